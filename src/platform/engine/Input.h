@@ -1,0 +1,50 @@
+#pragma once
+#include <array>
+#include <string>
+
+namespace engine {
+
+/// Keys the game reads. The desktop front end maps its keyboard to these; tests press them directly.
+enum class Key {
+    Unknown = 0,
+    Escape,  // also the phone's back key
+    Space, Enter, Tab, Backspace,
+    Up, Down, Left, Right,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    F1, F2, F3, F4,
+    LeftShift, LeftControl,
+    Count
+};
+
+/// Keyboard state fed by the frame. Back ends call `Press`/`Release` between frames; the world
+/// applies them at the start of the next frame, so a key pressed and released between two frames
+/// still reads as went-down for one frame.
+class Input {
+public:
+    /// Queues a key going down (back ends, tests).
+    void Press(Key k);
+    /// Queues a key going up.
+    void Release(Key k);
+
+    /// True while the key is held.
+    bool GetKey(Key k) const { return held[Index(k)]; }
+    /// True during the one frame in which the key went down.
+    bool GetKeyDown(Key k) const { return down[Index(k)]; }
+    /// True during the one frame in which the key went up.
+    bool GetKeyUp(Key k) const { return up[Index(k)]; }
+
+    /// Applies the queued changes for a new frame. Called by the world at step 2 of the frame.
+    void BeginFrame();
+
+    /// The key for a name such as "Escape", "F1", "A" or "3"; Unknown when there is none.
+    static Key FromName(const std::string& name);
+
+private:
+    static std::size_t Index(Key k) { return std::size_t(k); }
+    static constexpr std::size_t kCount = std::size_t(Key::Count);
+    std::array<bool, kCount> held{}, down{}, up{};
+    std::array<bool, kCount> queuedDown{}, queuedUp{}, queuedHeld{}, queuedTouched{};
+};
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#pragma once
+// Scene data: JSON scenes, templates and data assets.
+//
+// A scene file:    {"kind": "scene", "objects": [ <object>, ... ]}
+// A template file: {"kind": "template", "object": <object>}
+// A data asset:    {"kind": "asset", "type": "Weapon", "<field>": <value>, ...}
+// An object:       {"name": "Cube", "active": true, "layer": 0,
+//                   "position": [x, y, z], "rotation": [pitch, yaw, roll], "scale": [x, y, z],
+//                   "components": [{"type": "Spinner", "enabled": true, "<field>": <value>, ...}],
+//                   "children": [ <object>, ... ]}
+// A template copy: {"template": "templates/Soldier", "name": ..., "active": ..., "position": ...,
+//                   "overrides": {"AI.factionNum": 2, "Body/Head:HitZone.multiplier": 3},
+//                   "components": [...], "children": [...]}
+// Object references are paths: "/Root/Child" from the scene's roots, "Child/Grandchild" from the
+// root of the template copy they are written in. Templates may only use relative paths.
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace engine {
+
+class Asset;
+class GameObject;
+class Scene;
+class Template;
+class World;
+
+namespace scene_loader {
+
+/// Nesting limit for objects (children and template copies): deeper data is refused as malformed.
+inline constexpr int kMaxDepth = 64;
+
+/// Reads and parses a JSON file; on failure fills `error` with the file and the reason.
+bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string& error);
+
+/// Builds every object of a scene document into `scene` (which is not live, so nothing is woken).
+/// On failure `error` names file, object path and field, and the caller discards what was built.
+bool BuildScene(World& world, Scene& scene, const nlohmann::json& data, const std::string& file,
+                std::string& error);
+
+/// Builds one copy of `tpl` in `scene` under `parent` without waking it and without adding it to the
+/// scene's roots. Returns nullptr with `error` on failure (and leaves nothing behind).
+GameObject* BuildTemplateInstance(World& world, const Template& tpl, Scene* scene, GameObject* parent,
+                                  std::string& error);
+
+/// Builds an asset from a parsed JSON file of kind "asset" or "template".
+std::unique_ptr<Asset> LoadJsonAsset(World& world, const nlohmann::json& data, const std::string& file,
+                                     std::string& error);
+
+/// Registers the ".json" loader with the world's resources. Called by the World constructor.
+void RegisterJsonLoader(World& world);
+
+}  // namespace scene_loader
+}  // namespace engine

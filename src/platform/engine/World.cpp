@@ -1,0 +1,633 @@
+#include "platform/engine/World.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneLoader.h"
+#include "platform/engine/Template.h"
+
+namespace engine {
+
+struct ComponentOrder {
+    // Execution order first, then creation order.
+    static bool Less(const Component* a, const Component* b) {
+        return a->order != b->order ? a->order < b->order : a->seq < b->seq;
+    }
+};
+
+namespace {
+bool OrderLess(const Component* a, const Component* b) { return ComponentOrder::Less(a, b); }
+}  // namespace
+
+World::World() : resources(*this), scheduler(time), activeScene(std::make_unique<Scene>("Untitled", -1)) {
+    activeScene->live = true;
+    persistentScene.live = true;
+    scene_loader::RegisterJsonLoader(*this);
+}
+
+World::~World() {
+    // Objects first (their OnDisable/OnDestroy may still use services), then sequences, then services.
+    auto destroyRoots = [this](Scene& s) {
+        const std::vector<GameObject*> roots = s.roots;
+        for (GameObject* go : roots) DestroyImmediate(go);
+    };
+    destroyRoots(*activeScene);
+    destroyRoots(persistentScene);
+    std::vector<GameObject*> strays;
+    for (auto& [ptr, go] : objects) strays.push_back(go.get());
+    for (GameObject* go : strays)
+        if (!go->IsDestroyed() && !go->transform().Parent()) DestroyImmediate(go);
+    FreeGraveyard();
+    while (!services.empty()) services.pop_back();
+}
+
+// ---------------------------------------------------------------- frames
+
+void World::Step(double realSeconds) {
+    time.Advance(realSeconds);
+    debugDraw.Clear();
+    input.BeginFrame();
+    RunHooks(FramePhase::Input);
+
+    RunPendingStarts();
+
+    MergePendingOrdered();
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        Component* c = ordered[i];
+        if (c && c->started && c->enabled && c->owner->activeInHierarchy) c->Update();
+    }
+
+    scheduler.ResumeTimed();
+    RunHooks(FramePhase::Navigation);
+
+    MergePendingOrdered();
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        Component* c = ordered[i];
+        if (c && c->started && c->enabled && c->owner->activeInHierarchy) c->LateUpdate();
+    }
+
+    RunHooks(FramePhase::Draw);
+    MergePendingOrdered();
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        Component* c = ordered[i];
+        if (c && c->started && c->enabled && c->owner->activeInHierarchy) c->OnGUI();
+    }
+
+    scheduler.ResumeEndOfFrame();
+    ProcessDeferredDestroys();
+
+    if (pendingLoad) {
+        PendingLoad load = *pendingLoad;
+        pendingLoad.reset();
+        if (load.index >= 0)
+            LoadSceneNow(load.index);
+        else
+            LoadSceneNow(load.name);
+        ProcessDeferredDestroys();
+    }
+    RunHooks(FramePhase::EndOfFrame);
+    FreeGraveyard();
+}
+
+void World::RunFrames(int frames) {
+    for (int i = 0; i < frames; ++i) Step();
+}
+
+void World::RunSeconds(double seconds) {
+    const int frames = int(std::ceil(seconds / fixedStep - 1e-9));
+    RunFrames(frames);
+}
+
+int World::AddFrameHook(FramePhase phase, std::function<void()> fn) {
+    hooks.push_back(Hook{nextHookId, phase, std::move(fn)});
+    return nextHookId++;
+}
+
+void World::RemoveFrameHook(int id) {
+    for (Hook& h : hooks)
+        if (h.id == id) h.fn = nullptr;
+}
+
+void World::RunHooks(FramePhase phase) {
+    for (std::size_t i = 0; i < hooks.size(); ++i)
+        if (hooks[i].phase == phase && hooks[i].fn) {
+            auto fn = hooks[i].fn;  // a hook may add hooks
+            fn();
+        }
+    std::erase_if(hooks, [](const Hook& h) { return !h.fn; });
+}
+
+void World::RunPendingStarts() {
+    if (startQueue.empty()) return;
+    std::vector<Component*> batch;
+    batch.swap(startQueue);
+    std::stable_sort(batch.begin(), batch.end(), OrderLess);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        Component* c = batch[i];
+        if (!c) continue;  // destroyed meanwhile
+        if (c->started) continue;
+        if (c->owner->pendingDestroy) {
+            c->startQueued = false;
+            continue;
+        }
+        if (!c->enabled || !c->owner->activeInHierarchy) {
+            startQueue.push_back(c);  // starts once it is enabled and active
+            continue;
+        }
+        c->started = true;
+        c->startQueued = false;
+        // A Start may destroy components of this batch: DestroyComponentNow clears their slot here.
+        startBatch = &batch;
+        c->Start();
+        startBatch = nullptr;
+    }
+}
+
+void World::MergePendingOrdered() {
+    std::erase(ordered, nullptr);
+    if (pendingOrdered.empty()) return;
+    for (Component* c : pendingOrdered) {
+        if (!c) continue;
+        auto pos = std::upper_bound(ordered.begin(), ordered.end(), c, OrderLess);
+        ordered.insert(pos, c);
+    }
+    pendingOrdered.clear();
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* World::NewObject(const std::string& name, Scene* scene, GameObject* parent) {
+    auto go = std::make_unique<GameObject>(*this, name);
+    GameObject* raw = go.get();
+    objects.emplace(raw, std::move(go));
+    raw->scene = scene;
+    if (parent) {
+        raw->tr.parent = &parent->tr;
+        parent->tr.children.push_back(&raw->tr);
+    }
+    return raw;
+}
+
+GameObject* World::CreateGameObject(const std::string& name, GameObject* parent) {
+    Scene* scene = parent ? parent->scene : activeScene.get();
+    GameObject* go = NewObject(name, scene, parent);
+    if (!parent) scene->roots.push_back(go);
+    ActivateIfLive(*go);
+    return go;
+}
+
+void World::ActivateIfLive(GameObject& go) {
+    if (!go.activeSelf || go.IsDestroyed()) return;
+    Transform* p = go.tr.parent;
+    const bool parentActive = p ? p->owner.activeInHierarchy : (go.scene && go.scene->live);
+    if (parentActive && !go.activeInHierarchy) ActivateTree(go);
+}
+
+void World::AttachComponent(GameObject& go, std::unique_ptr<Component> c, const TypeInfo* info) {
+    Component* raw = c.get();
+    raw->owner = &go;
+    raw->typeInfo = info;
+    raw->order = raw->ExecutionOrder();
+    raw->seq = nextComponentSeq++;
+    go.components.push_back(std::move(c));
+    pendingOrdered.push_back(raw);
+    if (go.activeInHierarchy) {
+        raw->awoken = true;
+        raw->Awake();
+        if (raw->IsDestroyed() || !go.activeInHierarchy) return;
+        if (raw->enabled && !raw->enableDelivered) {
+            raw->enableDelivered = true;
+            raw->OnEnable();
+        }
+        if (!raw->IsDestroyed() && !raw->started && !raw->startQueued) {
+            raw->startQueued = true;
+            startQueue.push_back(raw);
+        }
+    }
+}
+
+void World::ActivateTree(GameObject& go) {
+    go.activeInHierarchy = true;
+    for (std::size_t i = 0; i < go.components.size(); ++i) {
+        Component* c = go.components[i].get();
+        if (c->IsDestroyed()) continue;
+        if (!c->awoken) {
+            c->awoken = true;
+            c->Awake();
+        }
+        if (!go.activeInHierarchy || go.IsDestroyed()) return;  // the Awake turned it off or destroyed it
+        if (c->IsDestroyed()) continue;
+        if (c->enabled && !c->enableDelivered) {
+            c->enableDelivered = true;
+            c->OnEnable();
+            if (!go.activeInHierarchy || go.IsDestroyed()) return;
+        }
+        if (!c->IsDestroyed() && !c->started && !c->startQueued) {
+            c->startQueued = true;
+            startQueue.push_back(c);
+        }
+    }
+    const std::vector<Transform*> children = go.tr.children;
+    for (Transform* child : children) {
+        if (!go.activeInHierarchy) return;
+        GameObject& cg = child->owner;
+        if (!cg.IsDestroyed() && cg.activeSelf && !cg.activeInHierarchy && cg.tr.parent == &go.tr) ActivateTree(cg);
+    }
+}
+
+void World::DeactivateTree(GameObject& go) {
+    go.activeInHierarchy = false;
+    for (std::size_t i = 0; i < go.components.size(); ++i) {
+        Component* c = go.components[i].get();
+        if (c->IsDestroyed()) continue;
+        scheduler.StopSequences(*c);
+        if (c->enableDelivered) {
+            c->enableDelivered = false;
+            c->OnDisable();
+        }
+    }
+    const std::vector<Transform*> children = go.tr.children;
+    for (Transform* child : children)
+        if (child->owner.activeInHierarchy) DeactivateTree(child->owner);
+}
+
+void World::SetObjectActive(GameObject& go, bool on) {
+    if (go.activeSelf == on || go.IsDestroyed()) return;
+    go.activeSelf = on;
+    if (on) {
+        ActivateIfLive(go);
+    } else if (go.activeInHierarchy) {
+        DeactivateTree(go);
+    }
+}
+
+void World::SetComponentEnabled(Component& c, bool on) {
+    if (c.enabled == on || c.IsDestroyed()) return;
+    c.enabled = on;
+    if (!c.owner->activeInHierarchy || !c.awoken) return;
+    if (on) {
+        if (!c.enableDelivered) {
+            c.enableDelivered = true;
+            c.OnEnable();
+        }
+        if (!c.IsDestroyed() && !c.started && !c.startQueued) {
+            c.startQueued = true;
+            startQueue.push_back(&c);
+        }
+    } else if (c.enableDelivered) {
+        c.enableDelivered = false;
+        c.OnDisable();
+    }
+}
+
+bool World::Reparent(GameObject& go, GameObject* newParent, bool worldPositionStays) {
+    if (go.IsDestroyed() || (newParent && newParent->IsDestroyed())) return false;
+    const math::Vector3 pos = go.tr.Position();
+    const math::Quaternion rot = go.tr.Rotation();
+    const math::Vector3 scale = go.tr.LossyScale();
+    const bool wasActive = go.activeInHierarchy;
+    DetachFromParent(go);
+    Scene* newScene = newParent ? newParent->scene : (go.scene ? go.scene : activeScene.get());
+    if (newParent) {
+        go.tr.parent = &newParent->tr;
+        newParent->tr.children.push_back(&go.tr);
+    } else {
+        newScene->roots.push_back(&go);
+    }
+    if (newScene != go.scene) SetSceneRecursive(go, newScene);
+    if (worldPositionStays) {
+        go.tr.SetPosition(pos);
+        go.tr.SetRotation(rot);
+        const math::Vector3 parentScale = newParent ? newParent->tr.LossyScale() : math::Vector3(1.0f);
+        auto safeDiv = [](float a, float b) { return b == 0.0f ? a : a / b; };
+        go.tr.localScale = {safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y),
+                            safeDiv(scale.z, parentScale.z)};
+    }
+    // Moving under an inactive parent deactivates, under an active one activates.
+    Transform* p = go.tr.parent;
+    const bool parentActive = p ? p->owner.activeInHierarchy : (go.scene && go.scene->live);
+    const bool nowActive = go.activeSelf && parentActive;
+    if (wasActive && !nowActive) DeactivateTree(go);
+    if (!wasActive && nowActive) ActivateTree(go);
+    return true;
+}
+
+void World::DetachFromParent(GameObject& go) {
+    if (Transform* p = go.tr.parent) {
+        std::erase(p->children, &go.tr);
+        go.tr.parent = nullptr;
+    } else if (go.scene) {
+        std::erase(go.scene->roots, &go);
+    }
+}
+
+void World::SetSceneRecursive(GameObject& go, Scene* scene) {
+    go.scene = scene;
+    for (Transform* c : go.tr.children) SetSceneRecursive(c->owner, scene);
+}
+
+void World::DontDestroyOnLoad(GameObject* go) {
+    if (!go || go->IsDestroyed()) return;
+    GameObject& root = go->tr.Root().owner;
+    if (root.scene == &persistentScene) return;
+    DetachFromParent(root);
+    persistentScene.roots.push_back(&root);
+    SetSceneRecursive(root, &persistentScene);
+}
+
+GameObject* World::Instantiate(const Template* tpl, GameObject* parent) {
+    if (!tpl) {
+        log.Error("Instantiate: no template given");
+        return nullptr;
+    }
+    Scene* scene = parent ? parent->scene : activeScene.get();
+    std::string error;
+    GameObject* root = scene_loader::BuildTemplateInstance(*this, *tpl, scene, parent, error);
+    if (!root) {
+        log.Error(error);
+        return nullptr;
+    }
+    if (!parent) scene->roots.push_back(root);
+    ActivateIfLive(*root);
+    return root;
+}
+
+GameObject* World::Instantiate(const Template* tpl, const math::Vector3& position, const math::Quaternion& rotation,
+                               GameObject* parent) {
+    if (!tpl) {
+        log.Error("Instantiate: no template given");
+        return nullptr;
+    }
+    Scene* scene = parent ? parent->scene : activeScene.get();
+    std::string error;
+    GameObject* root = scene_loader::BuildTemplateInstance(*this, *tpl, scene, parent, error);
+    if (!root) {
+        log.Error(error);
+        return nullptr;
+    }
+    if (!parent) scene->roots.push_back(root);
+    root->tr.SetPosition(position);
+    root->tr.SetRotation(rotation);
+    ActivateIfLive(*root);
+    return root;
+}
+
+void World::Destroy(Object* target) {
+    if (!target || target->IsDestroyed()) return;
+    if (auto* go = dynamic_cast<GameObject*>(target)) go->pendingDestroy = true;
+    deferredDestroys.push_back(target->Handle());
+}
+
+void World::DestroyImmediate(Object* target) {
+    if (!target || target->IsDestroyed()) return;
+    if (auto* c = dynamic_cast<Component*>(target)) {
+        DestroyComponentNow(*c);
+        return;
+    }
+    auto* go = dynamic_cast<GameObject*>(target);
+    if (!go) return;  // assets belong to the resource loader
+    go->pendingDestroy = true;
+    if (go->activeInHierarchy) DeactivateTree(*go);
+    DestroyTree(*go);
+    DetachFromParent(*go);
+    // Move the memory of the whole subtree to the graveyard; it is freed at the end of the frame, so a
+    // caller still inside a method of a destroyed component stays safe.
+    std::vector<GameObject*> subtree{go};
+    for (std::size_t i = 0; i < subtree.size(); ++i)
+        for (Transform* c : subtree[i]->tr.children) subtree.push_back(&c->owner);
+    for (GameObject* g : subtree) {
+        auto it = objects.find(g);
+        if (it != objects.end()) {
+            deadObjects.push_back(std::move(it->second));
+            objects.erase(it);
+        }
+    }
+}
+
+void World::DestroyTree(GameObject& go) {
+    for (std::size_t i = 0; i < go.components.size(); ++i) {
+        Component* c = go.components[i].get();
+        if (c->IsDestroyed()) continue;
+        scheduler.StopAll(*c);
+        if (c->awoken) c->OnDestroy();
+        RemoveFromOrdered(*c);
+        c->ReleaseHandle();
+    }
+    const std::vector<Transform*> children = go.tr.children;
+    for (Transform* child : children)
+        if (!child->owner.IsDestroyed()) {
+            child->owner.pendingDestroy = true;
+            DestroyTree(child->owner);
+        }
+    go.ReleaseHandle();
+}
+
+void World::DestroyComponentNow(Component& c) {
+    if (c.enableDelivered) {
+        c.enableDelivered = false;
+        c.OnDisable();
+    }
+    if (c.IsDestroyed()) return;
+    scheduler.StopAll(c);
+    if (c.awoken) c.OnDestroy();
+    RemoveFromOrdered(c);
+    c.ReleaseHandle();
+    ownersWithDeadComponents.push_back(c.owner);
+}
+
+void World::RemoveFromOrdered(Component& c) {
+    for (Component*& p : pendingOrdered)
+        if (p == &c) p = nullptr;
+    auto range = std::equal_range(ordered.begin(), ordered.end(), &c, [](const Component* a, const Component* b) {
+        if (!a || !b) return false;
+        return OrderLess(a, b);
+    });
+    bool found = false;
+    for (auto it = range.first; it != range.second; ++it)
+        if (*it == &c) {
+            *it = nullptr;
+            found = true;
+        }
+    if (!found)  // null slots can confuse the binary search; fall back to a scan
+        for (Component*& p : ordered)
+            if (p == &c) p = nullptr;
+    if (c.startQueued) {
+        std::erase(startQueue, &c);
+        if (startBatch)
+            for (Component*& p : *startBatch)
+                if (p == &c) p = nullptr;
+        c.startQueued = false;
+    }
+}
+
+void World::ProcessDeferredDestroys() {
+    while (!deferredDestroys.empty()) {
+        std::vector<std::shared_ptr<ObjectHandle>> batch;
+        batch.swap(deferredDestroys);
+        for (const auto& h : batch)
+            if (h->object) DestroyImmediate(h->object);
+    }
+}
+
+void World::FreeGraveyard() {
+    for (GameObject* go : ownersWithDeadComponents) {
+        if (objects.find(go) == objects.end()) continue;  // the object itself is in the graveyard
+        std::vector<std::unique_ptr<Component>> keep;
+        for (auto& c : go->components)
+            if (!c->IsDestroyed()) keep.push_back(std::move(c));
+        go->components = std::move(keep);
+    }
+    ownersWithDeadComponents.clear();
+    deadObjects.clear();
+}
+
+GameObject* World::Find(const std::string& nameOrPath) const {
+    if (nameOrPath.empty()) return nullptr;
+    const bool isPath = nameOrPath.find('/') != std::string::npos;
+    for (const Scene* s : {static_cast<const Scene*>(activeScene.get()), &persistentScene}) {
+        if (isPath) {
+            std::string path = nameOrPath[0] == '/' ? nameOrPath.substr(1) : nameOrPath;
+            const std::size_t slash = path.find('/');
+            const std::string first = path.substr(0, slash);
+            for (GameObject* root : s->roots) {
+                if (root->Name() != first) continue;
+                Transform* t = slash == std::string::npos ? &root->tr : root->tr.Find(path.substr(slash + 1));
+                if (t && t->owner.activeInHierarchy) return &t->owner;
+            }
+        } else {
+            GameObject* found = nullptr;
+            std::function<bool(GameObject&)> visit = [&](GameObject& go) {
+                if (!go.activeInHierarchy) return false;
+                if (go.Name() == nameOrPath) {
+                    found = &go;
+                    return true;
+                }
+                for (Transform* c : go.tr.children)
+                    if (visit(c->owner)) return true;
+                return false;
+            };
+            for (GameObject* root : s->roots)
+                if (visit(*root)) return found;
+        }
+    }
+    return nullptr;
+}
+
+void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const {
+    std::function<void(GameObject&)> visit = [&](GameObject& go) {
+        if (go.IsDestroyed() || (!includeInactive && !go.activeInHierarchy)) return;
+        fn(go);
+        const std::vector<Transform*> children = go.tr.children;
+        for (Transform* c : children) visit(c->owner);
+    };
+    for (const Scene* s : {static_cast<const Scene*>(activeScene.get()), &persistentScene}) {
+        const std::vector<GameObject*> roots = s->roots;
+        for (GameObject* root : roots) visit(*root);
+    }
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::SetContentRoot(const std::string& folder) {
+    resources.SetRoot(folder);
+    ReloadBuildList();
+}
+
+bool World::ReloadBuildList() {
+    buildList.clear();
+    std::string error;
+    nlohmann::json data;
+    const std::string file = resources.Root() + "/build-list.json";
+    if (!scene_loader::ReadJsonFile(file, data, error)) {
+        log.Error(error);
+        return false;
+    }
+    if (!data.is_object() || !data.contains("scenes") || !data["scenes"].is_array()) {
+        log.Error(file + ": expected an object with an array \"scenes\" of scene names");
+        return false;
+    }
+    for (const auto& s : data["scenes"]) {
+        if (!s.is_string()) {
+            log.Error(file + ": every entry of \"scenes\" must be a scene name (a string)");
+            buildList.clear();
+            return false;
+        }
+        buildList.push_back(s.get<std::string>());
+    }
+    return true;
+}
+
+int World::BuildIndexOf(const std::string& name) const {
+    for (std::size_t i = 0; i < buildList.size(); ++i)
+        if (buildList[i] == name) return int(i);
+    return -1;
+}
+
+void World::LoadScene(const std::string& name) { pendingLoad = PendingLoad{name, -1}; }
+void World::LoadScene(int buildIndex) { pendingLoad = PendingLoad{"", buildIndex}; }
+
+bool World::LoadSceneNow(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= int(buildList.size())) {
+        lastLoadError = "no scene number " + std::to_string(buildIndex) + " in the build list (" +
+                        std::to_string(buildList.size()) + " scenes)";
+        log.Error(lastLoadError);
+        return false;
+    }
+    return LoadSceneFile(buildList[std::size_t(buildIndex)], buildIndex);
+}
+
+bool World::LoadSceneNow(const std::string& name) { return LoadSceneFile(name, BuildIndexOf(name)); }
+
+bool World::LoadSceneFile(const std::string& name, int buildIndex) {
+    const std::string file = resources.Root() + "/scenes/" + name + ".json";
+    nlohmann::json data;
+    std::string error;
+    if (!scene_loader::ReadJsonFile(file, data, error)) {
+        lastLoadError = "cannot load scene \"" + name + "\": " + error;
+        log.Error(lastLoadError);
+        return false;
+    }
+    return LoadSceneFromData(data, name, buildIndex, file);
+}
+
+bool World::LoadSceneFromData(const nlohmann::json& data, const std::string& name, int buildIndex,
+                              const std::string& file) {
+    auto staging = std::make_unique<Scene>(name, buildIndex);
+    std::string error;
+    if (!scene_loader::BuildScene(*this, *staging, data, file, error)) {
+        DiscardUnborn(*staging);
+        lastLoadError = error;
+        log.Error(error);
+        return false;
+    }
+    return ReplaceScene(std::move(staging));
+}
+
+bool World::ReplaceScene(std::unique_ptr<Scene> staging) {
+    const std::vector<GameObject*> oldRoots = activeScene->roots;
+    for (GameObject* go : oldRoots) DestroyImmediate(go);
+    activeScene = std::move(staging);
+    time.MarkLevelLoaded();
+    // Every active object gets Awake and OnEnable here; none starts before the next frame's Start step.
+    activeScene->live = true;
+    const std::vector<GameObject*> roots = activeScene->roots;
+    for (GameObject* go : roots) ActivateIfLive(*go);
+    return true;
+}
+
+void World::DiscardUnborn(Scene& staging) {
+    // Nothing here was ever woken, so destroying calls no component code.
+    const std::vector<GameObject*> roots = staging.roots;
+    for (GameObject* go : roots) DestroyImmediate(go);
+    std::vector<GameObject*> strays;
+    for (auto& [ptr, go] : objects)
+        if (go->scene == &staging) strays.push_back(go.get());
+    for (GameObject* go : strays)
+        if (!go->IsDestroyed()) DestroyImmediate(go);
+}
+
+}  // namespace engine
