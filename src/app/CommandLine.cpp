@@ -1,0 +1,96 @@
+#include "app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+
+namespace app {
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/mission-fps";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/mission-fps";
+    return "./mission-fps-data";
+}
+
+namespace {
+std::string DefaultContentDir() {
+    if (const char* env = std::getenv("MISSION_FPS_CONTENT"); env && *env) return env;
+    return MFPS_DEFAULT_CONTENT_DIR;
+}
+}  // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    CLI::App cli{"mission-fps: a mission-based first-person shooter.\n"
+                 "Without a command it plays: in a window when there is a display, otherwise headless\n"
+                 "with the autopilot, printing what happens.",
+                 "mission-fps"};
+    cli.require_subcommand(0, 1);
+
+    Options o;
+    std::string dataDir, contentDir;
+    int level = 0;
+    auto addDataDir = [&](CLI::App* app) {
+        app->add_option("--data-dir", dataDir, "Folder of the saved progress (default: $XDG_DATA_HOME/mission-fps)");
+    };
+    auto addPlayOptions = [&](CLI::App* app) {
+        app->add_flag("--headless", o.headless, "Play without a window, with the autopilot, printing what happens");
+        app->add_option("--level", level, "Level to play, one-based (default: the furthest level reached)")
+            ->check(CLI::Range(1, 1000));
+        app->add_option("--seed", o.seed, "Seed of the game's random numbers (same seed, same game)")
+            ->check(CLI::NonNegativeNumber);
+        app->add_option("--speed", o.speed, "Pace: 0 runs as fast as possible, X runs at X times real time")
+            ->check(CLI::Range(0.0, 100.0));
+        app->add_option("--seconds", o.seconds, "Stop after this many seconds of game time (0: the default)")
+            ->check(CLI::Range(0.0, 36000.0));
+        addDataDir(app);
+        app->add_option("--content", contentDir, "Content folder (default: the game's own content)");
+    };
+    addPlayOptions(&cli);
+
+    CLI::App* play = cli.add_subcommand("play", "Play the game (the default command)");
+    addPlayOptions(play);
+
+    CLI::App* save = cli.add_subcommand("save", "Show or reset the saved progress");
+    save->require_subcommand(1);
+    CLI::App* show = save->add_subcommand("show", "Print every saved setting and the progress");
+    show->add_flag("--json", o.json, "Print one JSON object of the stored keys and values");
+    addDataDir(show);
+    CLI::App* reset = save->add_subcommand("reset", "Clear the saved progress");
+    addDataDir(reset);
+
+    CLI::App* validate = cli.add_subcommand("validate", "Check the content and name every offence with its file");
+    validate->add_option("DIR", o.validateDir, "Content folder to check (default: the game's own content)");
+
+    CLI::App* notifications = cli.add_subcommand("notifications", "List the pending local notifications");
+    addDataDir(notifications);
+
+    ParseResult result;
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        cli.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        result.output = cli.help("", CLI::AppFormatMode::All);
+        return result;
+    } catch (const CLI::ParseError& e) {
+        result.output = std::string("mission-fps: ") + e.what() + "\nRun 'mission-fps --help' for the command line.";
+        result.exitCode = 2;
+        return result;
+    }
+
+    if (*save) {
+        o.command = *show ? Options::Command::SaveShow : Options::Command::SaveReset;
+    } else if (*validate) {
+        o.command = Options::Command::Validate;
+    } else if (*notifications) {
+        o.command = Options::Command::Notifications;
+    } else {
+        o.command = Options::Command::Play;
+    }
+    if (level > 0) o.level = level;
+    o.dataDir = dataDir.empty() ? DefaultDataDir() : dataDir;
+    o.contentDir = contentDir.empty() ? DefaultContentDir() : contentDir;
+    if (o.command == Options::Command::Validate && o.validateDir.empty()) o.validateDir = o.contentDir;
+    result.options = o;
+    return result;
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+/// What the command line asked for, after parsing and checking.
+struct Options {
+    enum class Command { Play, SaveShow, SaveReset, Validate, Notifications, Help };
+    Command command = Command::Play;
+    bool headless = false;
+    std::optional<int> level;     // one-based level number
+    std::uint64_t seed = 1;
+    std::string dataDir;          // resolved: --data-dir or the user's data folder
+    std::string contentDir;       // resolved: --content, $MISSION_FPS_CONTENT or the built-in folder
+    double speed = 0.0;           // 0: as fast as possible; X: paced at X times real time
+    double seconds = 0.0;         // 0: the runner's default length
+    bool json = false;            // save show --json
+    std::string validateDir;      // validate [DIR]
+};
+
+/// Result of parsing: either options to run, or text to print and an exit status.
+struct ParseResult {
+    std::optional<Options> options;
+    std::string output;  // help text or the error message
+    int exitCode = 0;
+};
+
+/// Parses `mission-fps [play] [--headless] [--level N] [--seed S] [--data-dir DIR] [--speed X]`,
+/// `save show|reset`, `validate [DIR]`, `notifications` and `--help`. Never exits the process.
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+/// The user's data folder: $XDG_DATA_HOME/mission-fps, else $HOME/.local/share/mission-fps.
+std::string DefaultDataDir();
+
+}  // namespace app

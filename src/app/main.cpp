@@ -1,0 +1,34 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/HeadlessRunner.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    app::ParseResult parsed = app::ParseCommandLine(args);
+    if (!parsed.options) {
+        std::fputs(parsed.output.c_str(), parsed.exitCode == 0 ? stdout : stderr);
+        if (!parsed.output.empty() && parsed.output.back() != '\n') std::fputc('\n', parsed.exitCode == 0 ? stdout : stderr);
+        return parsed.exitCode;
+    }
+    const app::Options& o = *parsed.options;
+    switch (o.command) {
+        case app::Options::Command::Play:
+            if (!o.headless) std::printf("no window front end in this build yet: playing headless\n");
+            return app::RunHeadless(o);
+        case app::Options::Command::Validate:
+            return app::RunValidate(o);
+        case app::Options::Command::SaveShow:
+        case app::Options::Command::SaveReset:
+            std::fprintf(stderr, "mission-fps: 'save' is not built yet\n");
+            return 3;
+        case app::Options::Command::Notifications:
+            std::fprintf(stderr, "mission-fps: 'notifications' is not built yet\n");
+            return 3;
+        case app::Options::Command::Help:
+            return 0;
+    }
+    return 0;
+}
