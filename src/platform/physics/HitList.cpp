@@ -1,0 +1,26 @@
+#include "platform/physics/HitList.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace physics {
+
+void HitList::Add(const RaycastHit& hit) {
+    for (RaycastHit& kept : hits) {
+        if (kept.body == hit.body) {
+            if (hit.distance < kept.distance) kept = hit;
+            return;
+        }
+    }
+    hits.push_back(hit);
+}
+
+std::vector<RaycastHit> HitList::TakeSorted() {
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.body < b.body;
+    });
+    return std::exchange(hits, {});
+}
+
+}  // namespace physics

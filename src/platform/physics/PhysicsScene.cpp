@@ -1,0 +1,338 @@
+#include "platform/physics/PhysicsScene.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/physics/Body.h"
+#include "platform/physics/BulletConvert.h"
+#include "platform/physics/OverlapCollector.h"
+#include "platform/physics/QueryFilter.h"
+#include "platform/physics/RayHitCollector.h"
+#include "platform/physics/SweepHitCollector.h"
+
+namespace physics {
+
+namespace {
+
+// Below this length a direction has no usable heading (matches the math module's Normalized).
+constexpr float kMinDirectionLength = 1e-5f;
+constexpr float kMinRotationLength = 1e-6f;
+
+bool IsFinite(const math::Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Empty when the pose can be used, otherwise what is wrong with it.
+std::string PoseProblem(const Pose& pose) {
+    if (!IsFinite(pose.position)) return "pose position is not finite";
+    const math::Quaternion& q = pose.rotation;
+    if (!std::isfinite(q.w) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) {
+        return "pose rotation is not finite";
+    }
+    if (glm::length(q) < kMinRotationLength) return "pose rotation is a zero quaternion";
+    return {};
+}
+
+std::string LayerProblem(int layer) {
+    if (layer < 0 || layer >= kLayerCount) return "layer " + std::to_string(layer) + " is outside 0..31";
+    return {};
+}
+
+std::string BodyName(BodyId id) {
+    return "body " + std::to_string(id);
+}
+
+}  // namespace
+
+struct PhysicsScene::Impl {
+    explicit Impl(ErrorSink errors) : errors(std::move(errors)), dispatcher(&config), broadphase(&noPairs) {
+        // Query-only: no pairs are ever needed, so the broadphase skips finding them when a body moves
+        // (the null pair cache would throw them away anyway).
+        broadphase.m_deferedcollide = true;
+    }
+
+    ~Impl() {
+        for (auto& [id, body] : bodies) {
+            if (body->isInWorld) world.removeCollisionObject(&body->Object());
+        }
+    }
+
+    void Report(const std::string& line) const {
+        std::string text = "physics: " + line;
+        if (errors) {
+            errors(text);
+        } else {
+            std::fprintf(stderr, "%s\n", text.c_str());
+        }
+    }
+
+    Body* Find(BodyId id) const {
+        auto it = bodies.find(id);
+        return it == bodies.end() ? nullptr : it->second.get();
+    }
+
+    // Find, reporting an unknown id on behalf of `operation`.
+    Body* Require(BodyId id, const char* operation) const {
+        Body* body = Find(id);
+        if (body == nullptr) Report(std::string(operation) + ": unknown " + BodyName(id));
+        return body;
+    }
+
+    void Insert(Body& body) {
+        // Group = the layer bit, read by QueryFilter. Mask -1: the body itself never refuses a query.
+        world.addCollisionObject(&body.Object(), body.Group(), -1);
+        body.isInWorld = true;
+    }
+
+    void Extract(Body& body) {
+        world.removeCollisionObject(&body.Object());
+        body.isInWorld = false;
+    }
+
+    QueryFilter Filter(std::uint32_t layerMask, const QueryOptions& options) const {
+        QueryFilter filter;
+        filter.layerMask = layerMask;
+        filter.includeTriggers = options.includeTriggers;
+        if (options.ignoreBody) filter.from = Find(*options.ignoreBody);
+        return filter;
+    }
+
+    // Shared input check of the cast queries. False when the query cannot hit anything; `unit` and
+    // `length` are then unset. Reports only non-finite input: a zero direction or distance is a
+    // legitimate "nothing there" (a target standing exactly at the eye).
+    bool PrepareCast(const char* operation, const math::Vector3& origin, const math::Vector3& direction,
+                     float maxDistance, btVector3& unit, btScalar& length) const {
+        if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance)) {
+            Report(std::string(operation) +
+                   ": origin and direction must be finite and the distance a number");
+            return false;
+        }
+        float directionLength = glm::length(direction);
+        if (directionLength < kMinDirectionLength || !(maxDistance > 0.0f)) return false;
+        unit = ToBt(direction / directionLength);
+        length = std::min(maxDistance, kMaxQueryDistance);
+        return true;
+    }
+
+    ErrorSink errors;
+    // Order matters for destruction: the world refers to the broadphase, the dispatcher and the
+    // configuration, so it is declared after them and destroyed first. Bodies are taken out of the
+    // world in ~Impl before any of these go.
+    std::unordered_map<BodyId, std::unique_ptr<Body>> bodies;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher;
+    // Without a pair cache that drops everything, every add and every move would store pairs that
+    // only a simulation step cleans up, and this world never steps.
+    btNullPairCache noPairs;
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+};
+
+PhysicsScene::PhysicsScene(ErrorSink errors) : impl(std::make_unique<Impl>(std::move(errors))) {}
+
+PhysicsScene::~PhysicsScene() = default;
+
+bool PhysicsScene::AddBody(BodyId id, BodyDesc desc) {
+    if (impl->Find(id) != nullptr) {
+        impl->Report("AddBody: " + BodyName(id) + " already exists");
+        return false;
+    }
+    std::string problem = desc.shape.Problem();
+    if (problem.empty()) problem = LayerProblem(desc.layer);
+    if (problem.empty()) problem = PoseProblem(desc.pose);
+    if (!problem.empty()) {
+        impl->Report("AddBody: " + BodyName(id) + ": " + problem);
+        return false;
+    }
+    auto body = std::make_unique<Body>(id, std::move(desc));
+    if (body->desc.isEnabled) impl->Insert(*body);
+    impl->bodies.emplace(id, std::move(body));
+    return true;
+}
+
+bool PhysicsScene::RemoveBody(BodyId id) {
+    Body* body = impl->Require(id, "RemoveBody");
+    if (body == nullptr) return false;
+    for (BodyId other : body->ignored) {
+        if (Body* partner = impl->Find(other)) partner->ignored.erase(id);
+    }
+    if (body->isInWorld) impl->Extract(*body);
+    impl->bodies.erase(id);
+    return true;
+}
+
+bool PhysicsScene::HasBody(BodyId id) const {
+    return impl->Find(id) != nullptr;
+}
+
+std::size_t PhysicsScene::BodyCount() const {
+    return impl->bodies.size();
+}
+
+const BodyDesc* PhysicsScene::FindBody(BodyId id) const {
+    const Body* body = impl->Find(id);
+    return body == nullptr ? nullptr : &body->desc;
+}
+
+bool PhysicsScene::SetPose(BodyId id, const Pose& pose) {
+    Body* body = impl->Require(id, "SetPose");
+    if (body == nullptr) return false;
+    if (std::string problem = PoseProblem(pose); !problem.empty()) {
+        impl->Report("SetPose: " + BodyName(id) + ": " + problem);
+        return false;
+    }
+    body->desc.pose = pose;
+    body->ApplyPose();
+    // The broadphase keeps its own copy of the bounds and queries walk the broadphase first: without
+    // this the body is found neither at its old place nor at its new one.
+    if (body->isInWorld) impl->world.updateSingleAabb(&body->Object());
+    return true;
+}
+
+bool PhysicsScene::SetShape(BodyId id, Shape shape) {
+    Body* body = impl->Require(id, "SetShape");
+    if (body == nullptr) return false;
+    if (std::string problem = shape.Problem(); !problem.empty()) {
+        impl->Report("SetShape: " + BodyName(id) + ": " + problem);
+        return false;
+    }
+    bool wasInWorld = body->isInWorld;
+    if (wasInWorld) impl->Extract(*body);
+    body->ReplaceShape(std::move(shape));
+    if (wasInWorld) impl->Insert(*body);
+    return true;
+}
+
+bool PhysicsScene::SetLayer(BodyId id, int layer) {
+    Body* body = impl->Require(id, "SetLayer");
+    if (body == nullptr) return false;
+    if (std::string problem = LayerProblem(layer); !problem.empty()) {
+        impl->Report("SetLayer: " + BodyName(id) + ": " + problem);
+        return false;
+    }
+    body->desc.layer = layer;
+    // Queries read the layer from the broadphase group; a disabled body has no proxy and gets its
+    // group from desc.layer when it is enabled again.
+    if (btBroadphaseProxy* proxy = body->Object().getBroadphaseHandle()) {
+        proxy->m_collisionFilterGroup = body->Group();
+    }
+    return true;
+}
+
+bool PhysicsScene::SetTrigger(BodyId id, bool isTrigger) {
+    Body* body = impl->Require(id, "SetTrigger");
+    if (body == nullptr) return false;
+    body->desc.isTrigger = isTrigger;
+    return true;
+}
+
+bool PhysicsScene::SetEnabled(BodyId id, bool isEnabled) {
+    Body* body = impl->Require(id, "SetEnabled");
+    if (body == nullptr) return false;
+    body->desc.isEnabled = isEnabled;
+    // Out of the world rather than flagged, so that disabled bodies cost queries nothing.
+    if (isEnabled && !body->isInWorld) impl->Insert(*body);
+    if (!isEnabled && body->isInWorld) impl->Extract(*body);
+    return true;
+}
+
+bool PhysicsScene::IgnoreCollision(BodyId a, BodyId b, bool ignore) {
+    Body* first = impl->Require(a, "IgnoreCollision");
+    Body* second = impl->Require(b, "IgnoreCollision");
+    if (first == nullptr || second == nullptr) return false;
+    if (first == second) {
+        impl->Report("IgnoreCollision: " + BodyName(a) + " cannot be paired with itself");
+        return false;
+    }
+    if (ignore) {
+        first->ignored.insert(b);
+        second->ignored.insert(a);
+    } else {
+        first->ignored.erase(b);
+        second->ignored.erase(a);
+    }
+    return true;
+}
+
+bool PhysicsScene::IsCollisionIgnored(BodyId a, BodyId b) const {
+    const Body* first = impl->Find(a);
+    return first != nullptr && first->ignored.contains(b);
+}
+
+std::vector<RaycastHit> PhysicsScene::RaycastAll(const math::Vector3& origin, const math::Vector3& direction,
+                                                 float maxDistance, std::uint32_t layerMask,
+                                                 const QueryOptions& options) const {
+    btVector3 unit;
+    btScalar length;
+    if (!impl->PrepareCast("RaycastAll", origin, direction, maxDistance, unit, length)) return {};
+    if (layerMask == 0) return {};
+    btVector3 from = ToBt(origin);
+    RayHitCollector collector(impl->Filter(layerMask, options), from, unit, length, false);
+    impl->world.rayTest(from, from + unit * length, collector);
+    return collector.hits.TakeSorted();
+}
+
+std::vector<RaycastHit> PhysicsScene::SphereCastAll(const math::Vector3& origin, float radius,
+                                                    const math::Vector3& direction, float maxDistance,
+                                                    std::uint32_t layerMask,
+                                                    const QueryOptions& options) const {
+    if (!(radius > 0.0f) || !std::isfinite(radius)) {
+        impl->Report("SphereCastAll: radius must be finite and > 0");
+        return {};
+    }
+    btVector3 unit;
+    btScalar length;
+    if (!impl->PrepareCast("SphereCastAll", origin, direction, maxDistance, unit, length)) return {};
+    if (layerMask == 0) return {};
+    btSphereShape sphere(radius);
+    btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+    btTransform to(btQuaternion::getIdentity(), ToBt(origin) + unit * length);
+    SweepHitCollector collector(impl->Filter(layerMask, options), unit, length);
+    impl->world.convexSweepTest(&sphere, from, to, collector);
+    return collector.hits.TakeSorted();
+}
+
+std::optional<RaycastHit> PhysicsScene::Linecast(const math::Vector3& from, const math::Vector3& to,
+                                                 std::uint32_t layerMask, const QueryOptions& options) const {
+    if (!IsFinite(from) || !IsFinite(to)) {
+        impl->Report("Linecast: both ends must be finite");
+        return std::nullopt;
+    }
+    math::Vector3 segment = to - from;
+    btVector3 unit;
+    btScalar length;
+    if (!impl->PrepareCast("Linecast", from, segment, glm::length(segment), unit, length))
+        return std::nullopt;
+    if (layerMask == 0) return std::nullopt;
+    btVector3 start = ToBt(from);
+    RayHitCollector collector(impl->Filter(layerMask, options), start, unit, length, true);
+    impl->world.rayTest(start, start + unit * length, collector);
+    std::vector<RaycastHit> hits = collector.hits.TakeSorted();
+    if (hits.empty()) return std::nullopt;
+    return hits.front();
+}
+
+std::vector<BodyId> PhysicsScene::OverlapSphere(const math::Vector3& center, float radius,
+                                                std::uint32_t layerMask, const QueryOptions& options) const {
+    if (!IsFinite(center) || !(radius > 0.0f) || !std::isfinite(radius)) {
+        impl->Report("OverlapSphere: center must be finite and radius finite and > 0");
+        return {};
+    }
+    if (layerMask == 0) return {};
+    btSphereShape sphere(radius);
+    // The probe is never added to the world; contactTest only needs its shape and transform.
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    OverlapCollector collector(impl->Filter(layerMask, options), probe);
+    impl->world.contactTest(&probe, collector);
+    return collector.TakeSorted();
+}
+
+}  // namespace physics

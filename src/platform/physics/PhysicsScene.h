@@ -1,0 +1,109 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/math/Math.h"
+#include "platform/physics/BodyDesc.h"
+#include "platform/physics/QueryOptions.h"
+#include "platform/physics/RaycastHit.h"
+
+namespace physics {
+
+/// The collision world of one game world: bodies with a shape, a pose, a layer and a trigger flag, and
+/// the queries the game asks of them. It answers queries only; nothing moves by itself and there is
+/// no contact response. Owned by its game world and used on the main thread only (not thread-safe).
+///
+/// Bodies are named by a caller-chosen BodyId. Every change is visible to the very next query: the
+/// scene keeps the collision library's bounds current itself, so callers only set poses.
+///
+/// Errors (unknown id, duplicate id, a bad shape, layer or pose, non-finite query input) never throw:
+/// the call returns false or an empty result and reports one line through the error sink. Degenerate
+/// but meaningful queries (zero direction, zero distance, empty mask) just find nothing.
+///
+/// Query rules shared by RaycastAll, SphereCastAll and Linecast:
+/// - hits are sorted by distance, nearest first (ties by body id), one hit per body (the nearest, so a
+///   ray through a shared mesh edge reports the mesh once);
+/// - a body is a candidate when its layer bit is set in `layerMask`, it is enabled, and `options` do
+///   not exclude it (triggers, the ignored body and its IgnoreCollision partners);
+/// - a ray that starts inside a box, sphere or capsule does not hit that body at all, neither where it
+///   starts nor where it leaves; mesh triangles are hit from either side;
+/// - a sphere cast that starts touching or overlapping a body reports it at distance 0 only when it
+///   moves into the body; moving away or sideways, or starting wholly inside a box, reports nothing
+///   for that body. Use OverlapSphere for what is touching now.
+class PhysicsScene {
+public:
+    /// Receives one line per error. An empty sink writes the line to standard error.
+    using ErrorSink = std::function<void(std::string_view)>;
+
+    explicit PhysicsScene(ErrorSink errors = {});
+    ~PhysicsScene();
+    PhysicsScene(const PhysicsScene&) = delete;
+    PhysicsScene& operator=(const PhysicsScene&) = delete;
+
+    // ---- bodies ----
+
+    /// Adds a body. Fails (false, one error line) when `id` is already used or `desc` has a bad shape,
+    /// a layer outside 0..31 or a non-finite pose. A mesh's bounding tree is built here, once.
+    bool AddBody(BodyId id, BodyDesc desc);
+    /// Removes a body and every IgnoreCollision pair it was part of. False for an unknown id.
+    bool RemoveBody(BodyId id);
+    bool HasBody(BodyId id) const;
+    std::size_t BodyCount() const;
+    /// The body's current settings, or null for an unknown id. The pointer is valid until the body is
+    /// changed or removed.
+    const BodyDesc* FindBody(BodyId id) const;
+
+    /// Moves a body; the next query finds it at its new place only.
+    bool SetPose(BodyId id, const Pose& pose);
+    /// Replaces a body's shape (a crouching capsule, a resized box). A new mesh rebuilds its tree.
+    bool SetShape(BodyId id, Shape shape);
+    /// Moves a body to another layer, 0..31.
+    bool SetLayer(BodyId id, int layer);
+    bool SetTrigger(BodyId id, bool isTrigger);
+    /// A disabled body keeps its settings and pairs but is found by no query until enabled again.
+    bool SetEnabled(BodyId id, bool isEnabled);
+
+    /// Pairs (or unpairs, with ignore false) two bodies so that a query made from one of them (its
+    /// QueryOptions::ignoreBody) skips the other. The pair is symmetric and lasts until undone or until
+    /// either body is removed; it changes nothing for queries that name neither body. False for an
+    /// unknown id or a == b.
+    bool IgnoreCollision(BodyId a, BodyId b, bool ignore = true);
+    /// True when a and b are paired by IgnoreCollision.
+    bool IsCollisionIgnored(BodyId a, BodyId b) const;
+
+    // ---- queries ----
+
+    /// Every candidate body along the ray from `origin` in `direction` (normalised here) up to
+    /// `maxDistance` metres (cut to kMaxQueryDistance), nearest first.
+    std::vector<RaycastHit> RaycastAll(const math::Vector3& origin, const math::Vector3& direction,
+                                       float maxDistance, std::uint32_t layerMask,
+                                       const QueryOptions& options = {}) const;
+
+    /// Every candidate body touched by a sphere of `radius` (> 0) metres whose centre moves from `origin`
+    /// in `direction` for `maxDistance` metres, nearest first. A zero-length cast finds nothing.
+    std::vector<RaycastHit> SphereCastAll(const math::Vector3& origin, float radius,
+                                          const math::Vector3& direction, float maxDistance,
+                                          std::uint32_t layerMask, const QueryOptions& options = {}) const;
+
+    /// The nearest candidate body on the segment from `from` to `to` (cut to kMaxQueryDistance), if any;
+    /// the hit's distance is measured from `from`. A segment of zero length hits nothing.
+    std::optional<RaycastHit> Linecast(const math::Vector3& from, const math::Vector3& to,
+                                       std::uint32_t layerMask, const QueryOptions& options = {}) const;
+
+    /// Every candidate body that a sphere at `center` with `radius` (> 0) metres touches or overlaps
+    /// now, including bodies it lies wholly inside (meshes count as surfaces only). Each body once, in
+    /// ascending id order.
+    std::vector<BodyId> OverlapSphere(const math::Vector3& center, float radius, std::uint32_t layerMask,
+                                      const QueryOptions& options = {}) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace physics
