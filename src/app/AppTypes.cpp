@@ -2,10 +2,25 @@
 
 #include "app/DemoSpawner.h"
 #include "app/DemoWalker.h"
+#include "menus/overlay/LoadingScreenManager.h"
+#include "services/AdsManager.h"
+#include "state/LevelLoader.h"
+#include "state/LevelsInfo.h"
+#include "state/Prefs.h"
+#include "state/WeaponsInfo.h"
 
 namespace app {
 
 void RegisterAllTypes(engine::TypeRegistry& types) {
+    // Assets before the components whose fields refer to them.
+    state::Weapon::Register(types);
+    state::Level::Register(types);
+    state::LevelsInfo::Register(types);
+    state::WeaponsInfo::Register(types);
+    state::Prefs::Register(types);
+    state::LevelLoader::Register(types);
+    menus::LoadingScreenManager::Register(types);
+    services::AdsManager::Register(types);
     DemoWalker::Register(types);
     DemoSpawner::Register(types);
 }

@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
+#include "app/SaveCommands.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,9 +22,9 @@ int main(int argc, char** argv) {
         case app::Options::Command::Validate:
             return app::RunValidate(o);
         case app::Options::Command::SaveShow:
+            return app::RunSaveShow(o);
         case app::Options::Command::SaveReset:
-            std::fprintf(stderr, "mission-fps: 'save' is not built yet\n");
-            return 3;
+            return app::RunSaveReset(o);
         case app::Options::Command::Notifications:
             std::fprintf(stderr, "mission-fps: 'notifications' is not built yet\n");
             return 3;

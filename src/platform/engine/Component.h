@@ -74,6 +74,8 @@ protected:
     virtual void OnGUI() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    /// The application went to the background (`paused` true) or came back (false).
+    virtual void OnApplicationPause(bool /*paused*/) {}
 
 private:
     friend class World;

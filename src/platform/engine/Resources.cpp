@@ -56,8 +56,11 @@ Asset* Resources::LoadAny(const std::string& path, std::string* error) {
     }
     auto fail = [&](const std::string& why) -> Asset* {
         failures[path] = why;
-        world.log.Error("resource \"" + path + "\": " + why);
-        if (error) *error = why;
+        // A caller that asks for the reason reports it in its own words; otherwise it is logged here.
+        if (error)
+            *error = why;
+        else
+            world.log.Error("resource \"" + path + "\": " + why);
         return nullptr;
     };
     if (!IsSafePath(path)) return fail("not a resource path (use a relative path such as Data/Levels/LevelsInfo)");

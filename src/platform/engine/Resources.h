@@ -35,7 +35,8 @@ public:
     T* Load(const std::string& path) {
         return dynamic_cast<T*>(LoadAny(path));
     }
-    /// The asset at `path` of whatever type, or nullptr (reason in `error` when given).
+    /// The asset at `path` of whatever type, or nullptr. The reason goes to `error` when given (the
+    /// caller reports it), else to the log.
     Asset* LoadAny(const std::string& path, std::string* error = nullptr);
     /// True when some file exists for `path` with a registered extension.
     bool Exists(const std::string& path) const;

@@ -82,6 +82,14 @@ void Scheduler::ResumeEntry(std::size_t index) {
     if (root.done()) {
         e.state->finished = true;
         e.dead = true;
+        // Those awaiting this sequence go on in the same frame, wherever they stand in the list.
+        const CoState* done = e.state.get();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            Entry& w = entries[i];
+            if (w.dead || !w.owner->object) continue;
+            const CoWait& wait = w.root.promise().leaf->wait;
+            if (wait.kind == CoWait::Kind::Sequence && wait.sequence.get() == done) ResumeEntry(i);
+        }
     }
 }
 

@@ -382,6 +382,17 @@ void World::Destroy(Object* target) {
     deferredDestroys.push_back(target->Handle());
 }
 
+void World::SetApplicationPaused(bool paused) {
+    if (paused == applicationPaused) return;
+    applicationPaused = paused;
+    // May be called from inside a frame loop: walk the lists by index and leave their order alone.
+    auto tell = [paused](Component* c) {
+        if (c && c->awoken && c->enabled && c->owner->activeInHierarchy) c->OnApplicationPause(paused);
+    };
+    for (std::size_t i = 0; i < ordered.size(); ++i) tell(ordered[i]);
+    for (std::size_t i = 0; i < pendingOrdered.size(); ++i) tell(pendingOrdered[i]);
+}
+
 void World::DestroyImmediate(Object* target) {
     if (!target || target->IsDestroyed()) return;
     if (auto* c = dynamic_cast<Component*>(target)) {

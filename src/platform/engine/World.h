@@ -82,6 +82,11 @@ public:
     /// in the order added.
     int AddFrameHook(FramePhase phase, std::function<void()> fn);
     void RemoveFrameHook(int id);
+    /// The device put the application in the background (true) or brought it back (false): every
+    /// enabled component on an active object hears `OnApplicationPause`, in execution order. Nothing
+    /// happens when the state does not change.
+    void SetApplicationPaused(bool paused);
+    bool IsApplicationPaused() const { return applicationPaused; }
 
     // ---- objects ----
 
@@ -216,6 +221,7 @@ private:
     std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects;
     std::vector<std::unique_ptr<GameObject>> deadObjects;
     std::vector<GameObject*> ownersWithDeadComponents;
+    bool applicationPaused = false;
     std::vector<Component*> ordered;         // sorted by (order, seq); nullptr marks a removed slot
     std::vector<Component*> pendingOrdered;  // added while a loop over `ordered` may be running
     std::vector<Component*> startQueue;

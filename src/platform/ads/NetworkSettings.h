@@ -1,0 +1,45 @@
+#pragma once
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/ads/AdUnit.h"
+#include "platform/ads/Placement.h"
+
+namespace ads {
+
+/// How a shown rewarded video ends on the simulated network.
+enum class RewardedOutcome {
+    Completed,     // plays to the end: ended, rewarded, closed
+    ClosedEarly,   // the viewer closes it half-way: closed, no reward
+    FailedToShow,  // cannot be presented: show failed; the loaded video stays available
+};
+
+/// The behaviour of the simulated ad network behind `AdSdk`. Every value may be changed at any time
+/// through `AdSdk::Network()`; a change applies from the next load or show on. Times are real seconds,
+/// so adverts keep loading and playing while the game's time scale is 0.
+struct NetworkSettings {
+    float bannerFillRate = 0.9f;        // chance 0..1 that a banner load fills
+    float interstitialFillRate = 0.9f;  // chance 0..1 that an interstitial load fills
+    float rewardedFillRate = 0.9f;      // chance 0..1 that a rewarded-video load fills
+    float loadTime = 1.0f;              // from a load request to its result, >= 0
+    float retryDelay = 10.0f;           // the SDK's own banner and rewarded loading retries after a no-fill
+    float interstitialDuration = 5.0f;  // an interstitial closes itself after this long on screen
+    float rewardedVideoDuration = 15.0f;  // a completed video ends after this long on screen
+    RewardedOutcome rewardedOutcome = RewardedOutcome::Completed;
+    Placement placement;     // reported by the rewarded event
+    std::uint64_t seed = 1;  // for the fill rolls; read once, when the SDK is made
+
+    /// The fill rate of `unit`, clamped to 0..1.
+    float FillRate(AdUnit unit) const {
+        const float rate = unit == AdUnit::Banner         ? bannerFillRate
+                           : unit == AdUnit::Interstitial ? interstitialFillRate
+                                                          : rewardedFillRate;
+        return std::clamp(rate, 0.0f, 1.0f);
+    }
+    /// Sets the fill rate of `unit` (clamped to 0..1 when read).
+    void SetFillRate(AdUnit unit, float rate) {
+        (unit == AdUnit::Banner ? bannerFillRate : unit == AdUnit::Interstitial ? interstitialFillRate : rewardedFillRate) = rate;
+    }
+};
+
+}  // namespace ads

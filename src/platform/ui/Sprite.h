@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Asset.h"
+
+namespace engine {
+class Resources;
+}
+
+namespace ui {
+
+/// A picture shipped with the game (PNG or JPEG): its encoded bytes and its size in pixels. The
+/// renderer decodes it when it first draws it; headless code only needs the size.
+class Sprite : public engine::Asset {
+public:
+    int Width() const { return width; }
+    int Height() const { return height; }
+    const std::vector<std::uint8_t>& Bytes() const { return bytes; }
+
+    /// Reads the size from PNG or JPEG bytes; false (with `error`) for anything else or a size of 0.
+    bool SetEncoded(std::vector<std::uint8_t> data, std::string& error);
+
+    /// Registers the ".png", ".jpg" and ".jpeg" loaders.
+    static void RegisterLoaders(engine::Resources& resources);
+
+private:
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+/// Largest picture side accepted, in pixels: bigger ones are refused before decoding.
+inline constexpr int kMaxPictureSide = 4096;
+
+/// Width and height from the header of PNG or JPEG bytes. False when the bytes are neither, are cut
+/// short, or give a zero size.
+bool ReadPictureSize(const std::vector<std::uint8_t>& data, int& width, int& height, std::string& format);
+
+}  // namespace ui

@@ -1,0 +1,76 @@
+#include "state/Prefs.h"
+
+#include "platform/engine/Reflect.h"
+#include "platform/engine/Singleton.h"
+#include "platform/settings/SettingsService.h"
+
+namespace state {
+
+engine::Ref<Prefs> Prefs::instance;
+
+void Prefs::Register(engine::TypeRegistry& types) {
+    engine::RegisterComponent<Prefs>(types, "Prefs").Field("defaultSensi", &Prefs::defaultSensi);
+}
+
+void Prefs::Awake() { engine::ClaimSingleton(instance, *this); }
+
+settings::SettingsStore* Prefs::Store() const {
+    auto* service = world().GetService<settings::SettingsService>();
+    return service ? &service->Store() : nullptr;
+}
+
+int Prefs::GetInt(const std::string& key, int def) const {
+    const settings::SettingsStore* s = Store();
+    return s ? s->GetInt(key, def) : def;
+}
+
+void Prefs::SetInt(const std::string& key, int value) {
+    if (settings::SettingsStore* s = Store()) {
+        s->SetInt(key, value);
+    } else {
+        world().log.Error("Prefs: no settings store, \"" + key + "\" is not saved");
+    }
+}
+
+float Prefs::AimSensitivity() const {
+    const settings::SettingsStore* s = Store();
+    return s ? s->GetFloat(k_aimSensitivity, defaultSensi) : defaultSensi;
+}
+
+void Prefs::SetAimSensitivity(float value) {
+    if (settings::SettingsStore* s = Store()) {
+        s->SetFloat(k_aimSensitivity, value);
+    } else {
+        world().log.Error("Prefs: no settings store, \"" + k_aimSensitivity + "\" is not saved");
+    }
+}
+
+int Prefs::SelectedWeapon() const { return GetInt(k_selectedWeapon, 0); }
+void Prefs::SetSelectedWeapon(int weaponNumber) { SetInt(k_selectedWeapon, weaponNumber); }
+int Prefs::CurrentCash() const { return GetInt(k_cash, 0); }
+void Prefs::SetCurrentCash(int cash) { SetInt(k_cash, cash); }
+bool Prefs::IsSoundOn() const { return GetBool(k_soundState, true); }
+void Prefs::SetIsSoundOn(bool on) { SetBool(k_soundState, on); }
+bool Prefs::IsMusicOn() const { return GetBool(k_musicState, true); }
+void Prefs::SetIsMusicOn(bool on) { SetBool(k_musicState, on); }
+bool Prefs::IsStartPopupShown() const { return GetBool(k_startPopupShown, false); }
+void Prefs::SetIsStartPopupShown(bool shown) { SetBool(k_startPopupShown, shown); }
+bool Prefs::IsGameEndPopupShown() const { return GetBool(k_gameEndPopupShown, false); }
+void Prefs::SetIsGameEndPopupShown(bool shown) { SetBool(k_gameEndPopupShown, shown); }
+
+bool Prefs::HasWeapon(int weaponNumber) const {
+    return GetBool(k_hasWeapon + std::to_string(weaponNumber), weaponNumber == 0);
+}
+void Prefs::SetHasWeaponStatus(int weaponNumber, bool status) {
+    SetBool(k_hasWeapon + std::to_string(weaponNumber), status);
+}
+void Prefs::SetLevelUnlockStatus(int levelNumber, bool status) {
+    SetBool(k_levelNumber + std::to_string(levelNumber), status);
+}
+bool Prefs::IsLevelUnlocked(int levelIdx) const {
+    return GetBool(k_levelNumber + std::to_string(levelIdx), levelIdx == 0);
+}
+bool Prefs::IsLevelCleared(int levelIdx) const { return GetBool(k_levelCleared + std::to_string(levelIdx), false); }
+void Prefs::MarkLevelClear(int levelIdx) { SetBool(k_levelCleared + std::to_string(levelIdx), true); }
+
+}  // namespace state

@@ -1,0 +1,85 @@
+#pragma once
+#include <string>
+
+#include "platform/engine/Engine.h"
+
+namespace settings {
+class SettingsStore;
+}
+
+namespace state {
+
+/// The only gateway between the game and the persistent settings store: coins, unlocked and cleared
+/// levels, owned and equipped weapons, the sound and music switches, the aim sensitivity and the two
+/// once-only message flags. Every read goes to the store and every write straight into it, so all
+/// screens see the latest value. Holds no game rules: callers enforce prices, rewards and bounds.
+///
+/// A long-lived singleton that comes with the scene data (see `engine::ClaimSingleton`).
+class Prefs : public engine::Component {
+public:
+    /// The single live store; nullptr until the first store object is activated.
+    static Prefs* Instance() { return instance.Get(); }
+
+    float defaultSensi = 0.0f;  // aim sensitivity reported while none is stored (scene data)
+
+    const std::string k_levelNumber = "IsUnlockedLevelNumber";
+    const std::string k_levelCleared = "IsClearedLevelNumber";
+    const std::string k_hasWeapon = "HasWeaponNumber";
+    const std::string k_selectedWeapon = "SelectedWeapon";
+    const std::string k_cash = "Cash";
+    const std::string k_soundState = "SoundState";
+    const std::string k_musicState = "MusicState";
+    const std::string k_startPopupShown = "StartPopupShown";
+    const std::string k_gameEndPopupShown = "GameEndPopupShown";
+    const std::string k_aimSensitivity = "AimSensitivity";
+
+    /// Touch look sensitivity: the stored float, else `defaultSensi`.
+    float AimSensitivity() const;
+    void SetAimSensitivity(float value);
+    /// Equipped weapon number; 0 when none is stored.
+    int SelectedWeapon() const;
+    void SetSelectedWeapon(int weaponNumber);
+    /// Coins; 0 when none are stored. Written unchanged, negative values included.
+    int CurrentCash() const;
+    void SetCurrentCash(int cash);
+    /// Sound effects on; absent reads as on.
+    bool IsSoundOn() const;
+    void SetIsSoundOn(bool on);
+    /// Music on; absent reads as on.
+    bool IsMusicOn() const;
+    void SetIsMusicOn(bool on);
+    /// First-mission message already shown; absent reads as false.
+    bool IsStartPopupShown() const;
+    void SetIsStartPopupShown(bool shown);
+    /// Game-end message already shown; absent reads as false.
+    bool IsGameEndPopupShown() const;
+    void SetIsGameEndPopupShown(bool shown);
+
+    /// Weapon `weaponNumber` is owned; absent reads as owned for weapon 0 only.
+    bool HasWeapon(int weaponNumber) const;
+    void SetHasWeaponStatus(int weaponNumber, bool status);
+    /// Stores level `levelNumber` as unlocked or locked.
+    void SetLevelUnlockStatus(int levelNumber, bool status);
+    /// Level `levelIdx` is unlocked; absent reads as unlocked for level 0 only.
+    bool IsLevelUnlocked(int levelIdx) const;
+    /// Level `levelIdx` has been cleared; absent reads as false.
+    bool IsLevelCleared(int levelIdx) const;
+    /// Stores level `levelIdx` as cleared.
+    void MarkLevelClear(int levelIdx);
+
+    static void Register(engine::TypeRegistry& types);
+
+protected:
+    void Awake() override;
+
+private:
+    static engine::Ref<Prefs> instance;
+
+    settings::SettingsStore* Store() const;
+    int GetInt(const std::string& key, int def) const;
+    void SetInt(const std::string& key, int value);
+    bool GetBool(const std::string& key, bool absent) const { return GetInt(key, absent ? 1 : 0) == 1; }
+    void SetBool(const std::string& key, bool value) { SetInt(key, value ? 1 : 0); }
+};
+
+}  // namespace state
