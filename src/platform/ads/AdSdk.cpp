@@ -273,9 +273,20 @@ void AdSdk::Pump() {
         if (it == queue.end()) break;
         std::function<void()> fire = std::move(it->fire);
         queue.erase(it);
-        fire();
+        Fire(fire);
     }
     delivering = false;
+}
+
+void AdSdk::Fire(const std::function<void()>& fire) {
+    // A failing handler ends its own delivery only; the SDK goes on with the next event.
+    try {
+        fire();
+    } catch (const std::exception& e) {
+        world.log.Error(std::string("ads: an event handler failed: ") + e.what());
+    } catch (...) {
+        world.log.Error("ads: an event handler failed");
+    }
 }
 
 void AdSdk::DeliverPending() {
@@ -286,7 +297,7 @@ void AdSdk::DeliverPending() {
     delivering = true;
     std::vector<Pending> batch = std::move(queue);
     queue.clear();
-    for (Pending& p : batch) p.fire();
+    for (Pending& p : batch) Fire(p.fire);
     delivering = false;
 }
 

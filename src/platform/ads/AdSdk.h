@@ -156,6 +156,8 @@ private:
     void Schedule(double delay, std::function<void()> fire);
     /// Delivers what is due and was caused in an earlier frame (end-of-frame hook).
     void Pump();
+    /// Runs one delivery; an exception from a handler is logged and delivery goes on.
+    void Fire(const std::function<void()>& fire);
     bool HasUnit(AdUnit unit) const;
     bool RollFill(AdUnit unit);
     void Record(std::string name) { calls.push_back(std::move(name)); }
