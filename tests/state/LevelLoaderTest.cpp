@@ -83,6 +83,31 @@ TEST_F(LevelLoaderTest, LevelScenesComeBehindTheOverlayMenusDoNot) {
     EXPECT_EQ(world->ActiveScene().Name(), "L1");
 }
 
+TEST_F(LevelLoaderTest, LevelScenesAskForAnInterstitialFirst) {
+    ads::NetworkSettings net;
+    net.interstitialFillRate = 1.0f;
+    net.loadTime = 0.1f;
+    ads::AdSdk& sdk = ads::AdSdk::Install(*world, net);
+    auto* go = world->CreateGameObject("Ads");
+    go->SetActive(false);
+    go->AddComponent<services::AdsManager>()->appKey = "test";
+    go->SetActive(true);
+    world->RunSeconds(0.5);
+    ASSERT_TRUE(sdk.IsInterstitialReady());
+    loader->GoToWeaponSelection();
+    world->Step();
+    EXPECT_EQ(sdk.InterstitialShowCount(), 0) << "menu scenes show no advert";
+    loader->LoadLevel(0);
+    EXPECT_EQ(sdk.InterstitialShowCount(), 1);
+    EXPECT_EQ(OverlaysInScene(), 1);
+    world->Step();
+    EXPECT_EQ(world->ActiveScene().Name(), "L0");
+    loader->RestartLevel();  // none ready now: the restart goes on without one
+    EXPECT_EQ(sdk.InterstitialShowCount(), 1);
+    world->Step();
+    EXPECT_EQ(world->ActiveScene().Name(), "L0");
+}
+
 TEST_F(LevelLoaderTest, UnlockAndClearStayWithinTheLevelCount) {
     loader->LoadLevel(2);  // the last level
     world->Step();

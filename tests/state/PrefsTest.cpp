@@ -1,3 +1,7 @@
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "StateTestSupport.h"
 
 namespace {
@@ -74,6 +78,24 @@ TEST_F(PrefsTest, WrittenCashSurvivesARestart) {
     AddPrefs()->SetCurrentCash(410);
     MakeWorld();
     EXPECT_EQ(AddPrefs()->CurrentCash(), 410);
+}
+
+TEST_F(PrefsTest, CashWrittenRightBeforeTheProcessIsKilledIsThereOnTheNextStart) {
+    world.reset();  // the child opens its own store: no database connection crosses the fork
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        MakeWorld();
+        AddPrefs()->SetCurrentCash(905);
+        raise(SIGKILL);  // no destructors, no close: only what the write itself made durable
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    MakeWorld();
+    EXPECT_EQ(AddPrefs()->CurrentCash(), 905);
+    EXPECT_EQ(world->log.ErrorCount(), 0);
 }
 
 TEST_F(PrefsTest, ASecondStoreObjectLeavesTheFirstAsInstance) {
