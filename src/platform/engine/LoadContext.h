@@ -1,7 +1,11 @@
 #pragma once
+#include <cstddef>
 #include <functional>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -28,8 +32,15 @@ struct LoadContext {
     bool inTemplate = false;
     /// Run in order after the document is built; each returns false after calling `Fail`.
     std::vector<std::function<bool(LoadContext&)>> fixups;
+    /// Hands the fix-ups added since index `from` to field `field` of `target`, and cancels the ones
+    /// an earlier value of the same field left: a template copy's override replaces what the template
+    /// said, references and click lists included, so the template's fix-ups (which may point into a
+    /// list the override has since resized) must never run.
+    void ClaimFixups(const void* target, const std::string& field, std::size_t from);
     /// The first problem found, with its location.
     std::string error;
+    /// Per field of an object: the flag that keeps its current fix-ups alive (see `ClaimFixups`).
+    std::map<std::pair<const void*, std::string>, std::shared_ptr<bool>> fieldFixups;
 
     explicit LoadContext(World& w) : world(w) {}
 
@@ -62,5 +73,7 @@ struct LoadContext {
 
 /// Short description of a JSON value's kind for messages ("a string", "the number 3").
 std::string DescribeJson(const nlohmann::json& value);
+/// The value as JSON text for a message; never throws (bytes that are not UTF-8 are replaced).
+std::string DumpForMessage(const nlohmann::json& value);
 
 }  // namespace engine

@@ -43,7 +43,11 @@ float Random::Range(float min, float max) { return min + (max - min) * Value(); 
 
 int Random::Range(int min, int max) {
     if (max <= min) return min;
-    return min + int(std::uint32_t((std::uint64_t(NextU32()) * std::uint64_t(std::uint32_t(max - min))) >> 32));
+    // The span is worked out in 64 bits: max - min overflows an int once the range is wider than
+    // INT_MAX. Scaling 32 random bits by the span gives an offset in [0, span), so max never comes out.
+    const std::uint64_t span = std::uint64_t(std::int64_t(max) - std::int64_t(min));
+    const std::uint64_t offset = (std::uint64_t(NextU32()) * span) >> 32;
+    return int(std::int64_t(min) + std::int64_t(offset));
 }
 
 int Random::Below(int n) { return n <= 0 ? 0 : Range(0, n); }

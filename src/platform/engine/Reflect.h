@@ -12,6 +12,7 @@
 // Quaternion (Euler degrees), Ref<GameObject>, Ref<SomeComponent>, pointers to assets, ActionList
 // (method bindings), and std::vector of any of these.
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -72,7 +73,11 @@ struct FieldCodec<R, std::enable_if_t<std::is_floating_point_v<R>>> {
     static std::string Label() { return "a number"; }
     static bool Decode(const nlohmann::json& j, R& out, LoadContext& ctx) {
         if (!j.is_number()) return ctx.Fail("expected a number, got " + DescribeJson(j));
-        out = j.get<R>();
+        const double v = j.get<double>();
+        // A double beyond the range of a float has no float value (the conversion is undefined).
+        if (std::isfinite(v) && std::fabs(v) > double(std::numeric_limits<R>::max()))
+            return ctx.Fail("number " + DumpForMessage(j) + " is out of range");
+        out = R(v);
         return true;
     }
 };
@@ -162,6 +167,9 @@ struct FieldCodec<Ref<T>> {
         if (j.is_string()) {
             path = j.get<std::string>();
         } else if (j.is_object() && j.contains("path") && j["path"].is_string()) {
+            for (const auto& [key, value] : j.items())
+                if (key != "path" && key != "type")
+                    return ctx.Fail("unknown key \"" + key + "\" in a reference (it has path and type)");
             path = j["path"].get<std::string>();
             if (j.contains("type")) {
                 if (!j["type"].is_string()) return ctx.Fail("\"type\" of a reference must be a type name");
@@ -315,6 +323,8 @@ public:
             using AssetT = std::remove_cv_t<std::remove_pointer_t<std::remove_cvref_t<A>>>;
             const TypeInfo* at = registry.Find(std::type_index(typeid(AssetT)));
             m.assetType = at ? at->name : "";
+            m.assetTypeId = std::type_index(typeid(AssetT));
+            m.acceptsAsset = [](const Asset& a) { return dynamic_cast<const AssetT*>(&a) != nullptr; };
         }
         m.invoke = [method](Object& obj, const BoundArg& a) {
             if (T* self = dynamic_cast<T*>(&obj)) (static_cast<C*>(self)->*method)(detail::ArgValue<A>(a));

@@ -58,6 +58,16 @@ GameObject* LoadContext::Resolve(const std::string& path) {
     return nullptr;
 }
 
+void LoadContext::ClaimFixups(const void* target, const std::string& fieldName, std::size_t from) {
+    std::shared_ptr<bool>& current = fieldFixups[{target, fieldName}];
+    if (current) *current = false;  // the earlier value's fix-ups never run
+    current = std::make_shared<bool>(true);
+    for (std::size_t i = from; i < fixups.size(); ++i) {
+        std::function<bool(LoadContext&)> inner = std::move(fixups[i]);
+        fixups[i] = [alive = current, inner = std::move(inner)](LoadContext& c) { return !*alive || inner(c); };
+    }
+}
+
 Asset* LoadContext::LoadAsset(const std::string& path) {
     std::string why;
     Asset* a = world.resources.LoadAny(path, &why);
@@ -65,14 +75,19 @@ Asset* LoadContext::LoadAsset(const std::string& path) {
     return a;
 }
 
+std::string DumpForMessage(const nlohmann::json& v) {
+    // Data built in code may hold strings that are not UTF-8; a message about them must not throw.
+    return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string DescribeJson(const nlohmann::json& v) {
     switch (v.type()) {
         case nlohmann::json::value_t::null: return "null";
         case nlohmann::json::value_t::boolean: return v.get<bool>() ? "true" : "false";
-        case nlohmann::json::value_t::string: return "the string " + v.dump();
+        case nlohmann::json::value_t::string: return "the string " + DumpForMessage(v);
         case nlohmann::json::value_t::number_integer:
         case nlohmann::json::value_t::number_unsigned:
-        case nlohmann::json::value_t::number_float: return "the number " + v.dump();
+        case nlohmann::json::value_t::number_float: return "the number " + DumpForMessage(v);
         case nlohmann::json::value_t::array: return "a list";
         case nlohmann::json::value_t::object: return "an object";
         default: return "an unreadable value";
@@ -145,11 +160,18 @@ bool DecodeBinding(const nlohmann::json& j, ActionList& list, LoadContext& ctx) 
         c.Restore(where);
         GameObject* go = c.Resolve(path);
         if (!go) return false;
+        // "type" names the component's registered type or a base of it.
+        const TypeInfo* wanted = nullptr;
+        if (!typeName.empty()) {
+            wanted = c.world.types.Find(typeName);
+            if (!wanted || wanted->kind != TypeInfo::Kind::Component)
+                return c.Fail("unknown component type \"" + typeName + "\"");
+        }
         Component* comp = nullptr;
         const MethodInfo* method = nullptr;
         for (const auto& candidate : go->Components()) {
             const TypeInfo* ti = candidate->GetTypeInfo();
-            if (!ti || (!typeName.empty() && ti->name != typeName)) continue;
+            if (!ti || (wanted && !ti->IsA(*wanted))) continue;
             if (const MethodInfo* m = ti->FindMethod(methodName)) {
                 comp = candidate.get();
                 method = m;
@@ -167,11 +189,11 @@ bool DecodeBinding(const nlohmann::json& j, ActionList& list, LoadContext& ctx) 
                 break;
             case BoundArg::Kind::Int:
                 if (!arg.is_number_integer()) return c.Fail("method \"" + methodName + "\" needs a whole-number \"arg\"");
-                bound.intValue = arg.get<int>();
+                if (!FieldCodec<int>::Decode(arg, bound.intValue, c)) return false;  // range
                 break;
             case BoundArg::Kind::Float:
                 if (!arg.is_number()) return c.Fail("method \"" + methodName + "\" needs a number \"arg\"");
-                bound.floatValue = arg.get<float>();
+                if (!FieldCodec<float>::Decode(arg, bound.floatValue, c)) return false;  // range
                 break;
             case BoundArg::Kind::Bool:
                 if (!arg.is_boolean()) return c.Fail("method \"" + methodName + "\" needs true or false as \"arg\"");
@@ -185,9 +207,13 @@ bool DecodeBinding(const nlohmann::json& j, ActionList& list, LoadContext& ctx) 
                 if (!arg.is_string()) return c.Fail("method \"" + methodName + "\" needs a resource path as \"arg\"");
                 bound.asset = c.LoadAsset(arg.get<std::string>());
                 if (!bound.asset) return false;
-                const TypeInfo* want = c.world.types.Find(method->assetType);
-                if (want && !want->isInstance(*bound.asset))
-                    return c.Fail("asset \"" + arg.get<std::string>() + "\" is not a " + method->assetType);
+                if (method->acceptsAsset && !method->acceptsAsset(*bound.asset)) {
+                    // The asset type may have been registered after the method: look its name up now.
+                    const TypeInfo* want = c.world.types.Find(method->assetTypeId);
+                    const std::string wantName =
+                        want ? want->name : (method->assetType.empty() ? "fitting asset" : method->assetType);
+                    return c.Fail("asset \"" + arg.get<std::string>() + "\" is not a " + wantName);
+                }
                 break;
             }
         }
@@ -212,6 +238,15 @@ const std::set<std::string> kObjectKeys = {"name", "active", "layer", "position"
                                            "components", "children"};
 const std::set<std::string> kInstanceKeys = {"template", "name", "active", "layer", "position", "rotation",
                                              "scale", "overrides", "components", "children"};
+
+/// The name an object's data gives, for messages before the object exists: "?" when it has no
+/// usable name (missing, empty or not a string), so that a bad name never stops the message itself.
+std::string NameForMessage(const nlohmann::json& data) {
+    if (data.is_object())
+        if (auto it = data.find("name"); it != data.end() && it->is_string() && !it->get<std::string>().empty())
+            return it->get<std::string>();
+    return "?";
+}
 
 class Builder {
 public:
@@ -241,13 +276,16 @@ GameObject* Builder::BuildObject(const nlohmann::json& data, Scene* scene, GameO
         return nullptr;
     }
     if (!data.is_object()) {
+        ctx.objectPath = ChildPath(parent, "?");
+        ctx.component.clear();
+        ctx.field.clear();
         ctx.Fail("every object must be a JSON object, got " + DescribeJson(data));
         return nullptr;
     }
     if (data.contains("template")) return BuildInstance(data, scene, parent, depth);
     for (const auto& [key, value] : data.items())
         if (!kObjectKeys.count(key)) {
-            ctx.objectPath = ChildPath(parent, data.value("name", std::string("?")));
+            ctx.objectPath = ChildPath(parent, NameForMessage(data));
             ctx.component.clear();
             ctx.field.clear();
             ctx.Fail("unknown key \"" + key + "\" (an object has name, active, layer, position, rotation, scale, "
@@ -300,7 +338,7 @@ GameObject* Builder::BuildTemplateRoot(const Template& tpl, Scene* scene, GameOb
 }
 
 GameObject* Builder::BuildInstance(const nlohmann::json& data, Scene* scene, GameObject* parent, int depth) {
-    ctx.objectPath = ChildPath(parent, data.value("name", std::string("?")));
+    ctx.objectPath = ChildPath(parent, NameForMessage(data));
     ctx.component.clear();
     ctx.field.clear();
     for (const auto& [key, value] : data.items())
@@ -423,7 +461,12 @@ bool Builder::SetField(Component& c, const std::string& name, const nlohmann::js
             for (const FieldInfo& fi : t->fields) known += (known.empty() ? "" : ", ") + fi.name;
         return ctx.Fail("unknown field \"" + name + "\"" + (known.empty() ? " (this type has no fields)" : " (fields: " + known + ")"));
     }
-    return f->set(c, value, ctx);
+    // A field set twice (a template's value, then a copy's override) keeps only the last value's
+    // reference fix-ups.
+    const std::size_t firstFixup = ctx.fixups.size();
+    const bool ok = f->set(c, value, ctx);
+    ctx.ClaimFixups(&c, name, firstFixup);
+    return ok;
 }
 
 bool Builder::AddChildren(GameObject& go, const nlohmann::json& list, Scene* scene, int depth) {
@@ -499,6 +542,10 @@ bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string& err
     } catch (const nlohmann::json::parse_error& e) {
         error = file + ": malformed JSON at byte " + std::to_string(e.byte) + ": " + e.what();
         return false;
+    } catch (const nlohmann::json::exception& e) {
+        // The parser reports some problems (a number too large for a double) with other exceptions.
+        error = file + ": malformed JSON: " + e.what();
+        return false;
     }
     return true;
 }
@@ -508,8 +555,9 @@ bool BuildScene(World& world, Scene& scene, const nlohmann::json& data, const st
     LoadContext ctx(world);
     ctx.file = file;
     ctx.scene = &scene;
-    if (!data.is_object() || data.value("kind", std::string()) != "scene" || !data.contains("objects") ||
-        !data["objects"].is_array()) {
+    const auto kind = data.is_object() ? data.find("kind") : data.end();
+    if (!data.is_object() || kind == data.end() || !kind->is_string() || kind->get<std::string>() != "scene" ||
+        !data.contains("objects") || !data["objects"].is_array()) {
         error = file + ": a scene file is {\"kind\": \"scene\", \"objects\": [...]}";
         return false;
     }

@@ -12,7 +12,12 @@
 //                   "overrides": {"AI.factionNum": 2, "Body/Head:HitZone.multiplier": 3},
 //                   "components": [...], "children": [...]}
 // Object references are paths: "/Root/Child" from the scene's roots, "Child/Grandchild" from the
-// root of the template copy they are written in. Templates may only use relative paths.
+// root of the template copy they are written in. Templates may only use relative paths. A component
+// reference may be {"path": ..., "type": "ArmoredZone"} (no other keys) to pick a component of that
+// type or one derived from it.
+// A method binding (click lists): {"target": path, "method": "PlayBtn_OnClick", "type"?: name,
+//                   "arg"?: value}; "type" names the component's type or a base of it.
+// An override replaces the template's value of that field outright, references and lists included.
 
 #include <memory>
 #include <nlohmann/json.hpp>

@@ -38,8 +38,12 @@ struct FieldInfo {
 struct MethodInfo {
     std::string name;
     BoundArg::Kind arg = BoundArg::Kind::None;
-    std::string assetType;  // for Kind::Asset: the registered asset type expected
+    std::string assetType;  // for Kind::Asset: the registered asset type expected (as known when registered)
     std::function<void(Object&, const BoundArg&)> invoke;
+    /// For Kind::Asset: the C++ type the method takes, and a test that an asset is one. Checked when
+    /// the binding is loaded, so the asset type may be registered before or after the method.
+    std::type_index assetTypeId = std::type_index(typeid(void));
+    std::function<bool(const Asset&)> acceptsAsset;
 };
 
 /// Everything the scene loader knows of one registered type.
