@@ -2,7 +2,9 @@
 
 #include "app/DemoSpawner.h"
 #include "app/DemoWalker.h"
+#include "menus/common/AudioManager.h"
 #include "menus/overlay/LoadingScreenManager.h"
+#include "platform/audio/Audio.h"
 #include "services/AdsManager.h"
 #include "state/LevelLoader.h"
 #include "state/LevelsInfo.h"
@@ -11,7 +13,9 @@
 
 namespace app {
 
-void RegisterAllTypes(engine::TypeRegistry& types) {
+void RegisterAllTypes(engine::World& world) {
+    engine::TypeRegistry& types = world.types;
+    audio::Register(world);
     // Assets before the components whose fields refer to them.
     state::Weapon::Register(types);
     state::Level::Register(types);
@@ -20,6 +24,7 @@ void RegisterAllTypes(engine::TypeRegistry& types) {
     state::Prefs::Register(types);
     state::LevelLoader::Register(types);
     menus::LoadingScreenManager::Register(types);
+    menus::AudioManager::Register(types);
     services::AdsManager::Register(types);
     DemoWalker::Register(types);
     DemoSpawner::Register(types);

@@ -1,6 +1,7 @@
 #pragma once
 
 namespace engine {
+class World;
 class TypeRegistry;
 }
 
@@ -8,6 +9,6 @@ namespace app {
 
 /// Registers every component and asset type the game uses, module by module. Called once per world
 /// by the application and by the test fixture.
-void RegisterAllTypes(engine::TypeRegistry& types);
+void RegisterAllTypes(engine::World& world);
 
 }  // namespace app

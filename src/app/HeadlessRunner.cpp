@@ -15,7 +15,7 @@ namespace {
 constexpr double kDemoSeconds = 6.0;
 
 void PrepareWorld(engine::World& world, const std::string& contentDir) {
-    RegisterAllTypes(world.types);
+    RegisterAllTypes(world);
     world.SetContentRoot(contentDir);
 }
 

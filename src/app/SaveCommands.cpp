@@ -26,7 +26,7 @@ std::unique_ptr<engine::World> OpenSaveWorld(const Options& o, bool create, bool
     world->log.SetSink([](const engine::Log::Entry& e) {
         if (e.isError) std::fprintf(stderr, "mission-fps: %s\n", e.text.c_str());
     });
-    RegisterAllTypes(world->types);
+    RegisterAllTypes(*world);
     world->SetContentRoot(o.contentDir);
     const std::string file = SettingsFile(o.dataDir);
     std::error_code ec;

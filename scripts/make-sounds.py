@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Writes the game's small shipped sounds into content/Audio/ as 16-bit mono WAV files.
+
+Everything is computed from fixed numbers (noise from a fixed-seed linear congruential generator), so
+running it again writes the same bytes. Usage: scripts/make-sounds.py [OUTPUT_DIR]
+"""
+
+import math
+import os
+import struct
+import sys
+import wave
+
+MAX_BYTES = 100 * 1024  # every shipped sound stays below this
+
+
+class Noise:
+    """White noise in [-1, 1] from a 32-bit LCG: the same sequence on every machine and version."""
+
+    def __init__(self, seed):
+        self.state = seed & 0xFFFFFFFF
+
+    def next(self):
+        self.state = (self.state * 1664525 + 1013904223) & 0xFFFFFFFF
+        return self.state / 2147483648.0 - 1.0
+
+
+def fade(i, n, rate, seconds=0.004):
+    """Short linear fades at both ends so that no sound starts or ends with a click."""
+    f = max(1, int(rate * seconds))
+    return min(1.0, i / f, (n - 1 - i) / f)
+
+
+def click(rate=22050):
+    # A 40 ms tick: a falling 2.4 kHz to 1.2 kHz chirp with a fast decay.
+    n = int(rate * 0.04)
+    out, phase = [], 0.0
+    for i in range(n):
+        t = i / rate
+        phase += 2 * math.pi * (2400.0 - 30000.0 * t) / rate
+        out.append(0.6 * math.exp(-t * 90.0) * math.sin(phase) * fade(i, n, rate, 0.001))
+    return rate, out
+
+
+def music_loop(rate=11025):
+    # Four bars of four beats at 240 beats a minute: 4.0 s that loop seamlessly, because every note
+    # ends at its own beat boundary and the loop is whole bars. Bass on the beat, an arpeggio above.
+    beat = rate // 4  # samples per beat (0.25 s)
+    chords = [(57, 60, 64), (53, 57, 60), (48, 52, 55), (55, 59, 62)]  # Am F C G as MIDI numbers
+    n = beat * 16
+    out = [0.0] * n
+
+    def hz(note):
+        return 440.0 * 2.0 ** ((note - 69) / 12.0)
+
+    def add(note, start, length, level, bright):
+        f = hz(note)
+        for i in range(length):
+            t = i / rate
+            env = min(1.0, i / (0.005 * rate)) * math.exp(-t * 6.0) * min(1.0, (length - 1 - i) / (0.01 * rate))
+            v = math.sin(2 * math.pi * f * t) + bright * math.sin(4 * math.pi * f * t)
+            out[start + i] += level * env * v
+
+    for bar, chord in enumerate(chords):
+        for b in range(4):
+            start = (bar * 4 + b) * beat
+            add(chord[0] - 12, start, beat, 0.28, 0.3)
+            half = beat // 2
+            add(chord[(b * 2) % 3] + 12, start, half, 0.14, 0.15)
+            add(chord[(b * 2 + 1) % 3] + 12, start + half, half, 0.14, 0.15)
+    return rate, [max(-1.0, min(1.0, v)) for v in out]
+
+
+def gunshot(rate=22050):
+    # 350 ms: a noise crack on a low thump, both decaying fast, noise smoothed as it fades.
+    n = int(rate * 0.35)
+    noise = Noise(0x5EED0001)
+    out, low = [], 0.0
+    for i in range(n):
+        t = i / rate
+        low += (noise.next() - low) * (0.9 if t < 0.02 else 0.25)
+        crack = low * math.exp(-t * 18.0)
+        thump = math.sin(2 * math.pi * (90.0 - 60.0 * t) * t) * math.exp(-t * 12.0)
+        out.append(max(-1.0, min(1.0, 0.6 * crack + 0.4 * thump)) * fade(i, n, rate, 0.001))
+    return rate, out
+
+
+def footstep(rate=22050):
+    # 120 ms: a dull, low-passed scuff.
+    n = int(rate * 0.12)
+    noise = Noise(0x5EED0002)
+    out, low = [], 0.0
+    for i in range(n):
+        t = i / rate
+        low += (noise.next() - low) * 0.12
+        env = min(1.0, t / 0.004) * math.exp(-t * 35.0)
+        out.append(max(-1.0, min(1.0, 1.6 * low * env)) * fade(i, n, rate))
+    return rate, out
+
+
+def write(path, rate, samples):
+    frames = b"".join(struct.pack("<h", int(round(s * 32767))) for s in samples)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(frames)
+    size = os.path.getsize(path)
+    if size >= MAX_BYTES:
+        sys.exit(f"{path}: {size} bytes, more than the {MAX_BYTES} allowed")
+    print(f"{path}: {len(samples) / rate:.3f} s, {size} bytes")
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content", "Audio")
+    os.makedirs(out_dir, exist_ok=True)
+    for name, make in (("Click", click), ("MusicLoop", music_loop), ("Gunshot", gunshot), ("Footstep", footstep)):
+        rate, samples = make()
+        write(os.path.join(out_dir, name + ".wav"), rate, samples)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,14 @@
+#include "platform/audio/Audio.h"
+
+#include "platform/engine/World.h"
+
+namespace audio {
+
+void Register(engine::World& world) {
+    AudioClip::Register(world.types);  // before the component whose fields name clips
+    AudioClip::RegisterLoaders(world.resources);
+    AudioSource::Register(world.types);
+    AudioListener::Register(world.types);
+}
+
+}  // namespace audio
