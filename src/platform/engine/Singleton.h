@@ -19,6 +19,11 @@ bool ClaimSingleton(Ref<T>& instance, T& self, bool immediately = false) {
     GameObject& go = self.gameObject();
     const bool isInstance = instance.IsEmpty() || instance.Get() == &self;
     if (instance.IsEmpty()) instance = Ref<T>(&self);
+    if (!isInstance && &instance->gameObject() == &go) {
+        // A second manager of the same kind on the instance's own object: only the extra one goes.
+        world.Destroy(&self);
+        return false;
+    }
     if (!isInstance) {
         if (immediately) {
             world.DestroyImmediate(&go);

@@ -63,4 +63,16 @@ TEST_F(SingletonTest, TheInstanceEmptiesWhenItsObjectGoesAndTheNextOneTakesOver)
     EXPECT_EQ(Keeper::instance.Get(), second);
 }
 
+TEST_F(SingletonTest, ASecondManagerOnTheInstancesOwnObjectTakesOnlyItselfAway) {
+    Keeper* first = Make("First", true);
+    engine::GameObject& go = first->gameObject();
+    go.SetActive(false);
+    engine::Ref<Keeper> extra = go.AddComponent<Keeper>();
+    go.SetActive(true);
+    world.Step();
+    EXPECT_FALSE(extra);
+    EXPECT_EQ(Keeper::instance.Get(), first);
+    EXPECT_EQ(world.Find("First"), &go);
+}
+
 }  // namespace
