@@ -4,6 +4,7 @@
 #include "app/DemoWalker.h"
 #include "menus/common/AudioManager.h"
 #include "menus/overlay/LoadingScreenManager.h"
+#include "platform/anim/AnimTypes.h"
 #include "platform/audio/Audio.h"
 #include "services/AdsManager.h"
 #include "state/LevelLoader.h"
@@ -16,6 +17,7 @@ namespace app {
 void RegisterAllTypes(engine::World& world) {
     engine::TypeRegistry& types = world.types;
     audio::Register(world);
+    anim::RegisterTypes(types);
     // Assets before the components whose fields refer to them.
     state::Weapon::Register(types);
     state::Level::Register(types);
