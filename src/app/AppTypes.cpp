@@ -6,6 +6,7 @@
 #include "menus/overlay/LoadingScreenManager.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/Audio.h"
+#include "platform/physics/PhysicsTypes.h"
 #include "services/AdsManager.h"
 #include "state/LevelLoader.h"
 #include "state/LevelsInfo.h"
@@ -18,6 +19,7 @@ void RegisterAllTypes(engine::World& world) {
     engine::TypeRegistry& types = world.types;
     audio::Register(world);
     anim::RegisterTypes(types);
+    physics::RegisterPhysicsTypes(types);
     // Assets before the components whose fields refer to them.
     state::Weapon::Register(types);
     state::Level::Register(types);

@@ -5,8 +5,8 @@
 
 namespace physics {
 
-void HitList::Add(const RaycastHit& hit) {
-    for (RaycastHit& kept : hits) {
+void HitList::Add(const BodyHit& hit) {
+    for (BodyHit& kept : hits) {
         if (kept.body == hit.body) {
             if (hit.distance < kept.distance) kept = hit;
             return;
@@ -15,8 +15,8 @@ void HitList::Add(const RaycastHit& hit) {
     hits.push_back(hit);
 }
 
-std::vector<RaycastHit> HitList::TakeSorted() {
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+std::vector<BodyHit> HitList::TakeSorted() {
+    std::sort(hits.begin(), hits.end(), [](const BodyHit& a, const BodyHit& b) {
         if (a.distance != b.distance) return a.distance < b.distance;
         return a.body < b.body;
     });

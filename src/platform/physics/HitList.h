@@ -2,7 +2,7 @@
 // Internal to PhysicsScene: collects the hits of one query.
 #include <vector>
 
-#include "platform/physics/RaycastHit.h"
+#include "platform/physics/BodyHit.h"
 
 namespace physics {
 
@@ -12,14 +12,14 @@ namespace physics {
 class HitList {
 public:
     /// Keeps `hit` unless the same body already has a hit at least as near.
-    void Add(const RaycastHit& hit);
+    void Add(const BodyHit& hit);
     /// The hits, nearest first; equal distances in ascending body id so that results never depend on
     /// traversal order. Leaves the list empty.
-    std::vector<RaycastHit> TakeSorted();
+    std::vector<BodyHit> TakeSorted();
 
 private:
     // Queries meet a handful of bodies, so a linear search beats a map.
-    std::vector<RaycastHit> hits;
+    std::vector<BodyHit> hits;
 };
 
 }  // namespace physics

@@ -99,6 +99,7 @@ struct PhysicsScene::Impl {
         QueryFilter filter;
         filter.layerMask = layerMask;
         filter.includeTriggers = options.includeTriggers;
+        filter.includeMeshes = options.includeMeshes;
         if (options.ignoreBody) filter.from = Find(*options.ignoreBody);
         return filter;
     }
@@ -118,6 +119,18 @@ struct PhysicsScene::Impl {
         unit = ToBt(direction / directionLength);
         length = std::min(maxDistance, kMaxQueryDistance);
         return true;
+    }
+
+    // The nearest hit of a prepared ray.
+    std::optional<BodyHit> Nearest(const math::Vector3& origin, const btVector3& unit, btScalar length,
+                                   std::uint32_t layerMask, const QueryOptions& options) const {
+        if (layerMask == 0) return std::nullopt;
+        btVector3 start = ToBt(origin);
+        RayHitCollector collector(Filter(layerMask, options), start, unit, length, true);
+        world.rayTest(start, start + unit * length, collector);
+        std::vector<BodyHit> hits = collector.hits.TakeSorted();
+        if (hits.empty()) return std::nullopt;
+        return hits.front();
     }
 
     ErrorSink errors;
@@ -265,9 +278,9 @@ bool PhysicsScene::IsCollisionIgnored(BodyId a, BodyId b) const {
     return first != nullptr && first->ignored.contains(b);
 }
 
-std::vector<RaycastHit> PhysicsScene::RaycastAll(const math::Vector3& origin, const math::Vector3& direction,
-                                                 float maxDistance, std::uint32_t layerMask,
-                                                 const QueryOptions& options) const {
+std::vector<BodyHit> PhysicsScene::RaycastAll(const math::Vector3& origin, const math::Vector3& direction,
+                                              float maxDistance, std::uint32_t layerMask,
+                                              const QueryOptions& options) const {
     btVector3 unit;
     btScalar length;
     if (!impl->PrepareCast("RaycastAll", origin, direction, maxDistance, unit, length)) return {};
@@ -278,10 +291,9 @@ std::vector<RaycastHit> PhysicsScene::RaycastAll(const math::Vector3& origin, co
     return collector.hits.TakeSorted();
 }
 
-std::vector<RaycastHit> PhysicsScene::SphereCastAll(const math::Vector3& origin, float radius,
-                                                    const math::Vector3& direction, float maxDistance,
-                                                    std::uint32_t layerMask,
-                                                    const QueryOptions& options) const {
+std::vector<BodyHit> PhysicsScene::SphereCastAll(const math::Vector3& origin, float radius,
+                                                 const math::Vector3& direction, float maxDistance,
+                                                 std::uint32_t layerMask, const QueryOptions& options) const {
     if (!(radius > 0.0f) || !std::isfinite(radius)) {
         impl->Report("SphereCastAll: radius must be finite and > 0");
         return {};
@@ -298,8 +310,17 @@ std::vector<RaycastHit> PhysicsScene::SphereCastAll(const math::Vector3& origin,
     return collector.hits.TakeSorted();
 }
 
-std::optional<RaycastHit> PhysicsScene::Linecast(const math::Vector3& from, const math::Vector3& to,
-                                                 std::uint32_t layerMask, const QueryOptions& options) const {
+std::optional<BodyHit> PhysicsScene::Raycast(const math::Vector3& origin, const math::Vector3& direction,
+                                             float maxDistance, std::uint32_t layerMask,
+                                             const QueryOptions& options) const {
+    btVector3 unit;
+    btScalar length;
+    if (!impl->PrepareCast("Raycast", origin, direction, maxDistance, unit, length)) return std::nullopt;
+    return impl->Nearest(origin, unit, length, layerMask, options);
+}
+
+std::optional<BodyHit> PhysicsScene::Linecast(const math::Vector3& from, const math::Vector3& to,
+                                              std::uint32_t layerMask, const QueryOptions& options) const {
     if (!IsFinite(from) || !IsFinite(to)) {
         impl->Report("Linecast: both ends must be finite");
         return std::nullopt;
@@ -309,13 +330,7 @@ std::optional<RaycastHit> PhysicsScene::Linecast(const math::Vector3& from, cons
     btScalar length;
     if (!impl->PrepareCast("Linecast", from, segment, glm::length(segment), unit, length))
         return std::nullopt;
-    if (layerMask == 0) return std::nullopt;
-    btVector3 start = ToBt(from);
-    RayHitCollector collector(impl->Filter(layerMask, options), start, unit, length, true);
-    impl->world.rayTest(start, start + unit * length, collector);
-    std::vector<RaycastHit> hits = collector.hits.TakeSorted();
-    if (hits.empty()) return std::nullopt;
-    return hits.front();
+    return impl->Nearest(from, unit, length, layerMask, options);
 }
 
 std::vector<BodyId> PhysicsScene::OverlapSphere(const math::Vector3& center, float radius,
@@ -333,6 +348,21 @@ std::vector<BodyId> PhysicsScene::OverlapSphere(const math::Vector3& center, flo
     OverlapCollector collector(impl->Filter(layerMask, options), probe);
     impl->world.contactTest(&probe, collector);
     return collector.TakeSorted();
+}
+
+std::vector<BodyId> PhysicsScene::OverlapBody(BodyId id, std::uint32_t layerMask,
+                                              const QueryOptions& options) const {
+    Body* body = impl->Require(id, "OverlapBody");
+    if (body == nullptr || !body->isInWorld || layerMask == 0) return {};
+    // The library's contact test never pairs an object with itself, so the body needs no filter entry
+    // of its own; its IgnoreCollision partners are skipped only when options name a body.
+    OverlapCollector collector(impl->Filter(layerMask, options), body->Object());
+    impl->world.contactTest(&body->Object(), collector);
+    return collector.TakeSorted();
+}
+
+btCollisionWorld& PhysicsScene::CollisionWorld() const {
+    return impl->world;
 }
 
 }  // namespace physics

@@ -9,8 +9,10 @@
 
 #include "platform/math/Math.h"
 #include "platform/physics/BodyDesc.h"
+#include "platform/physics/BodyHit.h"
 #include "platform/physics/QueryOptions.h"
-#include "platform/physics/RaycastHit.h"
+
+class btCollisionWorld;
 
 namespace physics {
 
@@ -25,7 +27,7 @@ namespace physics {
 /// the call returns false or an empty result and reports one line through the error sink. Degenerate
 /// but meaningful queries (zero direction, zero distance, empty mask) just find nothing.
 ///
-/// Query rules shared by RaycastAll, SphereCastAll and Linecast:
+/// Query rules shared by RaycastAll, Raycast, SphereCastAll and Linecast:
 /// - hits are sorted by distance, nearest first (ties by body id), one hit per body (the nearest, so a
 ///   ray through a shared mesh edge reports the mesh once);
 /// - a body is a candidate when its layer bit is set in `layerMask`, it is enabled, and `options` do
@@ -80,26 +82,43 @@ public:
 
     /// Every candidate body along the ray from `origin` in `direction` (normalised here) up to
     /// `maxDistance` metres (cut to kMaxQueryDistance), nearest first.
-    std::vector<RaycastHit> RaycastAll(const math::Vector3& origin, const math::Vector3& direction,
-                                       float maxDistance, std::uint32_t layerMask,
-                                       const QueryOptions& options = {}) const;
+    std::vector<BodyHit> RaycastAll(const math::Vector3& origin, const math::Vector3& direction,
+                                    float maxDistance, std::uint32_t layerMask,
+                                    const QueryOptions& options = {}) const;
 
     /// Every candidate body touched by a sphere of `radius` (> 0) metres whose centre moves from `origin`
     /// in `direction` for `maxDistance` metres, nearest first. A zero-length cast finds nothing.
-    std::vector<RaycastHit> SphereCastAll(const math::Vector3& origin, float radius,
-                                          const math::Vector3& direction, float maxDistance,
-                                          std::uint32_t layerMask, const QueryOptions& options = {}) const;
+    std::vector<BodyHit> SphereCastAll(const math::Vector3& origin, float radius,
+                                       const math::Vector3& direction, float maxDistance,
+                                       std::uint32_t layerMask, const QueryOptions& options = {}) const;
+
+    /// The nearest candidate body along the ray from `origin` in `direction` (normalised here) up to
+    /// `maxDistance` metres (cut to kMaxQueryDistance), if any. Costs about as much as RaycastAll: the
+    /// library's tree walk does not shrink as nearer hits arrive, only the shape tests are skipped.
+    std::optional<BodyHit> Raycast(const math::Vector3& origin, const math::Vector3& direction,
+                                   float maxDistance, std::uint32_t layerMask,
+                                   const QueryOptions& options = {}) const;
 
     /// The nearest candidate body on the segment from `from` to `to` (cut to kMaxQueryDistance), if any;
     /// the hit's distance is measured from `from`. A segment of zero length hits nothing.
-    std::optional<RaycastHit> Linecast(const math::Vector3& from, const math::Vector3& to,
-                                       std::uint32_t layerMask, const QueryOptions& options = {}) const;
+    std::optional<BodyHit> Linecast(const math::Vector3& from, const math::Vector3& to,
+                                    std::uint32_t layerMask, const QueryOptions& options = {}) const;
 
     /// Every candidate body that a sphere at `center` with `radius` (> 0) metres touches or overlaps
     /// now, including bodies it lies wholly inside (meshes count as surfaces only). Each body once, in
     /// ascending id order.
     std::vector<BodyId> OverlapSphere(const math::Vector3& center, float radius, std::uint32_t layerMask,
                                       const QueryOptions& options = {}) const;
+
+    /// Every candidate body that body `id` touches or overlaps now, as OverlapSphere does for a sphere,
+    /// in ascending id order; `id` itself is never reported. Empty (with an error line) for an unknown
+    /// id, empty for a disabled body. Two meshes never touch: the library has no mesh-mesh test.
+    std::vector<BodyId> OverlapBody(BodyId id, std::uint32_t layerMask,
+                                    const QueryOptions& options = {}) const;
+
+    /// The collision library's world, for benchmarks that time the bare library call beside ours.
+    /// Adding, removing or moving objects through it breaks the scene's bookkeeping: read only.
+    btCollisionWorld& CollisionWorld() const;
 
 private:
     struct Impl;

@@ -10,6 +10,7 @@ bool QueryFilter::Accepts(const btBroadphaseProxy* proxy) const {
     // The group holds the layer bit (Body::Group); SetLayer rewrites it in place.
     if ((static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & layerMask) == 0) return false;
     if (!includeTriggers && body.desc.isTrigger) return false;
+    if (!includeMeshes && body.desc.shape.kind == ShapeKind::Mesh) return false;
     if (from != nullptr && (&body == from || from->ignored.contains(body.id))) return false;
     return true;
 }

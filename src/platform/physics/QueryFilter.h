@@ -13,6 +13,7 @@ class Body;
 struct QueryFilter {
     std::uint32_t layerMask = 0;
     bool includeTriggers = true;
+    bool includeMeshes = true;
     /// The body the query is made from, or null. It and its IgnoreCollision partners are skipped.
     const Body* from = nullptr;
 

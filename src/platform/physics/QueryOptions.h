@@ -13,11 +13,13 @@ inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
 /// hit distances keep centimetre precision in single-precision floats.
 inline constexpr float kMaxQueryDistance = 10000.0f;
 
-/// Optional settings shared by every query of PhysicsScene. The defaults find triggers and ignore
-/// nothing.
+/// Optional settings shared by every query of PhysicsScene. The defaults find triggers and meshes and
+/// ignore nothing.
 struct QueryOptions {
     /// When false, trigger bodies are skipped.
     bool includeTriggers = true;
+    /// When false, mesh bodies (static level geometry) are skipped.
+    bool includeMeshes = true;
     /// The body the query is made from. That body is skipped, and so is every body it was paired with
     /// through PhysicsScene::IgnoreCollision. An id that is not in the scene ignores nothing.
     std::optional<BodyId> ignoreBody;

@@ -28,7 +28,7 @@ btScalar RayHitCollector::addSingleResult(btCollisionWorld::LocalRayResult& resu
     } else {
         normal.normalize();
     }
-    RaycastHit hit;
+    BodyHit hit;
     hit.body = Body::Of(*object).id;
     hit.distance = result.m_hitFraction * length;
     hit.point = FromBt(origin + direction * hit.distance);

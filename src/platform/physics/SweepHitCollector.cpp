@@ -23,7 +23,7 @@ btScalar SweepHitCollector::addSingleResult(btCollisionWorld::LocalConvexResult&
     } else {
         normal.normalize();
     }
-    RaycastHit hit;
+    BodyHit hit;
     hit.body = Body::Of(*object).id;
     hit.distance = result.m_hitFraction * length;
     // Despite its name the library fills this with the world-space contact point.

@@ -14,11 +14,11 @@ namespace {
 using math::Quaternion;
 using math::Vector3;
 using physics::BodyDesc;
+using physics::BodyHit;
 using physics::BodyId;
 using physics::PhysicsScene;
 using physics::Pose;
 using physics::QueryOptions;
-using physics::RaycastHit;
 using physics::Shape;
 
 constexpr std::uint32_t kAll = physics::kAllLayers;
@@ -31,14 +31,14 @@ const Vector3 kZ{0, 0, 1};
                                          << ", " << b.y << ", " << b.z << ")";
 }
 
-std::vector<BodyId> Ids(const std::vector<RaycastHit>& hits) {
+std::vector<BodyId> Ids(const std::vector<BodyHit>& hits) {
     std::vector<BodyId> ids;
     for (const auto& h : hits) ids.push_back(h.body);
     return ids;
 }
 
-long HitsOn(const std::vector<RaycastHit>& hits, BodyId body) {
-    return std::count_if(hits.begin(), hits.end(), [&](const RaycastHit& h) { return h.body == body; });
+long HitsOn(const std::vector<BodyHit>& hits, BodyId body) {
+    return std::count_if(hits.begin(), hits.end(), [&](const BodyHit& h) { return h.body == body; });
 }
 
 // A closed cube of 12 triangles with half size `h`, centred on the body's origin.
@@ -114,7 +114,7 @@ TEST_F(PhysicsSceneTest, RaycastAllSortsByDistanceWhateverTheInsertionOrder) {
     Add(12, Shape::Box({0.5f, 0.5f, 0.5f}), {0, 0, 8});
     Add(1, Shape::Box({0.5f, 0.5f, 0.5f}), {3, 0, 6});  // beside the ray
 
-    std::vector<RaycastHit> hits = scene.RaycastAll({0, 0, 0}, {0, 0, 10}, 100.0f, kAll);
+    std::vector<BodyHit> hits = scene.RaycastAll({0, 0, 0}, {0, 0, 10}, 100.0f, kAll);
     ASSERT_EQ(Ids(hits), (std::vector<BodyId>{5, 8, 12, 20}));
     const float expected[] = {2.5f, 4.5f, 7.5f, 11.5f};
     for (std::size_t i = 0; i < hits.size(); ++i) {
@@ -170,7 +170,7 @@ TEST_F(PhysicsSceneTest, RayHitsFollowEachShapesSizeAndPose) {
         desc.shape = c.shape;
         desc.pose = c.pose;
         ASSERT_TRUE(scene.AddBody(id, desc));
-        std::vector<RaycastHit> hits = scene.RaycastAll(c.origin, c.direction, 50.0f, kAll);
+        std::vector<BodyHit> hits = scene.RaycastAll(c.origin, c.direction, 50.0f, kAll);
         ASSERT_EQ(Ids(hits), std::vector<BodyId>{id});
         EXPECT_NEAR(hits[0].distance, c.distance, kTolerance);
         EXPECT_TRUE(Near(hits[0].point, c.origin + glm::normalize(c.direction) * c.distance));
@@ -217,9 +217,9 @@ TEST_F(PhysicsSceneTest, ClosedMeshIsReportedAtItsNearestFaceOnly) {
                            {"ray from inside", {0, 0, 0}, kZ, 0, 1.0f, {0, 0, -1}},
                            {"sphere from outside", {0.2f, 0.3f, -5}, kZ, 0.5f, 3.5f, {0, 0, -1}}}) {
         SCOPED_TRACE(c.name);
-        std::vector<RaycastHit> hits = c.radius > 0
-                                           ? scene.SphereCastAll(c.origin, c.radius, c.direction, 10.0f, kAll)
-                                           : scene.RaycastAll(c.origin, c.direction, 10.0f, kAll);
+        std::vector<BodyHit> hits = c.radius > 0
+                                        ? scene.SphereCastAll(c.origin, c.radius, c.direction, 10.0f, kAll)
+                                        : scene.RaycastAll(c.origin, c.direction, 10.0f, kAll);
         ASSERT_EQ(Ids(hits), std::vector<BodyId>{1});
         EXPECT_NEAR(hits[0].distance, c.distance, kTolerance);
         EXPECT_TRUE(Near(hits[0].normal, c.normal));  // faces back towards the caster, even from inside
@@ -238,13 +238,13 @@ TEST_F(PhysicsSceneTest, MeshReportsOneHitPerQueryWhereTrianglesMeet) {
                                            {"centre vertex of six triangles", {0, 0, 0}},
                                            {"triangle interior", {7, 0, 3}}}) {
         SCOPED_TRACE(c.name);
-        std::vector<RaycastHit> rays = scene.RaycastAll(c.at + Vector3{0, 4, 0}, {0, -1, 0}, 20.0f, kAll);
+        std::vector<BodyHit> rays = scene.RaycastAll(c.at + Vector3{0, 4, 0}, {0, -1, 0}, 20.0f, kAll);
         ASSERT_FALSE(rays.empty());
         EXPECT_EQ(rays[0].body, 1u);
         EXPECT_NEAR(rays[0].distance, 4.0f, kTolerance);
         EXPECT_EQ(HitsOn(rays, 1), 1);
 
-        std::vector<RaycastHit> sweeps =
+        std::vector<BodyHit> sweeps =
             scene.SphereCastAll(c.at + Vector3{0, 4, 0}, 0.5f, {0, -1, 0}, 2.0f, kAll);
         ASSERT_EQ(Ids(sweeps), std::vector<BodyId>{}) << "stops 1.5 m above the floor";
         sweeps = scene.SphereCastAll(c.at + Vector3{0, 4, 0}, 0.5f, {0, -1, 0}, 20.0f, kAll);
@@ -260,7 +260,7 @@ TEST_F(PhysicsSceneTest, HitsAtEqualDistanceComeInIdOrder) {
     Add(9, Shape::Box({0.5f, 0.5f, 0.5f}), {-0.6f, 0, 5});
     Add(3, Shape::Box({0.5f, 0.5f, 0.5f}), {0.6f, 0, 5});
     Add(6, Shape::Box({0.5f, 0.5f, 0.5f}), {0, 0.6f, 5});
-    std::vector<RaycastHit> hits = scene.SphereCastAll({0, 0, 0}, 1.0f, kZ, 10.0f, kAll);
+    std::vector<BodyHit> hits = scene.SphereCastAll({0, 0, 0}, 1.0f, kZ, 10.0f, kAll);
     ASSERT_EQ(hits.size(), 3u);
     EXPECT_FLOAT_EQ(hits[0].distance, hits[1].distance);
     EXPECT_FLOAT_EQ(hits[1].distance, hits[2].distance);
@@ -284,7 +284,7 @@ TEST_F(PhysicsSceneTest, LayerMasksSelectBodiesIncludingBit31) {
         SCOPED_TRACE(testing::Message() << "mask 0x" << std::hex << c.mask);
         EXPECT_EQ(RayIds({0, 0, 0}, kZ, 10.0f, c.mask), c.ids);
         EXPECT_EQ(SweepIds({0, 0, 0}, 0.2f, kZ, 10.0f, c.mask), c.ids);
-        std::optional<RaycastHit> first = scene.Linecast({0, 0, 0}, {0, 0, 10}, c.mask);
+        std::optional<BodyHit> first = scene.Linecast({0, 0, 0}, {0, 0, 10}, c.mask);
         EXPECT_EQ(first.has_value(), !c.ids.empty());
         if (first && !c.ids.empty()) {
             EXPECT_EQ(first->body, c.ids.front());
@@ -379,7 +379,7 @@ TEST_F(PhysicsSceneTest, IgnoreCollisionSkipsPartnersOfTheQueryingBody) {
 TEST_F(PhysicsSceneTest, SphereCastHitsAreMeasuredByTheCentresTravel) {
     Add(1, Shape::Box({0.5f, 0.5f, 0.5f}), {0, 0, 5});
     Add(2, Shape::Sphere(1.0f), {0, 0, 10});
-    std::vector<RaycastHit> hits = scene.SphereCastAll({0, 0, 0}, 0.5f, kZ, 20.0f, kAll);
+    std::vector<BodyHit> hits = scene.SphereCastAll({0, 0, 0}, 0.5f, kZ, 20.0f, kAll);
     ASSERT_EQ(Ids(hits), (std::vector<BodyId>{1, 2}));
     EXPECT_NEAR(hits[0].distance, 4.0f, kTolerance);
     EXPECT_TRUE(Near(hits[0].point, {0, 0, 4.5f}, 0.01f));
@@ -405,7 +405,7 @@ TEST_F(PhysicsSceneTest, SphereCastStartingInContactReportsTheBodyOnlyWhenMoving
     for (const Case& c :
          std::vector<Case>{{"into", kZ, {1, 2}}, {"away", -kZ, {3}}, {"sideways", {1, 0, 0}, {4}}}) {
         SCOPED_TRACE(c.name);
-        std::vector<RaycastHit> hits = scene.SphereCastAll({0, 0, 0}, 0.5f, c.direction, 10.0f, kAll);
+        std::vector<BodyHit> hits = scene.SphereCastAll({0, 0, 0}, 0.5f, c.direction, 10.0f, kAll);
         EXPECT_EQ(Ids(hits), c.ids);
         if (!hits.empty() && hits[0].body == 1) {
             EXPECT_EQ(hits[0].distance, 0.0f);
@@ -446,6 +446,31 @@ TEST_F(PhysicsSceneTest, OverlapSphereFindsWhatTouchesNow) {
     }
 }
 
+TEST_F(PhysicsSceneTest, OverlapBodyFindsWhatTouchesABodyButNeverItself) {
+    Add(1, Shape::Box({1, 1, 1}), {0, 0.95f, 0});  // the probe, sunk 5 cm into the floor
+    Add(2, GridFloor(), {0, 0, 0});
+    Add(3, Shape::Sphere(0.2f), {0, 1, 0});            // wholly inside the probe
+    Add(4, Shape::Capsule(0.5f, 2.0f), {1.4f, 1, 0});  // into its side
+    Add(5, Shape::Sphere(0.5f), {3, 1, 0});            // apart
+    Add(6, Shape::Box({0.5f, 0.5f, 0.5f}), {0, 1, 1.2f}, 0, true);
+    EXPECT_EQ(scene.OverlapBody(1, kAll), (std::vector<BodyId>{2, 3, 4, 6}));
+
+    QueryOptions solidConvex;
+    solidConvex.includeTriggers = false;
+    solidConvex.includeMeshes = false;
+    EXPECT_EQ(scene.OverlapBody(1, kAll, solidConvex), (std::vector<BodyId>{3, 4}));
+    QueryOptions fromProbe;
+    fromProbe.ignoreBody = 1;
+    ASSERT_TRUE(scene.IgnoreCollision(1, 4));
+    EXPECT_EQ(scene.OverlapBody(1, kAll, fromProbe), (std::vector<BodyId>{2, 3, 6}));
+    EXPECT_EQ(scene.OverlapBody(1, 1u << 1), std::vector<BodyId>{});
+
+    ASSERT_TRUE(scene.SetEnabled(1, false));
+    EXPECT_TRUE(scene.OverlapBody(1, kAll).empty());
+    EXPECT_TRUE(scene.OverlapBody(99, kAll).empty());
+    ExpectErrors(1);
+}
+
 // ---- moving, enabling, removing, reshaping ----
 
 TEST_F(PhysicsSceneTest, AMovedBodyIsFoundOnlyAtItsNewPlace) {
@@ -458,7 +483,7 @@ TEST_F(PhysicsSceneTest, AMovedBodyIsFoundOnlyAtItsNewPlace) {
     EXPECT_FALSE(scene.Linecast({0, 0, 0}, {0, 0, 10}, kAll).has_value());
     EXPECT_EQ(scene.OverlapSphere({0, 0, 5}, 0.6f, kAll), std::vector<BodyId>{});
 
-    std::vector<RaycastHit> hits = scene.RaycastAll({10, 0, 0}, kZ, 100.0f, kAll);
+    std::vector<BodyHit> hits = scene.RaycastAll({10, 0, 0}, kZ, 100.0f, kAll);
     ASSERT_EQ(Ids(hits), std::vector<BodyId>{1});
     EXPECT_NEAR(hits[0].distance, 4.5f, kTolerance);
     EXPECT_EQ(SweepIds({10, 0, 0}, 0.3f, kZ), std::vector<BodyId>{1});
@@ -493,7 +518,7 @@ TEST_F(PhysicsSceneTest, DisabledBodiesAreFoundByNoQueryAndKeepTheirChanges) {
     ASSERT_TRUE(scene.SetShape(1, Shape::Sphere(1.0f)));
     EXPECT_EQ(RayIds({0, 0, 0}, kZ), std::vector<BodyId>{2});
     ASSERT_TRUE(scene.SetEnabled(1, true));
-    std::vector<RaycastHit> hits = scene.RaycastAll({0, 0, 0}, kZ, 100.0f, 1u << 31);
+    std::vector<BodyHit> hits = scene.RaycastAll({0, 0, 0}, kZ, 100.0f, 1u << 31);
     ASSERT_EQ(Ids(hits), std::vector<BodyId>{1});
     EXPECT_NEAR(hits[0].distance, 7.0f, kTolerance);
 
@@ -561,12 +586,18 @@ TEST_F(PhysicsSceneTest, LinecastReportsTheNearestHitOnTheSegment) {
                            {{0.45f, 0.45f, 5}, {0.45f, 0.45f, 20}, 7, 2.5f}}) {
         SCOPED_TRACE(testing::Message()
                      << "from (" << c.from.x << ", " << c.from.y << ", " << c.from.z << ") to z " << c.to.z);
-        std::optional<RaycastHit> hit = scene.Linecast(c.from, c.to, kAll);
+        std::optional<BodyHit> hit = scene.Linecast(c.from, c.to, kAll);
         ASSERT_EQ(hit.has_value(), c.body.has_value());
         if (!hit) continue;
         EXPECT_EQ(hit->body, *c.body);
         EXPECT_NEAR(hit->distance, c.distance, kTolerance);
         EXPECT_TRUE(Near(hit->point, c.from + glm::normalize(c.to - c.from) * c.distance));
+        // The same ray given as origin, direction and length finds the same nearest body.
+        std::optional<BodyHit> ray =
+            scene.Raycast(c.from, (c.to - c.from) * 3.0f, glm::length(c.to - c.from), kAll);
+        ASSERT_TRUE(ray.has_value());
+        EXPECT_EQ(ray->body, hit->body);
+        EXPECT_NEAR(ray->distance, hit->distance, kTolerance);
     }
 }
 

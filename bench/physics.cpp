@@ -1,0 +1,96 @@
+// Collision query costs through the collider components, beside the bare collision-library call on
+// the very same collision world.
+#include "platform/physics/Physics.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <vector>
+
+#include "BenchSupport.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/BoxCollider.h"
+
+namespace {
+
+using math::Vector3;
+
+// The least a caller of the library must write to get every hit of a sweep: keep the fraction at 1
+// so later hits are not clipped.
+struct BareAllHits : btCollisionWorld::ConvexResultCallback {
+    int count = 0;
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override {
+        ++count;
+        return m_closestHitFraction;
+    }
+};
+
+// A 100 x 100 m level: a floor and 200 boxes of mixed sizes and headings in rows 10 m apart, all under
+// one root, as a loaded level scene has them.
+void BuildLevel(engine::World& world) {
+    engine::GameObject* level = world.CreateGameObject("Level");
+    auto* floor = world.CreateGameObject("Floor", level)->AddComponent<physics::BoxCollider>();
+    floor->size = {100, 1, 100};
+    floor->transform().SetPosition({0, -0.5f, 0});
+    for (int i = 0; i < 200; ++i) {
+        engine::GameObject* go = world.CreateGameObject("Box", level);
+        go->transform().SetPosition({float(i % 20) * 5.0f - 47.5f, 1.0f, float(i / 20) * 10.0f - 45.0f});
+        go->transform().SetLocalEulerAngles({0, float((i * 37) % 90), 0});
+        auto* box = go->AddComponent<physics::BoxCollider>();
+        box->size = {1.0f + float((i * 7) % 3), 2.0f + float((i * 5) % 3), 1.0f + float((i * 3) % 2)};
+    }
+}
+
+// One sight-line sweep of 30 m, radius 0.3 m, along a row of boxes.
+void BM_SphereCastAllThroughColliders(benchmark::State& state) {
+    engine::World world;
+    world.log.SetEcho(false);
+    BuildLevel(world);
+    physics::Physics& physics = physics::Physics::Of(world);
+    const Vector3 origin{-50.0f, 1.0f, -45.0f};
+    const Vector3 direction{1.0f, 0.0f, 0.0f};
+    const float radius = 0.3f, length = 30.0f;
+
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        std::vector<physics::RaycastHit> found = physics.SphereCastAll(origin, radius, direction, length);
+        hits = found.size();
+        benchmark::DoNotOptimize(found.data());
+    }
+    const int reps = 5000;
+    const double ours = bench::MeanNs(reps, [&] {
+        std::vector<physics::RaycastHit> found = physics.SphereCastAll(origin, radius, direction, length);
+        benchmark::DoNotOptimize(found.data());
+    });
+    // The body-level scene alone, and the transform check alone, to show where our cost goes.
+    const double sceneOnly = bench::MeanNs(reps, [&] {
+        auto found = physics.Scene().SphereCastAll(origin, radius, direction, length, physics::kAllLayers);
+        benchmark::DoNotOptimize(found.data());
+    });
+    const double sync = bench::MeanNs(reps, [&] { physics.SyncTransforms(); });
+
+    btCollisionWorld& bare = physics.Scene().CollisionWorld();
+    btSphereShape sphere(radius);
+    const btTransform from(btQuaternion::getIdentity(), btVector3(origin.x, origin.y, origin.z));
+    const btTransform to(btQuaternion::getIdentity(), btVector3(origin.x + length * direction.x, origin.y,
+                                                                origin.z + length * direction.z));
+    long bareHits = 0;
+    const double bareNs = bench::MeanNs(reps, [&] {
+        BareAllHits callback;
+        callback.m_collisionFilterGroup = -1;
+        bare.convexSweepTest(&sphere, from, to, callback);
+        bareHits += callback.count;
+        benchmark::DoNotOptimize(bareHits);
+    });
+
+    bench::ReportRatio(state, ours, bareNs);
+    state.counters["hits"] = double(hits);
+    state.counters["bare_hits"] = double(bareHits) / reps;
+    state.counters["scene_only_ns"] = sceneOnly;
+    state.counters["sync_ns"] = sync;
+    state.counters["colliders"] = double(physics.CollidersInQueries().size());
+}
+BENCHMARK(BM_SphereCastAllThroughColliders)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,35 @@
+#include "platform/physics/BoxCollider.h"
+
+#include <cmath>
+
+#include "platform/physics/FieldText.h"
+#include "platform/physics/TypeRegistration.h"
+
+namespace physics {
+
+FieldProblem BoxCollider::Problem() const {
+    if (!detail::IsFinite(center)) return {"center", "must be finite, got " + detail::Vector(center)};
+    // NaN fails every comparison, so it is refused with zero and negatives.
+    if (!(size.x > 0 && size.y > 0 && size.z > 0) || !detail::IsFinite(size)) {
+        return {"size", "must be finite and > 0 on every axis, got " + detail::Vector(size)};
+    }
+    return {};
+}
+
+Shape BoxCollider::ScaledShape(const math::Vector3& scale) const {
+    return Shape::Box(glm::abs(size * scale) * 0.5f);
+}
+
+void BoxCollider::FillShapeKey(ShapeKey& key) const {
+    key.values = {center.x, center.y, center.z, size.x, size.y, size.z};
+}
+
+void BoxCollider::Register(engine::TypeRegistry& types) {
+    engine::TypeInfo* info = detail::NewComponentType<BoxCollider>(types, "BoxCollider");
+    if (info == nullptr) return;
+    detail::AddCheckedField<BoxCollider>(*info, "center", &BoxCollider::center);
+    detail::AddCheckedField<BoxCollider>(*info, "size", &BoxCollider::size);
+    detail::AddCheckedField<BoxCollider>(*info, "isTrigger", &BoxCollider::isTrigger);
+}
+
+}  // namespace physics

@@ -1,0 +1,157 @@
+#pragma once
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/engine/Ref.h"
+#include "platform/engine/World.h"
+#include "platform/math/Math.h"
+#include "platform/physics/PhysicsScene.h"
+#include "platform/physics/QuerySettings.h"
+#include "platform/physics/RaycastHit.h"
+
+namespace physics {
+
+class Collider;
+
+/// The collision queries of one world, over its collider components. A world service: the first
+/// collider that is enabled installs it (or call Of); it owns the world's PhysicsScene and lives as
+/// long as the world. Main thread only.
+///
+/// Colliders follow their transforms: every query first brings each enabled collider whose transform
+/// chain, layer, trigger flag or size changed since the last query up to date, so a query made right
+/// after a move sees the move. An unchanged collider costs one comparison of its transforms' local
+/// values per query.
+///
+/// Query rules (RaycastAll, Raycast, SphereCastAll, Linecast, OverlapSphere):
+/// - hits are sorted by distance, nearest first (equal distances by collider creation order), with
+///   one hit per collider, its nearest;
+/// - a collider is a candidate when it is enabled on an active object, its object's layer bit is set
+///   in `layerMask`, and `settings` do not exclude it. Triggers are candidates by default; a cast
+///   that must look through trigger volumes sets `settings.includeTriggers` to false;
+/// - a ray that starts inside a box, sphere or capsule does not hit it; mesh triangles are hit from
+///   both sides; a sphere cast that starts touching a collider reports it at distance 0 only when it
+///   moves into it (use OverlapSphere for what touches now); zero-length casts find nothing;
+/// - distances are cut to kMaxQueryDistance; non-finite input finds nothing and logs one line.
+///
+/// Trigger events: once per frame (the Navigation phase, after Update and the timed sequences have
+/// moved things) every enabled trigger collider that is not a mesh is tested for overlap against
+/// every enabled collider that is neither a trigger nor a mesh, not on the trigger's own object, and
+/// not paired with it by IgnoreCollision. Listeners (ITriggerListener) on the trigger's object hear
+/// OnTriggerEnter when an overlap starts and OnTriggerExit when it ends; when a collider that is
+/// inside a trigger leaves the queries (disabled, deactivated, destroyed), or the trigger does, the
+/// exit is delivered at once, from inside that collider's OnDisable, so every enter is matched by one
+/// exit while both sides exist. Listeners on an inactive object hear nothing (a trigger whose object
+/// is deactivated forgets what was inside it and reports enters anew when it comes back).
+class Physics : public engine::Service {
+public:
+    explicit Physics(engine::World& world);
+    ~Physics() override;
+    Physics(const Physics&) = delete;
+    Physics& operator=(const Physics&) = delete;
+
+    /// The world's physics service, installed on first use.
+    static Physics& Of(engine::World& world);
+    /// The world's physics service, or null when none was installed yet.
+    static Physics* Find(const engine::World& world);
+
+    // ---- queries ----
+
+    /// Every candidate collider along the ray from `origin` in `direction` (any length, normalised
+    /// here) up to `maxDistance` metres, nearest first.
+    std::vector<RaycastHit> RaycastAll(const math::Vector3& origin, const math::Vector3& direction,
+                                       float maxDistance = std::numeric_limits<float>::infinity(),
+                                       std::uint32_t layerMask = kAllLayers,
+                                       const QuerySettings& settings = {});
+
+    /// The nearest candidate collider along the ray, written to `hit` when given. True when one was met.
+    bool Raycast(const math::Vector3& origin, const math::Vector3& direction, float maxDistance,
+                 std::uint32_t layerMask, RaycastHit* hit = nullptr, const QuerySettings& settings = {});
+
+    /// Every candidate collider touched by a sphere of `radius` metres (> 0) whose centre moves from
+    /// `origin` along `direction` for `maxDistance` metres, nearest first; a hit's distance is how far
+    /// the centre travelled.
+    std::vector<RaycastHit> SphereCastAll(const math::Vector3& origin, float radius,
+                                          const math::Vector3& direction,
+                                          float maxDistance = std::numeric_limits<float>::infinity(),
+                                          std::uint32_t layerMask = kAllLayers,
+                                          const QuerySettings& settings = {});
+
+    /// True when a candidate collider lies on the segment from `from` to `to`; the nearest is written
+    /// to `hit` when given (its distance measured from `from`).
+    bool Linecast(const math::Vector3& from, const math::Vector3& to, std::uint32_t layerMask,
+                  RaycastHit* hit = nullptr, const QuerySettings& settings = {});
+
+    /// Every candidate collider that a sphere at `center` with `radius` metres (> 0) touches or
+    /// overlaps now, including colliders it lies wholly inside (meshes count as surfaces only), in
+    /// creation order. The pointers are valid for the calling step only.
+    std::vector<Collider*> OverlapSphere(const math::Vector3& center, float radius,
+                                         std::uint32_t layerMask = kAllLayers,
+                                         const QuerySettings& settings = {});
+
+    // ---- pairs ----
+
+    /// Pairs (or unpairs) two colliders: a query made from one (QuerySettings::from) skips the other,
+    /// and they raise no trigger events with each other. Symmetric; lasts while both exist, through
+    /// disabling and enabling. Pairing a collider with itself is refused with an error line.
+    void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
+    bool IsCollisionIgnored(const Collider& a, const Collider& b) const;
+
+    // ---- upkeep ----
+
+    /// Brings every enabled collider up to date with its transform and settings. Every query does this
+    /// itself; call it only before reading the PhysicsScene directly.
+    void SyncTransforms();
+    /// Runs the trigger check. Called once per frame by the world; tests may call it directly.
+    void UpdateTriggers();
+
+    /// The colliders that queries can find now (after SyncTransforms), in creation order. The
+    /// pointers are valid for the calling step only.
+    std::vector<Collider*> CollidersInQueries();
+
+    /// The collision scene behind the colliders; a collider's BodyId is its InstanceId. Read only: its
+    /// bodies belong to the colliders.
+    const PhysicsScene& Scene() const { return scene; }
+
+private:
+    friend class Collider;
+
+    struct TriggerEvent {
+        engine::Ref<Collider> trigger;
+        engine::Ref<Collider> other;
+        bool isEnter = false;
+    };
+
+    // Called by Collider.
+    void Attach(Collider& c);
+    /// Takes `c` out of the queries; with `tell`, listeners hear the exits of its overlaps.
+    void Detach(Collider& c, bool tell = true);
+    void Forget(Collider& c, bool tell = true);
+    void Sync(Collider& c);
+
+    void Report(const Collider& c, std::string& last, const std::string& problem);
+    void ApplyIgnorePairs(BodyId id);
+    QueryOptions Options(const QuerySettings& settings) const;
+    bool IsSkipped(const QuerySettings& settings, BodyId body) const;
+    RaycastHit Translate(const BodyHit& hit) const;
+    std::vector<RaycastHit> TranslateAll(const std::vector<BodyHit>& hits,
+                                         const QuerySettings& settings) const;
+    bool CanTrigger(const Collider& trigger) const;
+    void Deliver(std::vector<TriggerEvent>& events);
+
+    engine::World& world;
+    PhysicsScene scene;
+    int hookId = 0;
+    /// Every collider with a body, by BodyId.
+    std::unordered_map<BodyId, Collider*> bodies;
+    /// Colliders enabled on active objects, ascending BodyId (= creation order).
+    std::vector<Collider*> live;
+    /// IgnoreCollision pairs, both directions, kept here as well as in the scene so that a pair set
+    /// before a collider first joins the queries reaches its body.
+    std::unordered_map<BodyId, std::unordered_set<BodyId>> ignored;
+};
+
+}  // namespace physics

@@ -1,0 +1,20 @@
+#include "platform/physics/PhysicsTypes.h"
+
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CollisionMesh.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/SphereCollider.h"
+
+namespace physics {
+
+void RegisterPhysicsTypes(engine::TypeRegistry& types) {
+    // The asset before the component whose field refers to it.
+    CollisionMesh::Register(types);
+    BoxCollider::Register(types);
+    SphereCollider::Register(types);
+    CapsuleCollider::Register(types);
+    MeshCollider::Register(types);
+}
+
+}  // namespace physics
