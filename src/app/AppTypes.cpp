@@ -7,6 +7,7 @@
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/ui/Ui.h"
 #include "services/AdsManager.h"
 #include "state/LevelLoader.h"
 #include "state/LevelsInfo.h"
@@ -20,6 +21,7 @@ void RegisterAllTypes(engine::World& world) {
     audio::Register(world);
     anim::RegisterTypes(types);
     physics::RegisterPhysicsTypes(types);
+    ui::Install(world);
     // Assets before the components whose fields refer to them.
     state::Weapon::Register(types);
     state::Level::Register(types);
