@@ -9,6 +9,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/ui/Ui.h"
 #include "services/AdsManager.h"
+#include "services/sdk/RewardedAdButton.h"
 #include "state/LevelLoader.h"
 #include "state/LevelsInfo.h"
 #include "state/Prefs.h"
@@ -32,6 +33,7 @@ void RegisterAllTypes(engine::World& world) {
     menus::LoadingScreenManager::Register(types);
     menus::AudioManager::Register(types);
     services::AdsManager::Register(types);
+    VantrelSDK::Ads::RewardedAdButton::Register(types);
     DemoWalker::Register(types);
     DemoSpawner::Register(types);
 }
