@@ -6,6 +6,9 @@
 #include "menus/overlay/LoadingScreenManager.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/Audio.h"
+#include "mission/Controls.h"
+#include "platform/kit/NpcKit.h"
+#include "platform/kit/PlayerKit.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/ui/Ui.h"
 #include "services/AdsManager.h"
@@ -23,6 +26,9 @@ void RegisterAllTypes(engine::World& world) {
     anim::RegisterTypes(types);
     physics::RegisterPhysicsTypes(types);
     ui::Install(world);
+    kit::RegisterNpcKit(types);
+    kit::RegisterPlayerKit(types);
+    mission::Controls::Register(types);
     // Assets before the components whose fields refer to them.
     state::Weapon::Register(types);
     state::Level::Register(types);

@@ -1,0 +1,88 @@
+#include "mission/Controls.h"
+
+#include <string>
+
+#include "platform/engine/Reflect.h"
+
+namespace mission {
+
+void Controls::Register(engine::TypeRegistry& types) {
+    engine::RegisterComponent<Controls>(types, "Controls")
+        .Method("FireBtn_OnPinterDown", &Controls::FireBtn_OnPinterDown)
+        .Method("FireBtn_OnPointerUp", &Controls::FireBtn_OnPointerUp)
+        .Method("ReloadBtn_OnPinterDown", &Controls::ReloadBtn_OnPinterDown)
+        .Method("ReloadBtn_OnPointerUp", &Controls::ReloadBtn_OnPointerUp)
+        .Method("SwitchBtn_OnPinterDown", &Controls::SwitchBtn_OnPinterDown)
+        .Method("SwitchBtn_OnPointerUp", &Controls::SwitchBtn_OnPointerUp);
+}
+
+void Controls::FireBtn_OnPinterDown() { PointerDown(Button::Fire); }
+void Controls::FireBtn_OnPointerUp() { fireBtnHeld = false; }
+void Controls::ReloadBtn_OnPinterDown() { PointerDown(Button::Reload); }
+void Controls::ReloadBtn_OnPointerUp() { reloadBtnHeld = false; }
+void Controls::SwitchBtn_OnPinterDown() { PointerDown(Button::Switch); }
+void Controls::SwitchBtn_OnPointerUp() { switchBtnHeld = false; }
+
+bool& Controls::PressedFlag(Button b) {
+    switch (b) {
+        case Button::Fire: return fireBtnPressed;
+        case Button::Reload: return reloadBtnPressed;
+        case Button::Switch: break;
+    }
+    return switchBtnPressed;
+}
+
+void Controls::PointerDown(Button b) {
+    // The reset sequence cannot run on an inactive object; a flag set without it would stick.
+    if (!IsActiveAndEnabled()) return;
+    PressedFlag(b) = true;
+    switch (b) {
+        case Button::Fire:
+            fireBtnHeld = true;
+            StartCoroutine(ResetFireBtnCo());
+            break;
+        case Button::Reload:
+            reloadBtnHeld = true;
+            StartCoroutine(ResetReloadBtnCo());
+            break;
+        case Button::Switch:
+            switchBtnHeld = true;
+            StartCoroutine(ResetSwitchBtnCo());
+            break;
+    }
+}
+
+// End of frame rather than game time, so a press is cleared while the game is paused too.
+engine::Co Controls::ResetFireBtnCo() {
+    co_await engine::EndOfFrame();
+    fireBtnPressed = false;
+}
+
+engine::Co Controls::ResetReloadBtnCo() {
+    co_await engine::EndOfFrame();
+    reloadBtnPressed = false;
+}
+
+engine::Co Controls::ResetSwitchBtnCo() {
+    co_await engine::EndOfFrame();
+    switchBtnPressed = false;
+}
+
+void Controls::EnableButton(int btnNumber, bool enable) {
+    engine::Transform& self = transform();
+    engine::Transform* child = btnNumber >= 1 ? self.GetChild(btnNumber - 1) : nullptr;
+    if (!child) {
+        world().log.Error(gameObject().Path() + ": EnableButton(" + std::to_string(btnNumber) +
+                          ") has no such button; it has " + std::to_string(self.ChildCount()) + " children");
+        return;
+    }
+    child->gameObject().SetActive(enable);
+}
+
+void Controls::OnDisable() {
+    fireBtnPressed = fireBtnHeld = false;
+    reloadBtnPressed = reloadBtnHeld = false;
+    switchBtnPressed = switchBtnHeld = false;
+}
+
+}  // namespace mission

@@ -1,0 +1,111 @@
+#include "platform/kit/InputLocks.h"
+
+#include <cmath>
+
+#include "platform/engine/Reflect.h"
+#include "platform/kit/TouchButtons.h"
+
+namespace kit {
+
+void InputLocks::Register(engine::TypeRegistry& types) {
+    engine::RegisterComponent<InputLocks>(types, "InputLocks")
+        .Field("keyLookRate", &InputLocks::keyLookRate)
+        .Field("readKeyboard", &InputLocks::readKeyboard)
+        .Field("lookLocked", &InputLocks::lookLocked)
+        .Field("moveLocked", &InputLocks::moveLocked)
+        .Field("fireLocked", &InputLocks::fireLocked)
+        .Method("LockLook", &InputLocks::LockLook)
+        .Method("UnlockLook", &InputLocks::UnlockLook)
+        .Method("LockMove", &InputLocks::LockMove)
+        .Method("UnlockMove", &InputLocks::UnlockMove)
+        .Method("LockFire", &InputLocks::LockFire)
+        .Method("UnlockFire", &InputLocks::UnlockFire);
+}
+
+void InputLocks::FeedLook(float dx, float dy) {
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+    lookDeltaFeed.x += dx;
+    lookDeltaFeed.y += dy;
+}
+
+void InputLocks::LockLook() {
+    lookLocked = true;
+    lookX = lookY = 0.0f;
+    lookDeltaFeed = {0.0f, 0.0f};
+}
+
+void InputLocks::LockMove() {
+    moveLocked = true;
+    moveForward = moveSideways = 0.0f;
+}
+
+void InputLocks::LockFire() {
+    fireLocked = true;
+    fireHold = firePress = false;
+}
+
+ITouchButtons* InputLocks::TouchButtons() const { return dynamic_cast<ITouchButtons*>(touch.Get()); }
+
+void InputLocks::FindTouchButtons() {
+    touch.Reset();
+    for (engine::Component* c : world().FindObjectsOfType<engine::Component>())
+        if (dynamic_cast<ITouchButtons*>(c)) {
+            touch = c;
+            return;
+        }
+}
+
+void InputLocks::OnEnable() { lookDeltaFeed = {0.0f, 0.0f}; }
+
+void InputLocks::Start() { FindTouchButtons(); }
+
+void InputLocks::Update() {
+    const ITouchButtons* buttons = TouchButtons();
+    const engine::Input& keys = world().input;
+    const bool kb = readKeyboard;
+
+    if (!fireLocked) {
+        fireHold = (buttons && buttons->FireBtnHeld()) || (kb && keys.GetKey(engine::Key::F));
+        firePress = (buttons && buttons->FireBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::F));
+    }
+    reloadPress = (buttons && buttons->ReloadBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::R));
+    nextWeaponPress = (buttons && buttons->SwitchBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::Q));
+    zoomHold = kb && keys.GetKey(engine::Key::Z);
+    jumpPress = kb && keys.GetKeyDown(engine::Key::Space);
+    sprintKey = kb && keys.GetKey(engine::Key::LeftShift);
+
+    if (!moveLocked) {
+        float f = 0.0f, s = 0.0f;
+        if (kb) {
+            f = (keys.GetKey(engine::Key::W) ? 1.0f : 0.0f) - (keys.GetKey(engine::Key::S) ? 1.0f : 0.0f);
+            s = (keys.GetKey(engine::Key::D) ? 1.0f : 0.0f) - (keys.GetKey(engine::Key::A) ? 1.0f : 0.0f);
+        }
+        moveForward = f;
+        moveSideways = s;
+    }
+
+    if (lookLocked) {
+        lookX = lookY = 0.0f;
+    } else {
+        lookX = lookDeltaFeed.x;
+        lookY = lookDeltaFeed.y;
+        if (kb) {
+            // Scaled time: held keys do not turn the view while the game is paused.
+            const float step = keyLookRate * world().time.DeltaTime();
+            lookX += (keys.GetKey(engine::Key::Right) ? step : 0.0f) - (keys.GetKey(engine::Key::Left) ? step : 0.0f);
+            lookY += (keys.GetKey(engine::Key::Up) ? step : 0.0f) - (keys.GetKey(engine::Key::Down) ? step : 0.0f);
+        }
+    }
+    lookDeltaFeed = {0.0f, 0.0f};
+}
+
+void InputLocks::OnDisable() {
+    fireHold = firePress = false;
+    reloadPress = nextWeaponPress = false;
+    zoomHold = jumpPress = sprintKey = false;
+    lookX = lookY = 0.0f;
+    lookDeltaFeed = {0.0f, 0.0f};
+    if (!moveLocked) moveForward = moveSideways = 0.0f;
+}
+
+}  // namespace kit

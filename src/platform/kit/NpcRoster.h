@@ -1,0 +1,59 @@
+#pragma once
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/math/Math.h"
+
+namespace engine {
+class TypeRegistry;
+class World;
+}  // namespace engine
+
+namespace kit {
+
+class NpcBrain;
+
+/// The registry of living NPCs, on the scene object named "NPC Manager". NPCs register at their first
+/// start and leave when they die or are removed; the roster proposes targets and passes the player's
+/// group move order on. Main thread only.
+class NpcRoster : public engine::Component {
+public:
+    /// Name of the scene object that carries the roster.
+    static constexpr const char* kObjectName = "NPC Manager";
+
+    /// The roster on the object named "NPC Manager", or null.
+    static NpcRoster* Find(const engine::World& world);
+
+    /// Adds `npc` at the end of the roster; a second registration of the same NPC changes nothing.
+    void Register(NpcBrain* npc);
+    /// Takes `npc` out; nothing when it is not registered.
+    void Unregister(NpcBrain* npc);
+    bool IsRegistered(const NpcBrain* npc) const;
+    /// The registered NPCs in roster order (destroyed ones are dropped).
+    std::vector<NpcBrain*> Npcs() const;
+    int Count() const { return int(Npcs().size()); }
+
+    /// The closest-target look-up for `npc` at `position` with range `range` (metres) and faction
+    /// `faction`: proposes the nearest hostile NPC within range, or the player when he is nearer (for
+    /// factions other than 1, within a range cut by his stance unless the NPC heard him) or the NPC
+    /// hunts him. Writes the target fields of `npc`; tests no line of sight. One pass over the roster.
+    /// NPCs whose object is inactive (a hidden wave) or whose brain is off (dead) are not proposed.
+    void FindClosestTarget(engine::GameObject& npcObject, NpcBrain& npc, math::Vector3 position, float range,
+                           int faction);
+
+    /// The player's group move order to `point` (world metres): every registered NPC of faction 1
+    /// that does not lead the player and follows him or is under an ordered move runs there and stops
+    /// following; the first of them says a move line. Returns how many NPCs were ordered.
+    int OrderGroupMove(math::Vector3 point);
+    /// True for the layers a group move order may point at: level geometry (0) and ground (10).
+    static bool IsMoveOrderSurface(int layer) { return layer == 0 || layer == 10; }
+
+    static void Register(engine::TypeRegistry& types);
+
+private:
+    void Prune();
+    std::vector<engine::Ref<NpcBrain>> npcs;
+};
+
+}  // namespace kit

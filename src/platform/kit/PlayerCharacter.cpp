@@ -1,0 +1,92 @@
+#include "platform/kit/PlayerCharacter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/engine/Reflect.h"
+#include "platform/kit/InputLocks.h"
+#include "platform/kit/LookController.h"
+#include "platform/kit/PlayerArsenal.h"
+#include "platform/kit/PlayerMover.h"
+
+namespace kit {
+
+void PlayerCharacter::Register(engine::TypeRegistry& types) {
+    engine::RegisterComponent<PlayerCharacter>(types, "PlayerCharacter")
+        .Field("hitPoints", &PlayerCharacter::hitPoints)
+        .Field("maximumHitPoints", &PlayerCharacter::maximumHitPoints)
+        .Field("crosshairEnabled", &PlayerCharacter::crosshairEnabled)
+        .Field("detachFromRoot", &PlayerCharacter::detachFromRoot)
+        .Field("weaponObj", &PlayerCharacter::weaponObj)
+        .Field("locks", &PlayerCharacter::locks)
+        .Field("arsenal", &PlayerCharacter::arsenal)
+        .Field("look", &PlayerCharacter::look)
+        .Field("mover", &PlayerCharacter::mover)
+        .Method("SetCrosshair", &PlayerCharacter::SetCrosshair)
+        .Method("HealPlayer", &PlayerCharacter::HealPlayer);
+}
+
+InputLocks* PlayerCharacter::Locks() const { return locks.Get(); }
+PlayerArsenal* PlayerCharacter::Arsenal() const { return arsenal.Get(); }
+LookController* PlayerCharacter::Look() const { return look.Get(); }
+PlayerMover* PlayerCharacter::Mover() const { return mover.Get(); }
+
+void PlayerCharacter::Awake() {
+    if (!mover) mover = GetComponent<PlayerMover>();
+    if (!locks) locks = GetComponent<InputLocks>();
+    if (!arsenal) {
+        // The weapon set may sit on inactive objects while the other weapons are put away.
+        engine::GameObject* root = weaponObj ? weaponObj.Get() : &gameObject();
+        arsenal = root->GetComponentInChildren<PlayerArsenal>(true);
+    }
+    if (!weaponObj && arsenal) weaponObj = &arsenal->gameObject();
+    if (detachFromRoot && transform().Parent()) transform().SetParent(nullptr, true);
+}
+
+void PlayerCharacter::Start() {
+    // A level may be loaded from a paused game or a finished mission (both leave the scale at 0).
+    world().time.SetTimeScale(1.0f);
+    if (!look) look = world().FindObjectOfType<LookController>();
+}
+
+void PlayerCharacter::SetHitPoints(float value) {
+    if (!std::isfinite(value)) {
+        world().log.Error(gameObject().Path() + ": PlayerCharacter hit points must be a number, got " +
+                          std::to_string(value));
+        return;
+    }
+    hitPoints = value;
+    HealthChanged.Raise(this);
+}
+
+void PlayerCharacter::ApplyDamage(const DamageInfo& info) {
+    if (!std::isfinite(info.amount) || info.amount < 0.0f) {
+        world().log.Error(gameObject().Path() + ": PlayerCharacter refused damage of " + std::to_string(info.amount));
+        return;
+    }
+    if (dead) {
+        SetHitPoints(0.0f);
+        return;
+    }
+    // Held by reference: a handler may destroy the player during the raise.
+    engine::Ref<PlayerCharacter> self(this);
+    SetHitPoints(hitPoints - info.amount);
+    if (self && !dead && hitPoints < 1.0f) {
+        dead = true;
+        Died.Raise(this);
+    }
+}
+
+void PlayerCharacter::HealPlayer(float amount) {
+    if (!std::isfinite(amount) || amount < 0.0f) {
+        world().log.Error(gameObject().Path() + ": PlayerCharacter refused healing of " + std::to_string(amount));
+        return;
+    }
+    if (dead) return;
+    SetHitPoints(std::min(hitPoints + amount, std::max(hitPoints, maximumHitPoints)));
+}
+
+void PlayerCharacter::RelayHeadshot(NpcBrain& npc) { HeadshotDelivered.Raise(&npc); }
+
+}  // namespace kit
