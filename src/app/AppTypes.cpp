@@ -7,8 +7,10 @@
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/Audio.h"
 #include "mission/Controls.h"
+#include "player/PlayerTypes.h"
 #include "platform/kit/NpcKit.h"
 #include "platform/kit/PlayerKit.h"
+#include "platform/nav/NavTypes.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/ui/Ui.h"
 #include "services/AdsManager.h"
@@ -25,10 +27,12 @@ void RegisterAllTypes(engine::World& world) {
     audio::Register(world);
     anim::RegisterTypes(types);
     physics::RegisterPhysicsTypes(types);
+    nav::RegisterNavTypes(types);
     ui::Install(world);
     kit::RegisterNpcKit(types);
     kit::RegisterPlayerKit(types);
     mission::Controls::Register(types);
+    player::RegisterPlayer(types);
     // Assets before the components whose fields refer to them.
     state::Weapon::Register(types);
     state::Level::Register(types);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/AppTypes.h"
+#include "app/Platform.h"
 #include "platform/ads/AdSdk.h"
 #include "platform/engine/Engine.h"
 #include "platform/settings/SettingsService.h"
@@ -19,20 +20,13 @@ void PrepareWorld(engine::World& world, const std::string& contentDir) {
     world.SetContentRoot(contentDir);
 }
 
-/// The device services a played game stands on: saved progress in the data folder and the ad network.
-void InstallPlatform(engine::World& world, const Options& options) {
-    settings::SettingsService::Install(world, options.dataDir + "/settings.db");
-    ads::NetworkSettings net;
-    net.seed = options.seed;
-    ads::AdSdk::Install(world, net);
-}
 }  // namespace
 
 int RunHeadless(const Options& options) {
     engine::World world;
     world.random.Seed(options.seed);
     PrepareWorld(world, options.contentDir);
-    InstallPlatform(world, options);
+    InstallPlatform(world, options.dataDir, options.seed);
     if (world.BuildList().empty()) {
         std::fprintf(stderr, "mission-fps: no scenes in %s/build-list.json\n", options.contentDir.c_str());
         return 1;

@@ -210,8 +210,37 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> c, const 
     }
 }
 
-void World::ActivateTree(GameObject& go) {
-    go.activeInHierarchy = true;
+void World::ActivateTree(GameObject& go) { ActivateTrees({&go}); }
+
+void World::ActivateTrees(const std::vector<GameObject*>& tops) {
+    // The whole of what comes alive is active before any of it wakes, so an Awake or OnEnable can
+    // find the objects of the same activation (a scene's other objects, its own children).
+    std::vector<GameObject*> order;
+    std::vector<GameObject*> stack;
+    for (GameObject* top : tops) {
+        if (!top || top->IsDestroyed() || top->activeInHierarchy) continue;
+        stack.push_back(top);
+        while (!stack.empty()) {
+            GameObject* g = stack.back();
+            stack.pop_back();
+            g->activeInHierarchy = true;
+            order.push_back(g);
+            // Children in reverse onto the stack: they come out first to last (depth first, in order).
+            const std::vector<Transform*>& children = g->tr.children;
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                GameObject& cg = (*it)->owner;
+                if (!cg.IsDestroyed() && cg.activeSelf && !cg.activeInHierarchy) stack.push_back(&cg);
+            }
+        }
+    }
+    for (GameObject* g : order) {
+        // Something woken earlier may have switched this one off or destroyed it.
+        if (g->IsDestroyed() || !g->activeInHierarchy) continue;
+        WakeComponents(*g);
+    }
+}
+
+void World::WakeComponents(GameObject& go) {
     for (std::size_t i = 0; i < go.components.size(); ++i) {
         Component* c = go.components[i].get();
         if (c->IsDestroyed()) continue;
@@ -230,12 +259,6 @@ void World::ActivateTree(GameObject& go) {
             c->startQueued = true;
             startQueue.push_back(c);
         }
-    }
-    const std::vector<Transform*> children = go.tr.children;
-    for (Transform* child : children) {
-        if (!go.activeInHierarchy) return;
-        GameObject& cg = child->owner;
-        if (!cg.IsDestroyed() && cg.activeSelf && !cg.activeInHierarchy && cg.tr.parent == &go.tr) ActivateTree(cg);
     }
 }
 
@@ -625,8 +648,10 @@ bool World::ReplaceScene(std::unique_ptr<Scene> staging) {
     time.MarkLevelLoaded();
     // Every active object gets Awake and OnEnable here; none starts before the next frame's Start step.
     activeScene->live = true;
-    const std::vector<GameObject*> roots = activeScene->roots;
-    for (GameObject* go : roots) ActivateIfLive(*go);
+    std::vector<GameObject*> roots;
+    for (GameObject* go : activeScene->roots)
+        if (go->activeSelf && !go->IsDestroyed()) roots.push_back(go);
+    ActivateTrees(roots);
     return true;
 }
 

@@ -202,6 +202,9 @@ private:
     void RunPendingStarts();
     void MergePendingOrdered();
     void ActivateTree(GameObject& go);
+    /// Marks every object of these trees active, then wakes them one by one in depth-first order.
+    void ActivateTrees(const std::vector<GameObject*>& tops);
+    void WakeComponents(GameObject& go);
     void DeactivateTree(GameObject& go);
     void DestroyTree(GameObject& go);
     void DestroyComponentNow(Component& c);

@@ -18,6 +18,8 @@ struct AgentParams {
     /// When true the agent steers around other agents and keeps clear of them; when false it walks
     /// its path and is only pushed apart on contact.
     bool isAvoidingOthers = true;
+
+    bool operator==(const AgentParams&) const = default;
 };
 
 }  // namespace nav

@@ -34,6 +34,8 @@ struct BakeSettings {
     /// Largest grid side in cells. The bounds cover all input, so one stray triangle far away can
     /// blow the grid up; beyond this the bake fails instead of eating memory.
     int maxGridSide = 2048;
+
+    bool operator==(const BakeSettings&) const = default;
 };
 
 }  // namespace nav

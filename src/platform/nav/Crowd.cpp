@@ -147,15 +147,8 @@ std::optional<AgentId> Crowd::AddAgent(const math::Vector3& position, const Agen
         Report(where + "the position is not finite");
         return std::nullopt;
     }
-    if (!(params.radius > 0.0f && params.radius <= settings.maxAgentRadius)) {
-        Report(where + "radius " + Number(params.radius) + " m is outside (0, " +
-               Number(settings.maxAgentRadius) + "]");
-        return std::nullopt;
-    }
-    if (!(params.height > 0.0f && params.speed >= 0.0f && params.acceleration >= 0.0f &&
-          params.separationWeight >= 0.0f) ||
-        !std::isfinite(params.height + params.speed + params.acceleration + params.separationWeight)) {
-        Report(where + "height must be > 0 and speed, acceleration and separation weight >= 0");
+    if (const std::string why = CheckParams(params); !why.empty()) {
+        Report(where + why);
         return std::nullopt;
     }
     int free = -1;
@@ -182,6 +175,17 @@ std::optional<AgentId> Crowd::AddAgent(const math::Vector3& position, const Agen
     slot.targetRef = 0;
     slot.target = math::Vector3(0.0f);
     return IdOf(free);
+}
+
+std::string Crowd::CheckParams(const AgentParams& params) const {
+    if (!(params.radius > 0.0f && params.radius <= settings.maxAgentRadius))
+        return "radius " + Number(params.radius) + " m is outside (0, " + Number(settings.maxAgentRadius) +
+               "]";
+    if (!(params.height > 0.0f && params.speed >= 0.0f && params.acceleration >= 0.0f &&
+          params.separationWeight >= 0.0f) ||
+        !std::isfinite(params.height + params.speed + params.acceleration + params.separationWeight))
+        return "height must be > 0 and speed, acceleration and separation weight >= 0";
+    return {};
 }
 
 bool Crowd::RemoveAgent(AgentId id) {
@@ -226,6 +230,16 @@ bool Crowd::Stop(AgentId id) {
     dtVset(agent->dvel, 0.0f, 0.0f, 0.0f);
     dtVset(agent->nvel, 0.0f, 0.0f, 0.0f);
     slot->isStopped = true;
+    return true;
+}
+
+bool Crowd::ForgetDestination(AgentId id) {
+    Slot* slot = Find(id);
+    if (!slot) return false;
+    crowd->resetMoveTarget(slot->crowdIndex);
+    slot->hasTarget = false;
+    slot->targetRef = 0;
+    slot->target = math::Vector3(0.0f);
     return true;
 }
 
@@ -286,6 +300,16 @@ bool Crowd::SetRadius(AgentId id, float radius) {
     return ApplyParams(*slot, p);
 }
 
+bool Crowd::SetParams(AgentId id, const AgentParams& params) {
+    Slot* slot = Find(id);
+    if (!slot) return false;
+    if (const std::string why = CheckParams(params); !why.empty()) {
+        Report("nav agent parameters refused: " + why);
+        return false;
+    }
+    return ApplyParams(*slot, params);
+}
+
 std::optional<AgentParams> Crowd::Params(AgentId id) const {
     const Slot* slot = Find(id);
     if (!slot) return std::nullopt;
@@ -322,6 +346,71 @@ float Crowd::RemainingDistance(AgentId id) const {
     float sum = dtVdist(agent->npos, corners);
     for (int i = 1; i < count; ++i) sum += dtVdist(&corners[3 * (i - 1)], &corners[3 * i]);
     return sum;
+}
+
+MoveState Crowd::GetMoveState(AgentId id) const {
+    const Slot* slot = Find(id);
+    if (!slot) return MoveState::None;
+    const dtCrowdAgent* agent = crowd->getAgent(slot->crowdIndex);
+    switch (agent->targetState) {
+        case DT_CROWDAGENT_TARGET_VALID:
+            return agent->partial ? MoveState::Partial : MoveState::Complete;
+        case DT_CROWDAGENT_TARGET_FAILED:
+            return MoveState::Failed;
+        case DT_CROWDAGENT_TARGET_VELOCITY:
+            return MoveState::Velocity;
+        case DT_CROWDAGENT_TARGET_NONE:
+            return MoveState::None;
+        default:
+            return IsPending(agent->targetState) ? MoveState::Pending : MoveState::None;
+    }
+}
+
+float Crowd::CornerDistance(AgentId id, bool* reachesEnd) const {
+    if (reachesEnd) *reachesEnd = false;
+    const Slot* slot = Find(id);
+    if (!slot) return 0.0f;
+    const dtCrowdAgent* agent = crowd->getAgent(slot->crowdIndex);
+    const unsigned char state = agent->targetState;
+    if (state != DT_CROWDAGENT_TARGET_VALID && !IsPending(state)) return 0.0f;
+    if (agent->ncorners == 0) {
+        // The corners are found in Update; before the first one the agent only knows its target.
+        return dtVdist(agent->npos, agent->corridor.getTarget());
+    }
+    float sum = dtVdist(agent->npos, agent->cornerVerts);
+    for (int i = 1; i < agent->ncorners; ++i)
+        sum += dtVdist(&agent->cornerVerts[3 * (i - 1)], &agent->cornerVerts[3 * i]);
+    if (reachesEnd) *reachesEnd = (agent->cornerFlags[agent->ncorners - 1] & DT_STRAIGHTPATH_END) != 0;
+    return sum;
+}
+
+std::optional<math::Vector3> Crowd::PathEnd(AgentId id) const {
+    const Slot* slot = Find(id);
+    if (!slot) return std::nullopt;
+    const dtCrowdAgent* agent = crowd->getAgent(slot->crowdIndex);
+    if (agent->targetState != DT_CROWDAGENT_TARGET_VALID && !IsPending(agent->targetState))
+        return std::nullopt;
+    const float* p = agent->corridor.getTarget();
+    return math::Vector3{p[0], p[1], p[2]};
+}
+
+bool Crowd::ClearPath(AgentId id, bool isStoppingDead) {
+    Slot* slot = Find(id);
+    if (!slot) return false;
+    crowd->resetMoveTarget(slot->crowdIndex);
+    if (isStoppingDead) {
+        dtCrowdAgent* agent = crowd->getEditableAgent(slot->crowdIndex);
+        dtVset(agent->vel, 0.0f, 0.0f, 0.0f);
+        dtVset(agent->dvel, 0.0f, 0.0f, 0.0f);
+        dtVset(agent->nvel, 0.0f, 0.0f, 0.0f);
+    }
+    return true;
+}
+
+bool Crowd::MoveAtVelocity(AgentId id, const math::Vector3& velocity) {
+    Slot* slot = Find(id);
+    if (!slot || slot->isStopped || !IsFinite(velocity)) return false;
+    return crowd->requestMoveVelocity(slot->crowdIndex, &velocity.x);
 }
 
 math::Vector3 Crowd::Position(AgentId id) const {

@@ -15,6 +15,16 @@ class dtCrowd;
 
 namespace nav {
 
+/// Where an agent's move request stands.
+enum class MoveState {
+    None,      ///< No move request: standing (no destination, stopped, or its path was cleared).
+    Pending,   ///< The path search is queued or running; the agent walks a first rough path meanwhile.
+    Complete,  ///< Following a path that reaches the destination.
+    Partial,   ///< Following a path towards an unreachable destination, ending as near as it gets.
+    Failed,    ///< The search found no path at all; the agent stands.
+    Velocity,  ///< Moving at a velocity asked for with MoveAtVelocity, with no path.
+};
+
 /// Identifies one agent of one crowd. Removing an agent retires its id: a stale id is refused by
 /// every call (getters give their documented empty value) and never reaches a later agent.
 using AgentId = int;
@@ -55,6 +65,8 @@ public:
     int AgentCount() const;
     /// The crowd's capacity, fixed at creation.
     int MaxAgents() const { return static_cast<int>(slots.size()); }
+    /// The limits the crowd was made with.
+    const CrowdSettings& Settings() const { return settings; }
 
     /// Sends the agent to `point`, snapped onto the mesh within `CrowdSettings::searchExtents`, and
     /// remembers it as the destination. A stopped agent only remembers it, until Resume. False, and
@@ -65,6 +77,8 @@ public:
     /// Stops the agent dead: drops its path and zeroes its velocity. It keeps its destination, and
     /// other agents can still push it.
     bool Stop(AgentId id);
+    /// Drops the path and the remembered destination; the agent brakes to a stand at its acceleration.
+    bool ForgetDestination(AgentId id);
     /// Lets a stopped agent walk again towards its remembered destination (searching its path afresh).
     /// Also allowed when not stopped; then it only re-requests the path.
     bool Resume(AgentId id);
@@ -78,6 +92,9 @@ public:
     bool SetAcceleration(AgentId id, float acceleration);
     /// Body radius, metres, in (0, CrowdSettings::maxAgentRadius].
     bool SetRadius(AgentId id, float radius);
+    /// All parameters at once; refused as a whole, with one line through the sink, when any is out of
+    /// the ranges AddAgent accepts.
+    bool SetParams(AgentId id, const AgentParams& params);
     /// The agent's current parameters.
     std::optional<AgentParams> Params(AgentId id) const;
 
@@ -89,6 +106,24 @@ public:
     /// Distance left along the path, metres: 0 with no path (no destination, or stopped), infinity while
     /// pending or when the search failed. For a partial path, the distance to where it ends.
     float RemainingDistance(AgentId id) const;
+    /// Where the agent's move request stands; None for an unknown id.
+    MoveState GetMoveState(AgentId id) const;
+    /// Distance, metres, from the agent through the next few corners of its path (at most 4, kept by
+    /// the crowd at each Update; cheap). `reachesEnd`, when given, says whether the last of them is the
+    /// path's end, so that the sum is the whole distance left. 0, and false, with no path.
+    float CornerDistance(AgentId id, bool* reachesEnd = nullptr) const;
+    /// The point the current path ends at: the destination, or for a partial path the reachable point
+    /// nearest to it. Nothing while no path is followed or pending.
+    std::optional<math::Vector3> PathEnd(AgentId id) const;
+    /// Drops the agent's path as on arrival, keeping its destination and its stopped flag: the next
+    /// SetDestination or Resume sends it on. With `isStoppingDead` its velocity is zeroed; otherwise it
+    /// brakes at its acceleration.
+    bool ClearPath(AgentId id, bool isStoppingDead);
+    /// Moves the agent at `velocity` (m/s, along the mesh surface, steered round others like a path)
+    /// until the next SetDestination, Resume, Stop or ClearPath. Keeps the remembered destination.
+    /// False for an unknown or stopped agent or a velocity that is not finite.
+    bool MoveAtVelocity(AgentId id, const math::Vector3& velocity);
+
     /// Position on the mesh surface, metres; the zero vector for an unknown id.
     math::Vector3 Position(AgentId id) const;
     /// Velocity, m/s; the zero vector for an unknown id.
@@ -123,6 +158,8 @@ private:
     AgentId IdOf(int slot) const;
     bool Place(const math::Vector3& position, const AgentParams& params, Slot& slot);
     bool ApplyParams(Slot& slot, const AgentParams& params);
+    /// Empty when `params` are in range, otherwise why not.
+    std::string CheckParams(const AgentParams& params) const;
     void Report(const std::string& line) const;
 
     std::unique_ptr<dtCrowd, FreeCrowd> crowd;

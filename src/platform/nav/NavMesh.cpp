@@ -123,6 +123,10 @@ std::string CheckInput(const BakeInput& in) {
 
 }  // namespace
 
+std::string CheckBakeSettings(const BakeSettings& settings) {
+    return CheckSettings(settings);
+}
+
 void NavMesh::FreeMesh::operator()(dtNavMesh* m) const {
     dtFreeNavMesh(m);
 }

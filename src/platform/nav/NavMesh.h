@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/math/Math.h"
 #include "platform/nav/BakeInput.h"
@@ -17,6 +18,10 @@ namespace nav {
 /// to reach out of the band kept clear along walls, tall enough for a point taken at a character's
 /// middle rather than its feet.
 inline const math::Vector3 kSearchExtents{1.0f, 2.0f, 1.0f};
+
+/// Empty when `settings` can be baked with; otherwise one line naming the first setting out of range
+/// (by its field name in BakeSettings) and why. Bake runs the same check.
+std::string CheckBakeSettings(const BakeSettings& settings);
 
 /// A baked navigation mesh (one tile) and its queries. Metres throughout.
 ///
@@ -66,6 +71,9 @@ public:
     int PolygonCount() const;
     /// The settings the mesh was baked with.
     const BakeSettings& Settings() const { return settings; }
+    /// The library's mesh, for benchmarks and tools that call the library beside this wrapper.
+    /// Owned by this object.
+    const dtNavMesh* DetourMesh() const { return mesh.get(); }
 
 private:
     friend class Crowd;

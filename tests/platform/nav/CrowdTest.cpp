@@ -214,6 +214,56 @@ TEST_F(NavCrowd, RefusesParametersOutOfRange) {
     }
     EXPECT_EQ(lines.size(), 4u);
     EXPECT_EQ(crowd->AgentCount(), 1);
+
+    lines.clear();
+    EXPECT_FALSE(crowd->SetParams(id, AgentParams{.height = -1}));
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(crowd->Params(id)->height, AgentParams{}.height);
+    ASSERT_TRUE(crowd->SetParams(id, AgentParams{.radius = 0.3f, .height = 1.5f, .speed = 2.0f}));
+    EXPECT_EQ(*crowd->Params(id), (AgentParams{.radius = 0.3f, .height = 1.5f, .speed = 2.0f}));
+}
+
+TEST_F(NavCrowd, MoveStatesThroughAWalkAClearedPathAndAForgottenDestination) {
+    const Vector3 goal{8, 0, -8};
+    const AgentId id = Add({-8, 0, -8});
+    EXPECT_EQ(crowd->GetMoveState(id), MoveState::None);
+    EXPECT_FALSE(crowd->PathEnd(id).has_value());
+    ASSERT_TRUE(crowd->SetDestination(id, goal));
+    EXPECT_EQ(crowd->GetMoveState(id), MoveState::Pending);
+    Run(60);
+    ASSERT_EQ(crowd->GetMoveState(id), MoveState::Complete);
+    bool reachesEnd = false;
+    // A straight run: the only corner is the end.
+    EXPECT_NEAR(crowd->CornerDistance(id, &reachesEnd), Ground(crowd->Position(id), goal), 0.05f);
+    EXPECT_TRUE(reachesEnd);
+    EXPECT_LT(Ground(*crowd->PathEnd(id), goal), 1e-3f);
+
+    // Cleared as on arrival: standing, destination kept, Resume walks on.
+    ASSERT_TRUE(crowd->ClearPath(id, true));
+    EXPECT_EQ(crowd->GetMoveState(id), MoveState::None);
+    EXPECT_EQ(Speed(crowd->Velocity(id)), 0.0f);
+    EXPECT_EQ(crowd->CornerDistance(id), 0.0f);
+    EXPECT_TRUE(crowd->Destination(id).has_value());
+    ASSERT_TRUE(crowd->Resume(id));
+    EXPECT_EQ(crowd->GetMoveState(id), MoveState::Pending);
+
+    // Forgotten: Resume has nothing to go to, and the agent brakes rather than stopping dead.
+    ASSERT_TRUE(crowd->ForgetDestination(id));
+    EXPECT_FALSE(crowd->Destination(id).has_value());
+    ASSERT_TRUE(crowd->Resume(id));
+    EXPECT_EQ(crowd->GetMoveState(id), MoveState::None);
+    Run(60);
+
+    // A velocity request moves it along the floor without a path.
+    const Vector3 from = crowd->Position(id);
+    ASSERT_TRUE(crowd->MoveAtVelocity(id, {0, 0, 2}));
+    EXPECT_EQ(crowd->GetMoveState(id), MoveState::Velocity);
+    Run(60);
+    EXPECT_NEAR(crowd->Position(id).z - from.z, 2.0f, 0.4f);
+    ASSERT_TRUE(crowd->Stop(id));
+    EXPECT_FALSE(crowd->MoveAtVelocity(id, {0, 0, 2}));
+    EXPECT_FALSE(crowd->MoveAtVelocity(id + 1, {0, 0, 2}));
+    EXPECT_EQ(crowd->GetMoveState(id + 1), MoveState::None);
 }
 
 // Two agents walking at each other along one line pass with at least their radii between them.

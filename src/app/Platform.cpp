@@ -1,0 +1,33 @@
+#include "app/Platform.h"
+
+#include <vector>
+
+#include "platform/ads/AdSdk.h"
+#include "platform/engine/Engine.h"
+#include "platform/nav/NavService.h"
+#include "platform/physics/LevelTriangles.h"
+#include "platform/physics/Physics.h"
+#include "platform/settings/SettingsService.h"
+
+namespace app {
+
+void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint64_t seed) {
+    settings::SettingsService::Install(world, dataDir + "/settings.db");
+    nav::NavService::Install(world, [](engine::World& w, std::vector<float>& verts, std::vector<int>& tris) {
+        std::vector<math::Vector3> points;
+        physics::CollectLevelTriangles(w, kNavigationLayers, points, tris);
+        verts.reserve(verts.size() + points.size() * 3);
+        for (const math::Vector3& p : points) {
+            verts.push_back(p.x);
+            verts.push_back(p.y);
+            verts.push_back(p.z);
+        }
+        return true;  // no level colliders (a menu scene) is not a failure
+    });
+    physics::Physics::Of(world);
+    ads::NetworkSettings net;
+    net.seed = seed;
+    ads::AdSdk::Install(world, net);
+}
+
+}  // namespace app

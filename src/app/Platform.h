@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+/// Layers whose static colliders make the walkable level: level geometry and ground/props.
+inline constexpr std::uint32_t kNavigationLayers = (1u << 0) | (1u << 10);
+
+/// The services a played game stands on: saved progress in `dataDir`, navigation baked from the
+/// level colliders (installed before physics so agents move before the trigger check), physics, and
+/// the ad network seeded with `seed`.
+void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint64_t seed);
+
+}  // namespace app
