@@ -14,6 +14,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/ui/Ui.h"
 #include "services/AdsManager.h"
+#include "services/sdk/NotificationsManager.h"
 #include "services/sdk/RewardedAdButton.h"
 #include "state/LevelLoader.h"
 #include "state/LevelsInfo.h"
@@ -44,6 +45,7 @@ void RegisterAllTypes(engine::World& world) {
     menus::AudioManager::Register(types);
     services::AdsManager::Register(types);
     VantrelSDK::Ads::RewardedAdButton::Register(types);
+    VantrelSDK::Notifications::NotificationsManager::Register(types);
     DemoWalker::Register(types);
     DemoSpawner::Register(types);
 }

@@ -5,6 +5,8 @@
 #include "platform/ads/AdSdk.h"
 #include "platform/engine/Engine.h"
 #include "platform/nav/NavService.h"
+#include "platform/notifications/Clock.h"
+#include "platform/notifications/NotificationService.h"
 #include "platform/physics/LevelTriangles.h"
 #include "platform/physics/Physics.h"
 #include "platform/settings/SettingsService.h"
@@ -25,6 +27,8 @@ void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint
         return true;  // no level colliders (a menu scene) is not a failure
     });
     physics::Physics::Of(world);
+    // Reminders are due in wall-clock time on the device; the simulation never reads this clock.
+    notifications::NotificationService::Install(world, std::make_shared<notifications::SystemClock>());
     ads::NetworkSettings net;
     net.seed = seed;
     ads::AdSdk::Install(world, net);

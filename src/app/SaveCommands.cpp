@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "app/AppTypes.h"
 #include "platform/engine/Engine.h"
+#include "platform/notifications/Clock.h"
+#include "platform/notifications/NotificationCenter.h"
 #include "platform/settings/SettingsService.h"
 #include "state/LevelLoader.h"
 #include "state/LevelsInfo.h"
@@ -117,6 +120,22 @@ int RunSaveReset(const Options& o) {
         return 1;
     }
     std::printf("saved progress in %s cleared\n", o.dataDir.c_str());
+    return 0;
+}
+
+int RunNotifications(const Options& o) {
+    const std::string file = SettingsFile(o.dataDir);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        std::printf("no reminders pending (no saved data in %s yet)\n", o.dataDir.c_str());
+        return 0;
+    }
+    auto sink = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    auto store = settings::SettingsStore::Open(file, sink);
+    auto center = notifications::NotificationCenter::Open(*store, std::make_shared<notifications::SystemClock>(), sink);
+    std::ostringstream out;
+    center->PrintPending(out);
+    std::fputs(out.str().c_str(), stdout);
     return 0;
 }
 

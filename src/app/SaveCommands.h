@@ -11,6 +11,8 @@ int RunSaveShow(const Options& options);
 
 /// `save reset`: removes every saved key. Returns the exit status.
 int RunSaveReset(const Options& options);
+/// `mission-fps notifications`: lists the pending reminders with their next due time.
+int RunNotifications(const Options& options);
 
 /// Path of the settings file inside a data folder.
 std::string SettingsFile(const std::string& dataDir);

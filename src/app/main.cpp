@@ -26,8 +26,7 @@ int main(int argc, char** argv) {
         case app::Options::Command::SaveReset:
             return app::RunSaveReset(o);
         case app::Options::Command::Notifications:
-            std::fprintf(stderr, "mission-fps: 'notifications' is not built yet\n");
-            return 3;
+            return app::RunNotifications(o);
         case app::Options::Command::Help:
             return 0;
     }

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/net/Response.h"
+#include "platform/ui/Sprite.h"
+
+namespace net {
+
+/// A downloaded picture, checked but not decoded: PNG or JPEG by its first bytes, with the size its
+/// header gives. The renderer decodes the bytes.
+struct Picture {
+    std::string format;  // "PNG" or "JPEG"
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+/// A checked picture, or why the bytes are not one.
+struct PictureResult {
+    Picture picture;
+    /// Empty on success.
+    std::string error;
+    bool Ok() const { return error.empty(); }
+};
+
+/// Checks `bytes` as a picture from the header alone: PNG or JPEG (whatever the address or the
+/// server's content type claims), a size read from the header, and neither side above `maxSide`
+/// pixels. Nothing is decoded, so a header claiming a huge picture costs nothing. The error names the
+/// reason only.
+PictureResult CheckPicture(std::vector<std::uint8_t> bytes, int maxSide = ui::kMaxPictureSide);
+
+/// The body of a finished download checked as a picture; the error names the address. A failed
+/// download passes its own error on. Pass the response with std::move to keep the bytes uncopied.
+PictureResult ReadPicture(Response response, int maxSide = ui::kMaxPictureSide);
+
+}  // namespace net

@@ -1,0 +1,34 @@
+#pragma once
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "services/sdk/NotificationContent.h"
+
+namespace VantrelSDK::Notifications {
+
+/// Keeps one repeating reminder notification scheduled: each time its object starts, the reminder
+/// scheduled before is withdrawn and a new one scheduled with a title and message picked at random
+/// from `notifications`, shown `sendAfterHours` hours later and again every `sendAfterHours` hours.
+/// So it always comes `sendAfterHours` after the latest start.
+///
+/// The scheduling is done by the world's notification package (`notifications::NotificationService`);
+/// without it the start only logs an error.
+class NotificationsManager : public engine::Component {
+public:
+    /// The package's identifier of the game's notification.
+    static constexpr int NOTIFICATION_ID = 1;
+    /// The application resource shown as the large icon.
+    static constexpr const char* k_LargeIcon = "app_icon";
+
+    /// Hours until the notification is shown, and between its repeats; must be positive.
+    float sendAfterHours = 24.0f;
+    /// The texts to choose from (scene data). Empty: the old reminder is withdrawn and none scheduled.
+    std::vector<NotificationContent> notifications;
+
+    static void Register(engine::TypeRegistry& types);
+
+protected:
+    void Start() override;
+};
+
+}  // namespace VantrelSDK::Notifications
