@@ -6,7 +6,13 @@
 #include "menus/overlay/LoadingScreenManager.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/Audio.h"
+#include "menus/common/PopupHandler.h"
 #include "mission/Controls.h"
+#include "mission/GameUI.h"
+#include "mission/LevelManager.h"
+#include "mission/LevelClearScreen.h"
+#include "mission/LevelFailScreen.h"
+#include "mission/PauseScreen.h"
 #include "player/PlayerTypes.h"
 #include "platform/kit/NpcKit.h"
 #include "platform/kit/PlayerKit.h"
@@ -33,6 +39,12 @@ void RegisterAllTypes(engine::World& world) {
     kit::RegisterNpcKit(types);
     kit::RegisterPlayerKit(types);
     mission::Controls::Register(types);
+    menus::PopupHandler::Register(types);
+    mission::GameUI::Register(types);
+    mission::LevelManager::Register(types);
+    mission::PauseScreen::Register(types);
+    mission::LevelClearScreen::Register(types);
+    mission::LevelFailScreen::Register(types);
     player::RegisterPlayer(types);
     // Assets before the components whose fields refer to them.
     state::Weapon::Register(types);

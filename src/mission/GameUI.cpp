@@ -1,0 +1,166 @@
+#include "mission/GameUI.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "menus/common/AudioManager.h"
+#include "mission/PauseScreen.h"
+#include "platform/engine/Reflect.h"
+#include "platform/kit/GunComponent.h"
+#include "platform/kit/PlayerArsenal.h"
+#include "platform/kit/PlayerCharacter.h"
+#include "state/LevelLoader.h"
+
+namespace mission {
+
+const math::Vector4 GameUI::kRed{1.0f, 0.0f, 0.0f, 1.0f};
+
+void GameUI::Register(engine::TypeRegistry& types) {
+    engine::RegisterComponent<GameUI>(types, "GameUI")
+        .Field("levelsHolder", &GameUI::levelsHolder)
+        .Field("pauseScreenTemplate", &GameUI::pauseScreenTemplate)
+        .Field("playerHPTxt", &GameUI::playerHPTxt)
+        .Field("playerHPImg", &GameUI::playerHPImg)
+        .Field("ammoTxt", &GameUI::ammoTxt)
+        .Method("PauseBtn_OnClick", &GameUI::PauseBtn_OnClick)
+        .Method("EnableUI", &GameUI::EnableUI)
+        .Method("MenuBtn_OnClick", &GameUI::MenuBtn_OnClick)
+        .Method("LevelBtn_OnClick", &GameUI::LevelBtn_OnClick)
+        .Method("SetAmmoTxt", &GameUI::SetAmmoTxt);
+}
+
+std::string GameUI::Where() const { return "GameUI on " + gameObject().Path() + ": "; }
+
+void GameUI::Awake() {
+    engine::GameObject* go = world().Find("FPS Player");
+    player = go ? go->GetComponent<kit::PlayerCharacter>() : nullptr;
+    if (!player)
+        world().log.Error(Where() + (go ? "\"FPS Player\" has no PlayerCharacter" : "no object named \"FPS Player\"") +
+                          "; health and ammunition are not shown");
+}
+
+template <class Fn>
+void GameUI::ForEachGun(Fn fn) const {
+    const kit::PlayerCharacter* p = player.Get();
+    const kit::PlayerArsenal* arsenal = p ? p->Arsenal() : nullptr;
+    if (!arsenal) return;
+    for (const engine::Ref<engine::GameObject>& weapon : arsenal->weaponOrder)
+        if (const engine::GameObject* go = weapon.Get())
+            if (kit::GunComponent* gun = go->GetComponent<kit::GunComponent>()) fn(*gun);
+}
+
+void GameUI::OnEnable() {
+    if (kit::PlayerCharacter* p = player.Get()) {
+        p->HealthChanged.Add(this, &GameUI::OnPlayerHealthChanged);
+        if (!p->Arsenal())
+            world().log.Error(Where() + "the player has no weapon set yet; the player must be woken before the HUD");
+    }
+    SubscribeAmmoChange();
+    SubscribeBulletsChange();
+}
+
+void GameUI::OnDisable() {
+    if (kit::PlayerCharacter* p = player.Get()) p->HealthChanged.Remove(this, &GameUI::OnPlayerHealthChanged);
+    UnsubscribeAmmoChange();
+    UnsubscribeBulletsChange();
+}
+
+void GameUI::SubscribeAmmoChange() {
+    ForEachGun([this](kit::GunComponent& gun) { gun.AmmoChanged.Add(this, &GameUI::OnAmmoChanged); });
+}
+void GameUI::SubscribeBulletsChange() {
+    ForEachGun([this](kit::GunComponent& gun) { gun.BulletsChanged.Add(this, &GameUI::OnBulletsChanged); });
+}
+void GameUI::UnsubscribeAmmoChange() {
+    ForEachGun([this](kit::GunComponent& gun) { gun.AmmoChanged.Remove(this, &GameUI::OnAmmoChanged); });
+}
+void GameUI::UnsubscribeBulletsChange() {
+    ForEachGun([this](kit::GunComponent& gun) { gun.BulletsChanged.Remove(this, &GameUI::OnBulletsChanged); });
+}
+
+void GameUI::Start() {
+    if (!pauseScreenTemplate) {
+        world().log.Error(Where() + "pauseScreenTemplate is not set; the pause button does nothing");
+    } else if (engine::GameObject* overlay = world().Instantiate(pauseScreenTemplate)) {
+        // Instantiate has said why when it could not build the copy.
+        pauseScreen = overlay;
+        pauseScreenHandler = overlay->GetComponent<PauseScreen>();
+        if (PauseScreen* handler = pauseScreenHandler.Get()) handler->SetVisibility(false);
+        else world().log.Error(Where() + "the pause overlay template has no PauseScreen on its root");
+    }
+    if (const ui::Image* img = playerHPImg.Get()) hpColorOld = img->color;
+    else world().log.Error(Where() + "playerHPImg is not set; the normal health colour is white");
+    SetHealthColor(hpColorOld);
+}
+
+void GameUI::SetHealthColor(const math::Vector4& clr) {
+    if (ui::Text* t = playerHPTxt.Get()) t->color = clr;
+    if (ui::Image* img = playerHPImg.Get()) img->color = clr;
+}
+
+void GameUI::OnPlayerHealthChanged(kit::PlayerCharacter* sender, const engine::EventArgs&) {
+    const kit::PlayerCharacter* p = sender ? sender : player.Get();
+    if (!p) return;
+    // Rounded down and kept within 0 .. the largest int: the kit's hit points are any finite float.
+    const double points = std::floor(double(p->HitPoints()));
+    const int hp = points < 0.0 ? 0 : points > double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                                       : int(points);
+    if (ui::Text* t = playerHPTxt.Get()) t->text = std::to_string(hp);
+    SetHealthColor(hp < kLowHealth ? kRed : hpColorOld);
+}
+
+void GameUI::OnBulletsChanged(kit::GunComponent* sender, const engine::EventArgs&) {
+    if (sender) UpdateAmmo(sender->BulletsLeft(), sender->Ammo(), sender->bulletsPerClip);
+}
+
+void GameUI::OnAmmoChanged(kit::GunComponent* sender, const engine::EventArgs&) {
+    if (sender) UpdateAmmo(sender->BulletsLeft(), sender->Ammo(), sender->bulletsPerClip);
+}
+
+void GameUI::UpdateAmmo(int bullets, int ammo, int lowThreshold) {
+    SetAmmoTxt(std::to_string(bullets) + "/" + std::to_string(ammo));
+    if (std::int64_t(bullets) + ammo <= lowThreshold) SetAmmoColor(kRed);
+}
+
+void GameUI::SetAmmoTxt(const std::string& txt) {
+    if (ui::Text* t = ammoTxt.Get()) t->text = txt;
+}
+
+void GameUI::SetAmmoColor(const math::Vector4& clr) {
+    if (ui::Text* t = ammoTxt.Get()) t->color = clr;
+}
+
+void GameUI::PauseBtn_OnClick() {
+    if (menus::AudioManager* audio = menus::AudioManager::Instance()) audio->PlayBtnSound();
+    PauseScreen* handler = pauseScreenHandler.Get();
+    if (!handler) {
+        world().log.Error(Where() + "no pause overlay to show; the game is not paused");
+        return;
+    }
+    world().time.SetTimeScale(0.0f);
+    handler->SetVisibility(true);
+}
+
+void GameUI::EnableUI(bool enable) { gameObject().SetActive(enable); }
+
+void GameUI::MenuBtn_OnClick() {
+    if (engine::GameObject* panel = levelsHolder.Get()) panel->SetActive(!panel->ActiveSelf());
+    else world().log.Error(Where() + "levelsHolder is not set");
+}
+
+void GameUI::LevelBtn_OnClick(int levelNumber) {
+    state::LevelLoader* loader = state::LevelLoader::Instance();
+    if (!loader) {
+        world().log.Error(Where() + "no LevelLoader; level " + std::to_string(levelNumber) + " is not loaded");
+        return;
+    }
+    if (levelNumber < 1 || levelNumber > loader->TotalLevels()) {
+        world().log.Error(Where() + "level button " + std::to_string(levelNumber) + " is outside 1 to " +
+                          std::to_string(loader->TotalLevels()) + "; nothing is loaded");
+        return;
+    }
+    loader->LoadLevel(levelNumber - 1);
+}
+
+}  // namespace mission

@@ -1,0 +1,93 @@
+#pragma once
+#include <string>
+
+#include "mission/PauseScreen.h"
+#include "platform/engine/Engine.h"
+#include "platform/kit/PlayerCharacter.h"
+#include "platform/math/Math.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace engine {
+class TypeRegistry;
+}
+namespace kit {
+class GunComponent;
+}
+
+namespace mission {
+
+/// The heads-up display of a level scene, on the object named "GameUI": the player's health as a
+/// number beside a health icon, the ammunition as magazine "/" reserve, a pause button and a hidden
+/// level-jump panel. It keeps itself current by listening to the kit: the player character's health
+/// changes and the bullets and ammo changes of every gun in the player's weapon set (not only the
+/// drawn one).
+///
+/// Health reads the hit points rounded down, never below 0; both the number and the icon turn red
+/// below 20 and take the icon's template colour otherwise. Ammunition turns red once magazine plus
+/// reserve is at most the gun's magazine capacity and never turns back within the scene.
+///
+/// Lifecycle: when woken it finds the player on "FPS Player"; every enable subscribes (player's
+/// health, then each gun's ammo, then each gun's bullets, walking the weapon set in order and
+/// skipping empty entries) and every disable removes the same, so `EnableUI(false)` at the end of a
+/// mission also silences it. The player character must be woken before the HUD (it finds its weapon
+/// set then). At start it makes the pause overlay from `pauseScreenTemplate` and hides it.
+class GameUI : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> levelsHolder;
+    const engine::Template* pauseScreenTemplate = nullptr;
+    engine::Ref<ui::Text> playerHPTxt;
+    engine::Ref<ui::Image> playerHPImg;
+    engine::Ref<ui::Text> ammoTxt;
+    engine::Ref<kit::PlayerCharacter> player;
+    engine::Ref<engine::GameObject> pauseScreen;
+    engine::Ref<PauseScreen> pauseScreenHandler;
+    /// The health icon's template colour, taken at start: the normal health colour.
+    math::Vector4 hpColorOld{1.0f, 1.0f, 1.0f, 1.0f};
+
+    /// Below this many hit points (after rounding down) health shows in red.
+    static constexpr int kLowHealth = 20;
+    /// Low health and low ammunition: (1, 0, 0, 1).
+    static const math::Vector4 kRed;
+
+    /// Click sound, time scale 0, the pause overlay shown. Without an overlay (a template fault) it
+    /// writes an error line and leaves the game running: nothing could resume it.
+    void PauseBtn_OnClick();
+    /// Shows or hides the HUD's own object.
+    void EnableUI(bool enable);
+    /// Shows the level-jump panel when hidden, hides it when shown.
+    void MenuBtn_OnClick();
+    /// Loads level `levelNumber` - 1 (one-based, as the panel labels it) through the level loader. A
+    /// number outside 1 .. the loader's level count writes an error line and loads nothing.
+    void LevelBtn_OnClick(int levelNumber);
+    void SetAmmoTxt(const std::string& txt);
+    void SetAmmoColor(const math::Vector4& clr);
+
+    /// Registers "GameUI" with its scene-data fields (levelsHolder, pauseScreenTemplate, playerHPTxt,
+    /// playerHPImg, ammoTxt) and PauseBtn_OnClick, EnableUI, MenuBtn_OnClick, LevelBtn_OnClick and
+    /// SetAmmoTxt as bindable methods.
+    static void Register(engine::TypeRegistry& types);
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    void OnDisable() override;
+
+private:
+    void OnPlayerHealthChanged(kit::PlayerCharacter* sender, const engine::EventArgs& e);
+    void OnBulletsChanged(kit::GunComponent* sender, const engine::EventArgs& e);
+    void OnAmmoChanged(kit::GunComponent* sender, const engine::EventArgs& e);
+    void UpdateAmmo(int bullets, int ammo, int lowThreshold);
+    void SubscribeAmmoChange();
+    void SubscribeBulletsChange();
+    void UnsubscribeAmmoChange();
+    void UnsubscribeBulletsChange();
+    /// Runs `fn` on the gun of every non-empty entry of the player's weapon set, in order.
+    template <class Fn>
+    void ForEachGun(Fn fn) const;
+    void SetHealthColor(const math::Vector4& clr);
+    std::string Where() const;
+};
+
+}  // namespace mission

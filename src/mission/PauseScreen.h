@@ -1,0 +1,33 @@
+#pragma once
+#include "platform/engine/Engine.h"
+#include "platform/ui/Text.h"
+
+namespace engine {
+class TypeRegistry;
+}
+
+namespace mission {
+
+/// The pause overlay of a level scene. The HUD makes one from its template when the scene starts,
+/// hides it, and shows it from the pause button with game time frozen (time scale 0). Resume thaws
+/// game time and hides the overlay; restart and home leave the level with the time scale still 0,
+/// which the next scene sets back to 1. Its buttons are bound to the three handlers in the template.
+class PauseScreen : public engine::Component {
+public:
+    /// The mission objective line; template content only, no operation writes it.
+    engine::Ref<ui::Text> objectiveTxt;
+
+    /// Shows or hides the overlay's own object.
+    void SetVisibility(bool visible);
+    /// Click sound, time scale 1, overlay hidden.
+    void ResumeBtn_OnClick();
+    /// Click sound, then the running level again through the level loader.
+    void RestartBtn_OnClick();
+    /// Click sound, then the main menu through the level loader.
+    void HomeBtn_OnClick();
+
+    /// Registers "PauseScreen": objectiveTxt; SetVisibility and the three button handlers.
+    static void Register(engine::TypeRegistry& types);
+};
+
+}  // namespace mission
