@@ -6,6 +6,7 @@
 #include "menus/overlay/LoadingScreenManager.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/Audio.h"
+#include "menus/MenuTypes.h"
 #include "menus/common/PopupHandler.h"
 #include "mission/Controls.h"
 #include "mission/GameUI.h"
@@ -40,6 +41,7 @@ void RegisterAllTypes(engine::World& world) {
     kit::RegisterPlayerKit(types);
     mission::Controls::Register(types);
     menus::PopupHandler::Register(types);
+    menus::RegisterMenus(types);
     mission::GameUI::Register(types);
     mission::LevelManager::Register(types);
     mission::PauseScreen::Register(types);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/ads/AdSdk.h"
+#include "platform/device/Install.h"
 #include "platform/engine/Engine.h"
 #include "platform/nav/NavService.h"
 #include "platform/notifications/Clock.h"
@@ -15,6 +16,8 @@ namespace app {
 
 void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint64_t seed) {
     settings::SettingsService::Install(world, dataDir + "/settings.db");
+    // Headless: addresses, quits and sleep changes are recorded, never acted on. The window replaces it.
+    device::Install(world, device::Backend::Recording);
     nav::NavService::Install(world, [](engine::World& w, std::vector<float>& verts, std::vector<int>& tris) {
         std::vector<math::Vector3> points;
         physics::CollectLevelTriangles(w, kNavigationLayers, points, tris);

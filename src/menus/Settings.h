@@ -1,0 +1,60 @@
+#pragma once
+#include <functional>
+
+#include "platform/engine/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+
+namespace engine {
+class TypeRegistry;
+}
+
+namespace menus {
+
+/// The settings panel, made over the main menu on demand: music and sound switches shown as pairs of
+/// buttons (the "on" button visible while the switch is on, the "off" one while it is off) and a
+/// slider for the aim sensitivity the next mission uses. Each change is stored at once through
+/// `state::Prefs`; the music and sound switches go through `AudioManager`.
+///
+/// Sits on the root of the panel template; every field is template data. Whoever makes the panel
+/// gives the done button its action (`SetDoneBtnAction`); the panel does not close itself.
+class Settings : public engine::Component {
+public:
+    engine::Ref<ui::Button> musicOnBtn;
+    engine::Ref<ui::Button> musicOffBtn;
+    engine::Ref<ui::Button> soundOnBtn;
+    engine::Ref<ui::Button> soundOffBtn;
+    engine::Ref<ui::Slider> aimSensiSlider;
+    engine::Ref<ui::Button> doneBtn;
+    /// Slider range. The template's own slider range should be the same, because the stored value is
+    /// put on the slider before the range is.
+    float minSensi = 0.0f;
+    float maxSensi = 1.0f;
+
+    /// Music "on" tapped: the music goes off.
+    void MusicOnBtn_OnClick();
+    /// Music "off" tapped: the music comes back.
+    void MusicOffBtn_OnClick();
+    void SoundOnBtn_OnClick();
+    void SoundOffBtn_OnClick();
+    /// Stores `value` as the aim sensitivity; bound to the slider's value list.
+    void AimSensiSlider_OnValueChanged(float value);
+    /// Adds `action` to the done button's click list (nothing is ever removed).
+    void SetDoneBtnAction(std::function<void()> action);
+
+    /// Registers "Settings" with its fields and the button and slider handlers.
+    static void Register(engine::TypeRegistry& types);
+
+protected:
+    /// Before the first frame: UpdateMusicBtn, UpdateSoundBtn, InitAimSensiSlider.
+    void Start() override;
+
+private:
+    void UpdateMusicBtn();
+    void UpdateSoundBtn();
+    /// Value first, then minimum, then maximum: the value is limited by the range the slider has
+    /// when it is set, and a slider that reports the change stores the limited value.
+    void InitAimSensiSlider();
+};
+
+}  // namespace menus

@@ -1,0 +1,43 @@
+// The shipped menu content: every scene loads as the first scene of the game with no error, carries
+// the managers, and the weapon records name the art the shop shows.
+#include "MenuTestSupport.h"
+
+namespace {
+
+class MenuContentTest : public menus_test::MenuTest, public ::testing::WithParamInterface<const char*> {};
+using ShippedMenus = menus_test::MenuTest;
+
+TEST_P(MenuContentTest, LoadsAndRunsASecondWithoutErrors) {
+    WireWeaponArt();  // the records' own wiring is checked below
+    ASSERT_TRUE(world->LoadSceneNow(GetParam())) << world->LastLoadError();
+    world->RunSeconds(1.0);
+    for (const auto& e : world->log.Entries()) EXPECT_FALSE(e.isError) << e.text;
+    EXPECT_TRUE(state::Prefs::Instance());
+    EXPECT_TRUE(state::LevelLoader::Instance());
+    EXPECT_TRUE(menus::AudioManager::Instance());
+    EXPECT_TRUE(services::AdsManager::Instance());
+    EXPECT_TRUE(Find("/Canvas"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, MenuContentTest,
+                         ::testing::Values("MainMenu", "LevelSelection", "WeaponSelection"));
+
+TEST_F(ShippedMenus, TheMainMenuKeepsAPlaceForTheCrossPromotionBox) {
+    ASSERT_TRUE(world->LoadSceneNow("MainMenu"));
+    EXPECT_TRUE(Find("/Canvas/CrossPromotion"));
+}
+
+TEST_F(ShippedMenus, EveryWeaponRecordNamesItsPictureAndModel) {
+    const auto* info = world->resources.Load<state::WeaponsInfo>(state::WeaponsInfo::kResourcePath);
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->weapons.size(), std::size(menus_test::kWeaponNames));
+    for (std::size_t n = 0; n < info->weapons.size(); ++n) {
+        const state::Weapon* w = info->weapons[n];
+        const std::string art = std::string("Data/WeaponArt/") + menus_test::kWeaponNames[n];
+        EXPECT_EQ(w->weaponImage, world->resources.Load<ui::Sprite>(art)) << w->Name() << ": weaponImage";
+        EXPECT_EQ(w->weaponModel, world->resources.Load<engine::Template>(art + "Model"))
+            << w->Name() << ": weaponModel";
+    }
+}
+
+}  // namespace

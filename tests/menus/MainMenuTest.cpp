@@ -1,0 +1,215 @@
+#include "MenuTestSupport.h"
+#include "menus/MainMenu.h"
+#include "menus/Settings.h"
+#include "platform/audio/AudioSystem.h"
+
+namespace {
+
+using menus::MainMenu;
+using menus::PopupHandler;
+
+class MainMenuTest : public menus_test::MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        world->time.SetTimeScale(0.0f);  // as a finished mission leaves it
+        Load("MainMenu");
+        menu = world->FindObjectOfType<MainMenu>();
+        ASSERT_TRUE(menu);
+    }
+    PopupHandler* ExitPopup() { return menu->exitPopupHandler.Get(); }
+    std::string Opened() const {
+        return dev->Recorder()->Opened().empty() ? "" : dev->Recorder()->Opened().back();
+    }
+
+    MainMenu* menu = nullptr;
+};
+
+TEST_F(MainMenuTest, StartsAtNormalSpeedWithTheExitConfirmationHiddenAndTheScreenAwake) {
+    EXPECT_EQ(world->time.TimeScale(), 1.0f);
+    ASSERT_TRUE(ExitPopup());
+    EXPECT_EQ(menu->exitPopup.Get(), &ExitPopup()->gameObject());
+    EXPECT_FALSE(ExitPopup()->IsVisible());
+    EXPECT_FALSE(ExitPopup()->gameObject().ActiveSelf());
+    EXPECT_EQ(ExitPopup()->headingTxt->text, "EXIT");
+    EXPECT_EQ(ExitPopup()->msgTxt->text, "Do you really want to leave the game?");
+    EXPECT_FALSE(ExitPopup()->closeBtn->gameObject().ActiveSelf());
+    EXPECT_EQ(ExitPopup()->positiveBtnTxt->text, "YES") << "labels stay as the template has them";
+    EXPECT_EQ(dev->Recorder()->SleepTimeouts(), std::vector<int>{device::Device::kNeverSleep});
+    EXPECT_EQ(world->log.ErrorCount(), 0)
+        << (world->log.Entries().empty() ? "" : world->log.Entries().back().text);
+}
+
+TEST_F(MainMenuTest, AsksForTheBannerOneGameSecondAfterStart) {
+    // The first frame ran the start; 59 more make 1 second less one frame.
+    world->RunFrames(58);
+    EXPECT_EQ(sdk->CallCount("DisplayBanner"), 0);
+    world->RunFrames(2);
+    EXPECT_EQ(sdk->CallCount("DisplayBanner"), 1);
+}
+
+TEST_F(MainMenuTest, PlayGoesToLevelSelectionAfterTheClick) {
+    const int before = Clicks();
+    Click("/Canvas/PlayBtn");
+    EXPECT_EQ(SceneName(), "LevelSelection");
+    EXPECT_EQ(Clicks(), before + 1);
+}
+
+TEST_F(MainMenuTest, BackKeyTogglesTheExitConfirmationWhoseAnswersHideItOrQuit) {
+    dev->Recorder()->PressBack();
+    world->Step();
+    EXPECT_TRUE(ExitPopup()->IsVisible());
+    EXPECT_TRUE(Shown("/Popup/Panel"));
+
+    world->input.Press(engine::Key::Escape);  // the keyboard's Escape is the back key too
+    world->Step();
+    world->input.Release(engine::Key::Escape);
+    EXPECT_FALSE(ExitPopup()->IsVisible());
+    EXPECT_FALSE(Shown("/Popup"));
+
+    dev->Recorder()->PressBack();
+    world->Step();
+    int clicks = Clicks();
+    Click("/Popup/Panel/NegativeBtn");
+    EXPECT_FALSE(ExitPopup()->IsVisible());
+    EXPECT_EQ(Clicks(), clicks + 1);
+    EXPECT_EQ(dev->Recorder()->QuitRequests(), 0);
+
+    dev->Recorder()->PressBack();
+    world->Step();
+    clicks = Clicks();
+    Click("/Popup/Panel/PositiveBtn");
+    EXPECT_EQ(dev->Recorder()->QuitRequests(), 1);
+    EXPECT_TRUE(dev->IsQuitRequested());
+    EXPECT_EQ(Clicks(), clicks + 1);
+}
+
+TEST_F(MainMenuTest, RateUsOpensTheStorePageOfThisPackageAndMoreGamesItsLink) {
+    Click("/Canvas/RateUsBtn");
+    EXPECT_EQ(Opened(), "https://play.google.com/store/apps/details?id=com.example.missionfps");
+    ASSERT_TRUE(dev->SetPackageIdentifier("com.studio.mission_two"));
+    Click("/Canvas/RateUsBtn");
+    EXPECT_EQ(Opened(), "https://play.google.com/store/apps/details?id=com.studio.mission_two");
+    Click("/Canvas/MoreGamesBtn");
+    EXPECT_EQ(Opened(), menu->moreGamesLink);
+    EXPECT_EQ(Opened(), "https://www.example.com/missionfps/more-games");
+}
+
+TEST_F(MainMenuTest, AMoreGamesLinkThatIsNoWebAddressIsRefusedWithAMessage) {
+    menu->moreGamesLink = "file:///etc/passwd";
+    Click("/Canvas/MoreGamesBtn");
+    EXPECT_TRUE(dev->Recorder()->Opened().empty());
+    EXPECT_EQ(dev->Recorder()->RefusedUrls().size(), 1u);
+    EXPECT_GE(world->log.ErrorCount(), 1);
+}
+
+// ---- the settings panel ----
+
+class SettingsPanelTest : public MainMenuTest {
+protected:
+    void Open() {
+        Click("/Canvas/SettingsBtn");
+        panel = world->FindObjectOfType<menus::Settings>();
+        ASSERT_TRUE(panel);
+    }
+    ui::Slider& Slider() { return *panel->aimSensiSlider; }
+    menus::Settings* panel = nullptr;
+};
+
+TEST_F(SettingsPanelTest, FreshInstallationShowsBothSwitchesOnAndTheDefaultSensitivity) {
+    Open();
+    EXPECT_TRUE(Shown("/SettingsPanel/Panel/MusicOnBtn"));
+    EXPECT_FALSE(Shown("/SettingsPanel/Panel/MusicOffBtn"));
+    EXPECT_TRUE(Shown("/SettingsPanel/Panel/SoundOnBtn"));
+    EXPECT_FALSE(Shown("/SettingsPanel/Panel/SoundOffBtn"));
+    EXPECT_FLOAT_EQ(Slider().Value(), 0.5f) << "the Prefs default of the managers";
+    EXPECT_FLOAT_EQ(Slider().MinValue(), panel->minSensi);
+    EXPECT_FLOAT_EQ(Slider().MaxValue(), panel->maxSensi);
+    EXPECT_LE(panel->minSensi, 0.5f);
+    EXPECT_GE(panel->maxSensi, 0.5f);
+}
+
+TEST_F(SettingsPanelTest, MusicAndSoundSwitchesMuteStoreAndSwapTheirButtons) {
+    Open();
+    audio::AudioSource& music = *menus::AudioManager::Instance()->musicSource;
+    int clicks = Clicks();
+    Click("/SettingsPanel/Panel/MusicOnBtn");
+    EXPECT_TRUE(music.mute);
+    EXPECT_EQ(Store().GetInt("MusicState", -1), 0);
+    EXPECT_FALSE(Shown("/SettingsPanel/Panel/MusicOnBtn"));
+    EXPECT_TRUE(Shown("/SettingsPanel/Panel/MusicOffBtn"));
+    Click("/SettingsPanel/Panel/MusicOffBtn");
+    EXPECT_FALSE(music.mute);
+    EXPECT_EQ(Store().GetInt("MusicState", -1), 1);
+    EXPECT_TRUE(Shown("/SettingsPanel/Panel/MusicOnBtn"));
+
+    Click("/SettingsPanel/Panel/SoundOnBtn");
+    EXPECT_EQ(audio::AudioSystem::Of(*world).ListenerVolume(), 0.0f);
+    EXPECT_EQ(Store().GetInt("SoundState", -1), 0);
+    EXPECT_TRUE(Shown("/SettingsPanel/Panel/SoundOffBtn"));
+    EXPECT_FALSE(music.mute) << "the sound switch leaves the music alone";
+    Click("/SettingsPanel/Panel/SoundOffBtn");
+    EXPECT_EQ(audio::AudioSystem::Of(*world).ListenerVolume(), 1.0f);
+    EXPECT_EQ(Store().GetInt("SoundState", -1), 1);
+    EXPECT_EQ(Clicks(), clicks + 4);
+}
+
+TEST_F(SettingsPanelTest, StoredSwitchesShowOnTheirOffButtonsWhenThePanelOpens) {
+    Store().SetInt("MusicState", 0);
+    Store().SetInt("SoundState", 0);
+    Open();
+    EXPECT_TRUE(Shown("/SettingsPanel/Panel/MusicOffBtn"));
+    EXPECT_FALSE(Shown("/SettingsPanel/Panel/MusicOnBtn"));
+    EXPECT_TRUE(Shown("/SettingsPanel/Panel/SoundOffBtn"));
+    EXPECT_FALSE(Shown("/SettingsPanel/Panel/SoundOnBtn"));
+}
+
+TEST_F(SettingsPanelTest, MovingTheSliderStoresTheSensitivityForTheNextMission) {
+    Open();
+    // A tap three quarters along the slider's track.
+    const ui::Rect r = Slider().GetComponent<ui::RectTransform>()->ScreenRect();
+    ui::EventSystem::Of(*world).Click({r.x + 0.75f * r.width, r.y + 0.5f * r.height});
+    world->Step();
+    const float expected = panel->minSensi + 0.75f * (panel->maxSensi - panel->minSensi);
+    EXPECT_NEAR(Slider().Value(), expected, 1e-3f);
+    EXPECT_FLOAT_EQ(Store().GetFloat("AimSensitivity", -1.0f), Slider().Value());
+
+    // The next start of the game (a new world on the same store) reads it back.
+    MakeWorld();
+    Load("MainMenu");
+    ASSERT_TRUE(state::Prefs::Instance());
+    EXPECT_NEAR(state::Prefs::Instance()->AimSensitivity(), expected, 1e-3f);
+}
+
+// The stored value goes onto the slider before the range does: a value beyond the template's range
+// is limited by it, and the limited value is what gets stored.
+TEST_F(SettingsPanelTest, AStoredSensitivityIsShownAndOneBeyondTheRangeIsLimitedAndStored) {
+    Store().SetFloat("AimSensitivity", 1.5f);
+    Open();
+    EXPECT_FLOAT_EQ(Slider().Value(), 1.5f);
+    world->Destroy(Find("/SettingsPanel"));
+    world->Step();
+
+    Store().SetFloat("AimSensitivity", 5.0f);
+    Open();
+    EXPECT_FLOAT_EQ(Slider().Value(), panel->maxSensi);
+    EXPECT_FLOAT_EQ(Store().GetFloat("AimSensitivity", -1.0f), panel->maxSensi);
+}
+
+TEST_F(SettingsPanelTest, EachTapMakesAPanelAndDoneRemovesIt) {
+    Open();
+    Click("/Canvas/SettingsBtn");  // covered by the panel: the tap lands on it, not on the menu
+    EXPECT_EQ(CountLive("SettingsPanel"), 1);
+    menu->SettingsBtn_OnClick();  // the handler itself makes one each time
+    world->Step();
+    EXPECT_EQ(CountLive("SettingsPanel"), 2);
+
+    const int clicks = Clicks();
+    Click("/SettingsPanel/Panel/DoneBtn");
+    EXPECT_EQ(CountLive("SettingsPanel"), 1);
+    Click("/SettingsPanel/Panel/DoneBtn");
+    EXPECT_EQ(CountLive("SettingsPanel"), 0);
+    EXPECT_EQ(Clicks(), clicks + 2);
+}
+
+}  // namespace
