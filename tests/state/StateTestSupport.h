@@ -8,6 +8,7 @@
 #include "menus/overlay/LoadingScreenManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/settings/SettingsService.h"
+#include "platform/ui/Ui.h"
 #include "services/AdsManager.h"
 #include "state/LevelLoader.h"
 #include "state/LevelsInfo.h"
@@ -34,6 +35,7 @@ protected:
         world = std::make_unique<engine::World>();
         world->log.SetEcho(false);
         world->log.SetCapture(true);
+        ui::Install(*world);  // the weapon records name their pictures
         state::Prefs::Register(world->types);
         state::LevelLoader::Register(world->types);
         state::Level::Register(world->types);
