@@ -8,6 +8,7 @@
 #include "menus/overlay/LoadingScreenManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/settings/SettingsService.h"
+#include "platform/physics/PhysicsTypes.h"
 #include "platform/ui/Ui.h"
 #include "services/AdsManager.h"
 #include "state/LevelLoader.h"
@@ -36,6 +37,7 @@ protected:
         world->log.SetEcho(false);
         world->log.SetCapture(true);
         ui::Install(*world);  // the weapon records name their pictures
+        physics::RegisterPhysicsTypes(world->types);  // and their models, made of box shapes
         state::Prefs::Register(world->types);
         state::LevelLoader::Register(world->types);
         state::Level::Register(world->types);
