@@ -9,6 +9,7 @@
 #include "menus/MenuTypes.h"
 #include "menus/common/PopupHandler.h"
 #include "mission/Controls.h"
+#include "npc/NpcTypes.h"
 #include "mission/GameUI.h"
 #include "mission/LevelManager.h"
 #include "mission/LevelClearScreen.h"
@@ -40,6 +41,7 @@ void RegisterAllTypes(engine::World& world) {
     kit::RegisterNpcKit(types);
     kit::RegisterPlayerKit(types);
     mission::Controls::Register(types);
+    npc::RegisterNpc(types);
     menus::PopupHandler::Register(types);
     menus::RegisterMenus(types);
     mission::GameUI::Register(types);

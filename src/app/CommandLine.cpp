@@ -41,6 +41,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             ->check(CLI::Range(0.0, 100.0));
         app->add_option("--seconds", o.seconds, "Stop after this many seconds of game time (0: the default)")
             ->check(CLI::Range(0.0, 36000.0));
+        app->add_option("--screenshot", o.screenshot, "Window: write a PNG of the last frame to FILE");
+        app->add_option("--frames", o.frames, "Window: render this many frames, then stop (0: until closed)")
+            ->check(CLI::Range(0, 1000000));
+        app->add_option("--promo-url", o.promoUrl, "Address of the cross-promotion data file (http or https)");
         addDataDir(app);
         app->add_option("--content", contentDir, "Content folder (default: the game's own content)");
     };

@@ -18,6 +18,9 @@ struct Options {
     double seconds = 0.0;         // 0: the runner's default length
     bool json = false;            // save show --json
     std::string validateDir;      // validate [DIR]
+    std::string screenshot;       // play: write a PNG of the last frame here
+    int frames = 0;               // play: frames to render in the window (0: until closed)
+    std::string promoUrl;         // play: address of the cross-promotion data file (empty: none)
 };
 
 /// Result of parsing: either options to run, or text to print and an exit status.

@@ -1,10 +1,12 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
 #include "app/SaveCommands.h"
+#include "app/WindowRunner.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -17,7 +19,17 @@ int main(int argc, char** argv) {
     const app::Options& o = *parsed.options;
     switch (o.command) {
         case app::Options::Command::Play:
-            if (!o.headless) std::printf("no window front end in this build yet: playing headless\n");
+            if (!o.headless) {
+                const char* driver = std::getenv("SDL_VIDEODRIVER");
+                const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || (driver && *driver);
+                if (!display) {
+                    std::printf("mission-fps: no display (DISPLAY is not set): playing headless\n");
+                } else {
+                    const int rc = app::RunWindow(o);
+                    if (rc != app::kNoWindow) return rc;
+                    std::printf("mission-fps: the window could not be opened: playing headless\n");
+                }
+            }
             return app::RunHeadless(o);
         case app::Options::Command::Validate:
             return app::RunValidate(o);

@@ -1,0 +1,190 @@
+// Frame cost of an arena of engaged NPCs of two hostile factions, per NPC, beside the cost of the bare
+// sight casts those NPCs make (one per NPC every 0.3 s of game time, the rate of their decisions).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "npc/AI.h"
+#include "npc/NpcTypes.h"
+#include "platform/anim/AnimTypes.h"
+#include "platform/anim/Animation.h"
+#include "platform/anim/AnimationClip.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Engine.h"
+#include "platform/kit/HitZone.h"
+#include "platform/kit/NpcGun.h"
+#include "platform/kit/NpcHealth.h"
+#include "platform/kit/NpcRoster.h"
+#include "platform/kit/PlayerKit.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavService.h"
+#include "platform/nav/NavTypes.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/LevelTriangles.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/SphereCollider.h"
+#include "player/PlayerTypes.h"
+
+namespace {
+
+using math::Vector3;
+
+constexpr double kDecisionSeconds = 0.3;
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+bool LevelGeometry(engine::World& world, std::vector<float>& vertices, std::vector<int>& indices) {
+    std::vector<Vector3> points;
+    physics::CollectLevelTriangles(world, (1u << 0) | (1u << 10), points, indices);
+    for (const Vector3& p : points) vertices.insert(vertices.end(), {p.x, p.y, p.z});
+    return true;
+}
+
+/// A soldier as the game's template has it: body capsule (layer 20), agent, hit points, gun, three
+/// hit zones (layer 13), a clip-animated model. Hit points are out of reach, so the fight lasts.
+npc::AI* MakeSoldier(engine::World& world, Vector3 at, float yaw, int faction,
+                     const std::vector<const anim::AnimationClip*>& clips) {
+    engine::GameObject* go = world.CreateGameObject("Soldier");
+    go->SetActive(false);
+    go->SetLayer(20);
+    go->transform().SetPosition(at);
+    go->transform().SetEulerAngles({0, yaw, 0});
+    auto* body = go->AddComponent<physics::CapsuleCollider>();
+    body->radius = 0.4f;
+    body->height = 1.8f;
+    body->center = {0, 0.9f, 0};
+    auto* agent = go->AddComponent<nav::NavMeshAgent>();
+    agent->radius = 0.4f;
+    go->AddComponent<kit::NpcHealth>()->hitPoints = 1e9f;
+    go->AddComponent<kit::NpcGun>()->spread = 2.0f;
+    engine::GameObject* model = world.CreateGameObject("Model", go);
+    auto* animation = model->AddComponent<anim::Animation>();
+    animation->clips = clips;
+    animation->playAutomatically = false;
+    const float zoneY[] = {1.65f, 1.2f, 0.45f};
+    const float zoneR[] = {0.15f, 0.3f, 0.25f};
+    for (int i = 0; i < 3; ++i) {
+        engine::GameObject* z = world.CreateGameObject("Zone", go);
+        z->SetLayer(13);
+        z->transform().SetLocalPosition({0, zoneY[i], 0});
+        z->AddComponent<physics::SphereCollider>()->radius = zoneR[i];
+        z->AddComponent<kit::HitZone>();
+    }
+    auto* ai = go->AddComponent<npc::AI>();
+    ai->factionNum = faction;
+    ai->eyeHeight = 1.6f;
+    ai->objectWithAnims = model;
+    ai->idleAnim = clips[0];
+    ai->walkAnim = clips[1];
+    ai->runAnim = clips[2];
+    ai->shootAnim = clips[3];
+    go->SetActive(true);
+    return ai;
+}
+
+struct Arena {
+    std::vector<std::unique_ptr<anim::AnimationClip>> clips;
+    engine::World world;
+    std::vector<npc::AI*> npcs;
+
+    explicit Arena(int count) {
+        world.log.SetEcho(false);
+        world.random.Seed(7);
+        physics::RegisterPhysicsTypes(world.types);
+        anim::RegisterTypes(world.types);
+        audio::Register(world);
+        nav::RegisterNavTypes(world.types);
+        kit::RegisterPlayerKit(world.types);
+        player::RegisterPlayer(world.types);
+        npc::RegisterNpc(world.types);
+        nav::CrowdSettings crowd;
+        crowd.maxAgents = 1024;
+        nav::NavService::Install(world, LevelGeometry).SetCrowdSettings(crowd);
+        for (const char* name : {"Idle", "Walk", "Run", "Shoot"})
+            clips.push_back(anim::AnimationClip::Make(name, std::string(name) == "Shoot" ? 0.5f : 1.0f));
+        const std::vector<const anim::AnimationClip*> clipList = {clips[0].get(), clips[1].get(),
+                                                                  clips[2].get(), clips[3].get()};
+
+        // Two lines of at most four ranks, 2.5 m apart, facing each other across 18 m: every NPC has
+        // hostiles within its 30 m range.
+        const int perSide = count / 2;
+        const int rows = std::min(4, perSide);
+        const int columns = (perSide + rows - 1) / rows;
+        const float width = float(columns) * 2.5f, depth = float(rows) * 2.5f;
+        const float half = std::max(width, depth * 2.0f + 18.0f) * 0.5f + 10.0f;
+        auto* floor = world.CreateGameObject("Floor")->AddComponent<physics::BoxCollider>();
+        floor->size = {2.0f * half, 1.0f, 2.0f * half};
+        floor->transform().SetPosition({0, -0.5f, 0});
+        world.CreateGameObject(kit::NpcRoster::kObjectName)->AddComponent<kit::NpcRoster>();
+        for (int side = 0; side < 2; ++side)
+            for (int i = 0; i < perSide; ++i) {
+                const float x = (float(i % columns) + 0.5f) * 2.5f - width * 0.5f;
+                const float z = 9.0f + float(i / columns) * 2.5f;
+                npcs.push_back(MakeSoldier(world, {x, 0, side == 0 ? -z : z}, side == 0 ? 0.0f : 180.0f,
+                                           side + 1, clipList));
+            }
+        // Past the spawn grace and the first look-ups: everyone has a target and is on it.
+        world.RunSeconds(4.0);
+    }
+
+    int Engaged() const {
+        int n = 0;
+        for (const npc::AI* ai : npcs) n += ai->TargetAIComponent && ai->target;
+        return n;
+    }
+};
+
+void BM_EngagedArenaFrame(benchmark::State& state) {
+    const int count = int(state.range(0));
+    Arena arena(count);
+    for (auto _ : state) arena.world.Step();
+
+    const int frames = count >= 1000 ? 60 : 240;
+    const double frameNs = bench::MeanNs(frames, [&] { arena.world.Step(); });
+
+    // The sight casts alone: one thin ray per NPC from its eye to its target's aim point, against
+    // the same mask, in the same world as it stands now.
+    physics::Physics& physics = physics::Physics::Of(arena.world);
+    struct Sight {
+        Vector3 eye, direction;
+        float length;
+    };
+    std::vector<Sight> sights;
+    for (const npc::AI* ai : arena.npcs) {
+        const engine::GameObject* t = ai->target.Get();
+        if (!t) continue;
+        const Vector3 eye = ai->EyePoint();
+        const Vector3 aim = t->transform().Position() + t->transform().Up() * ai->targetEyeHeight;
+        const float length = glm::distance(eye, aim);
+        if (length > 0.0f) sights.push_back({eye, (aim - eye) / length, length});
+    }
+    const double castNs = sights.empty() ? 0.0 : bench::MeanNs(10, [&] {
+                                                     for (const Sight& s : sights) {
+                                                         auto hits =
+                                                             physics.RaycastAll(s.eye, s.direction, s.length,
+                                                                                npc::AI::kSearchMask);
+                                                         benchmark::DoNotOptimize(hits.data());
+                                                     }
+                                                 }) / double(sights.size());
+
+    // Where a cast's cost goes: bringing the colliders up to date is part of every query.
+    const double syncNs = bench::MeanNs(100, [&] { physics.SyncTransforms(); });
+
+    // Per NPC and frame: the whole frame beside the casts it makes, one per decision every 0.3 s for
+    // each NPC that has a target.
+    const double castsPerFrame = kFrameSeconds / kDecisionSeconds * double(sights.size()) / double(count);
+    bench::ReportRatio(state, frameNs / count, castNs * castsPerFrame);
+    state.counters["sync_ns"] = syncNs;
+    state.counters["frame_ms"] = frameNs / 1e6;
+    state.counters["budget_share"] = frameNs / bench::kFrameBudgetNs;
+    state.counters["cast_ns"] = castNs;
+    state.counters["engaged"] = double(arena.Engaged()) / count;
+}
+BENCHMARK(BM_EngagedArenaFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,51 @@
+#include "app/WindowRunner.h"
+
+#include <cstdio>
+
+#include "app/AppTypes.h"
+#include "app/Platform.h"
+#include "platform/device/Install.h"
+#include "platform/engine/Engine.h"
+#include "platform/render/Registration.h"
+#include "platform/render/RunWindowed.h"
+#include "state/LevelLoader.h"
+
+namespace app {
+
+int RunWindow(const Options& options) {
+    engine::World world;
+    world.random.Seed(options.seed);
+    RegisterAllTypes(world);
+    render::RegisterRender(world.types);
+    world.SetContentRoot(options.contentDir);
+    InstallPlatform(world, options.dataDir, options.seed);
+    // In the window the device acts for real: store pages and links open in the desktop's browser.
+    device::Install(world, device::Backend::Desktop);
+    if (world.BuildList().empty()) {
+        std::fprintf(stderr, "mission-fps: no scenes in %s/build-list.json\n", options.contentDir.c_str());
+        return 1;
+    }
+    bool loaded = false;
+    if (options.level) {
+        // Levels sit behind the menus in the build list; the loader of the first scene says where.
+        if (!world.LoadSceneNow(0)) return 1;
+        const state::LevelLoader* loader = state::LevelLoader::Instance();
+        const int scene = (loader ? loader->firstLevelIndex : 0) + *options.level - 1;
+        if (!loader || *options.level > loader->totalLevels || scene >= int(world.BuildList().size())) {
+            std::fprintf(stderr, "mission-fps: there is no level %d\n", *options.level);
+            return 2;
+        }
+        loaded = world.LoadSceneNow(scene);
+    } else {
+        loaded = world.LoadSceneNow(0);
+    }
+    if (!loaded) return 1;
+
+    render::WindowedOptions w;
+    w.frames = options.frames;
+    w.screenshotPath = options.screenshot;
+    const int rc = render::RunWindowed(world, w);
+    return rc == render::kExitWindowFailed ? kNoWindow : rc;
+}
+
+}  // namespace app

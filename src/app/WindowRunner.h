@@ -1,0 +1,14 @@
+#pragma once
+#include "app/CommandLine.h"
+
+namespace app {
+
+/// Exit status of `RunWindow` when no window can be opened (no display): the caller plays headless.
+inline constexpr int kNoWindow = 3;
+
+/// Plays in a window: the level asked for with --level, otherwise the first scene of the build list.
+/// With --frames N renders N frames on the fixed step (the same seed gives the same picture) and with
+/// --screenshot FILE writes the last one as a PNG.
+int RunWindow(const Options& options);
+
+}  // namespace app

@@ -1,0 +1,216 @@
+// Target detection: the sight test and the target classification the routines share.
+#include <cmath>
+#include <limits>
+
+#include "npc/AI.h"
+#include "platform/engine/World.h"
+#include "platform/kit/GunComponent.h"
+#include "platform/kit/PlayerArsenal.h"
+#include "platform/kit/PlayerMover.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Physics.h"
+
+namespace npc {
+
+namespace {
+/// Radius of the navigation agent when the NPC has none (the agent's own default).
+constexpr float kDefaultAgentRadius = 0.5f;
+}  // namespace
+
+bool AI::TargetIsPlayerBody() const {
+    const engine::GameObject* t = target.Get();
+    return t && t == PlayerBody();
+}
+
+bool AI::TargetIsLeanPoint() const {
+    const engine::GameObject* t = target.Get();
+    return t && t == LeanPoint();
+}
+
+bool AI::TargetIsLiveNpc() const {
+    const kit::NpcBrain* brain = TargetAIComponent.Get();
+    return target && brain && brain->IsEnabled();
+}
+
+math::Vector3 AI::TargetAimPoint() const {
+    const engine::GameObject* t = target.Get();
+    if (!t) return lastVisibleTargetPosition;
+    return t->transform().Position() + t->transform().Up() * targetEyeHeight;
+}
+
+void AI::CanSeeTarget() {
+    const float now = world().time.Now();
+
+    // 1. A fresh NPC looks around for a second before it notices anything.
+    if (now < spawnTime + 1.0f) return;
+
+    // 2. A dead NPC (its brain switched off) or a hidden or destroyed object is no target.
+    {
+        const kit::NpcBrain* brain = TargetAIComponent.Get();
+        const engine::GameObject* t = target.Get();
+        if ((brain && !brain->IsEnabled()) || (t && !t->IsActiveInHierarchy())) {
+            target = nullptr;
+            TargetAIComponent = nullptr;
+            targetVisible = false;
+            heardTarget = false;
+            return;
+        }
+    }
+
+    engine::GameObject* body = PlayerBody();
+    engine::GameObject* lean = LeanPoint();
+    const kit::PlayerMover* mover = MoverComponent.Get();
+    const math::Vector3 eye = transform().Position() + upVec * eyeHeight;
+
+    // 3. The player: heard, hunted, or followed onto his lean point.
+    if ((factionNum != 1 || playerAttacked) && body && PlayerCapsule()) {
+        const float chestHeight = PlayerChestHeight();
+        const math::Vector3 chest = body->transform().Position() + upVec * chestHeight;
+        const float d = glm::distance(eye, chest);
+        const float dropTime = mover ? mover->dropTime : -std::numeric_limits<float>::infinity();
+
+        const engine::GameObject* t = target.Get();
+        if (!heardPlayer && !huntPlayer && now > dropTime + 2.5f && d < listenRange &&
+            (!t || t == body || (lean && t == lean))) {
+            kit::PlayerArsenal* arsenal = ArsenalComponent.Get();
+            kit::GunComponent* gun = arsenal ? arsenal->CurrentGun() : nullptr;
+            if (gun) {
+                PlayerGunComponent = gun;
+                if (gun->shootStartTime + 2.0f > now && !gun->silenced) {
+                    if (lean && t == lean) {
+                        targetEyeHeight = 0.0f;
+                        target = lean;
+                        pursueTarget = true;
+                    } else {
+                        targetEyeHeight = chestHeight;
+                        target = body;
+                    }
+                    timeout = now + 6.0f;
+                    heardPlayer = true;
+                    return;
+                }
+            }
+        }
+
+        if (huntPlayer) {
+            targetEyeHeight = chestHeight;
+            target = body;
+        }
+
+        if (d < attackRangeAmt && lean) {
+            const float leanAmount = mover ? std::fabs(mover->leanAmt) : 0.0f;
+            if (d > 2.0f && leanAmount > 0.1f && target.Get() == body &&
+                (now < attackedTime + 6.0f || heardPlayer)) {
+                targetEyeHeight = 0.0f;
+                target = lean;
+            }
+            if ((d < 2.0f || leanAmount < 0.1f) && target.Get() == lean) {
+                targetEyeHeight = chestHeight;
+                target = body;
+            }
+        }
+    }
+
+    // 4. Only the player's body, his lean point or a living NPC can be seen.
+    engine::GameObject* t = target.Get();
+    const bool isBody = t && t == body;
+    const bool isLean = t && lean && t == lean;
+    const bool isNpc = !isBody && !isLean && TargetIsLiveNpc();
+    if (!isBody && !isLean && !isNpc) {
+        targetVisible = false;
+        return;
+    }
+
+    // 5. Geometry.
+    targetPos = t->transform().Position() + t->transform().Up() * targetEyeHeight;
+    const math::Vector3 toTarget = targetPos - eye;
+    targetDistance = glm::length(toTarget);
+    targetDirection = targetDistance > 0.0f ? toTarget / targetDistance : math::Vector3{0.0f, 0.0f, 0.0f};
+
+    // 6. Range: a target exactly at the range is still cast for.
+    if (targetDistance > attackRangeAmt) {
+        sightBlocked = true;
+        targetVisible = false;
+        return;
+    }
+
+    // 7. One cast, every hit, nearest first. Trigger volumes are not solid and block nothing.
+    physics::QuerySettings settings;
+    settings.includeTriggers = false;
+    const nav::NavMeshAgent* a = agent.Get();
+    const float agentRadius = a ? a->radius : kDefaultAgentRadius;
+    if (!(targetDistance > 0.0f) || !std::isfinite(targetDistance)) {
+        hits.clear();
+    } else {
+        physics::Physics& ph = physics::Physics::Of(world());
+        if (isBody)
+            hits = ph.SphereCastAll(eye, agentRadius * 0.35f, targetDirection, targetDistance, searchMask,
+                                    settings);
+        else if (isLean)
+            hits = ph.SphereCastAll(eye, agentRadius * 0.1f, targetDirection, targetDistance, searchMask,
+                                    settings);
+        else
+            hits = ph.RaycastAll(eye, targetDirection, targetDistance, searchMask, settings);
+    }
+    sightBlocked = false;
+
+    // 8. A calm NPC does not see a player behind its back, unless he sprints.
+    if (!huntPlayer && timeout < now && now > attackedTime + 6.0f && (isBody || isLean) && !heardPlayer &&
+        !(mover && mover->sprint)) {
+        if (glm::dot(targetDirection, transform().Forward()) < -0.45f) {
+            sightBlocked = true;
+            playerIsBehind = true;
+            targetVisible = false;
+            return;
+        }
+    }
+    playerIsBehind = false;
+
+    // 9. The first hit that is neither the target nor this NPC blocks the view.
+    const engine::Transform& self = transform();
+    const engine::Transform& targetTransform = t->transform();
+    const physics::Collider* capsule = PlayerCapsule();
+    const physics::Collider* leanCol = mover ? mover->leanCol.Get() : nullptr;
+    bool blocked = false;
+    for (const physics::RaycastHit& hit : hits) {
+        const engine::GameObject* go = hit.gameObject.Get();
+        if (!go) continue;
+        const bool ofTarget = go->transform().IsChildOf(targetTransform);
+        const bool ofSelf = go->transform().IsChildOf(self);
+        if (!ofTarget && !ofSelf) {
+            blocked = true;
+            break;
+        }
+        if (!playerAttacked && factionNum == 1 && !isBody) {
+            const physics::Collider* c = hit.collider.Get();
+            if (c && (c == capsule || c == leanCol)) {
+                blocked = true;
+                break;
+            }
+        }
+        if (ofTarget) {
+            attackHit = hit;
+            break;
+        }
+    }
+
+    // 10. Blocked: an NPC target that fired within the last two seconds is heard nearby.
+    if (blocked) {
+        sightBlocked = true;
+        const AI* other = TargetAI();
+        if (other && isNpc && &other->gameObject() == t && !huntPlayer && other->attackTime > now &&
+            glm::distance(transform().Position(), other->transform().Position()) < listenRange) {
+            timeout = now + 6.0f;
+            heardTarget = true;
+        }
+        targetVisible = false;
+        return;
+    }
+
+    // 11. In sight.
+    pursueTarget = isLean;
+    targetVisible = true;
+}
+
+}  // namespace npc

@@ -1,0 +1,235 @@
+#include "platform/render/CanvasRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/engine/World.h"
+#include "platform/render/Shaders.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/DrawList.h"
+#include "platform/ui/Gui.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Text.h"
+
+namespace render {
+
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t nl = text.find('\n', start);
+        std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(std::move(line));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return out;
+}
+
+int Column(ui::TextAnchor a) {
+    return int(a) % 3;
+}  // 0 left, 1 centre, 2 right
+int Row(ui::TextAnchor a) {
+    return int(a) / 3;
+}  // 0 upper, 1 middle, 2 lower
+
+bool Finite(const ui::Rect& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+}  // namespace
+
+bool CanvasRenderer::Init(GlApi api, const std::string& fontPath, std::string& error) {
+    if (!program.Build(api, "canvas", shaders::kCanvasVertex, shaders::kCanvasFragment, error)) return false;
+    uScreen = program.Uniform("uScreen");
+    uColor = program.Uniform("uColor");
+    uTexture = program.Uniform("uTexture");
+
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(float) * 24), nullptr, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(float) * 4, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(float) * 4,
+                          reinterpret_cast<const void*>(sizeof(float) * 2));
+    glBindVertexArray(0);
+
+    const std::uint8_t px[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white);
+    glBindTexture(GL_TEXTURE_2D, white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    std::string why;
+    if (!text.Open(fontPath, why)) fontProblem = why + "; text will not be drawn";
+    return true;
+}
+
+void CanvasRenderer::Release() {
+    program.Release();
+    text.Release();
+    textures.Release();
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (vao) glDeleteVertexArrays(1, &vao);
+    if (white) glDeleteTextures(1, &white);
+    vbo = vao = white = 0;
+}
+
+void CanvasRenderer::Report(engine::World& world, const std::string& line) {
+    if (reported.size() < 256 && reported.insert(line).second) world.log.Error(line);
+}
+
+math::Vector2 CanvasRenderer::AlignBlock(const ui::Rect& rect, ui::TextAnchor anchor, float w, float h) {
+    float x = rect.x, y = rect.y;
+    switch (Column(anchor)) {
+        case 1:
+            x = rect.x + (rect.width - w) * 0.5f;
+            break;
+        case 2:
+            x = rect.x + rect.width - w;
+            break;
+        default:
+            break;
+    }
+    switch (Row(anchor)) {
+        case 0:
+            y = rect.y + rect.height - h;
+            break;
+        case 1:
+            y = rect.y + (rect.height - h) * 0.5f;
+            break;
+        default:
+            break;
+    }
+    return {std::round(x), std::round(y)};
+}
+
+void CanvasRenderer::Quad(const ui::Rect& r, float u1, float v1, const math::Vector4& color, unsigned texture,
+                          float u0, float v0) {
+    // Pictures come top row first: the rectangle's top edge takes v0.
+    const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    const float data[24] = {x0, y0, u0, v1, x1, y0, u1, v1, x1, y1, u1, v0,
+                            x0, y0, u0, v1, x1, y1, u1, v0, x0, y1, u0, v0};
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform4f(uColor, color.r, color.g, color.b, color.a);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof data, data);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++quads;
+}
+
+bool CanvasRenderer::Scissor(const ui::Rect& clip, int width, int height) {
+    const ui::Rect c = clip.Intersect({0.0f, 0.0f, float(width), float(height)});
+    if (!Finite(c) || c.width <= 0.0f || c.height <= 0.0f) return false;
+    const int x0 = int(std::floor(c.x)), y0 = int(std::floor(c.y));
+    const int x1 = int(std::ceil(c.x + c.width)), y1 = int(std::ceil(c.y + c.height));
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
+void CanvasRenderer::DrawText(engine::World& world, const std::string& s, int pixelSize,
+                              ui::TextAnchor anchor, const ui::Rect& rect, const math::Vector4& color) {
+    if (s.empty() || !text.IsOpen()) return;
+    const std::vector<std::string> lineTexts = SplitLines(s);
+    const int skip = text.LineSkip(pixelSize);
+    std::vector<const TextCache::Line*> lines;
+    float widest = 0.0f;
+    for (const std::string& l : lineTexts) {
+        std::string error;
+        const TextCache::Line* line = text.Get(l, pixelSize, error);
+        if (!error.empty()) Report(world, error);
+        lines.push_back(line);
+        if (line) widest = std::max(widest, float(line->width));
+    }
+    const float blockHeight = float(skip) * float(lines.size());
+    const math::Vector2 block = AlignBlock(rect, anchor, widest, blockHeight);
+    float top = block.y + blockHeight;
+    for (const TextCache::Line* line : lines) {
+        if (line) {
+            // Each line keeps the block's column: left lines start at the block, centred ones centre in it.
+            const float lw = float(line->width);
+            float x = block.x;
+            if (Column(anchor) == 1) x = std::round(block.x + (widest - lw) * 0.5f);
+            if (Column(anchor) == 2) x = block.x + widest - lw;
+            Quad({x, top - float(line->height), lw, float(line->height)}, 1.0f, 1.0f, color, line->id);
+            ++textLines;
+        }
+        top -= float(skip);
+    }
+}
+
+void CanvasRenderer::Render(engine::World& world, int width, int height) {
+    quads = 0;
+    textLines = 0;
+    if (!fontProblem.empty() && !fontProblemReported) {
+        world.log.Error(fontProblem);
+        fontProblemReported = true;
+    }
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    program.Use();
+    glUniform2f(uScreen, float(width), float(height));
+    glUniform1i(uTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glEnable(GL_SCISSOR_TEST);
+
+    for (const ui::DrawItem& item : ui::CollectDrawList(world)) {
+        if (!item.graphic || !Finite(item.rect) || !Scissor(item.clip, width, height)) continue;
+        const ui::Graphic& g = *item.graphic;
+        if (const auto* t = dynamic_cast<const ui::Text*>(&g)) {
+            const float scale = item.canvas ? item.canvas->ScaleFactor() : 1.0f;
+            DrawText(world, t->text, int(std::lround(float(std::max(1, t->fontSize)) * scale)), t->alignment,
+                     item.rect, t->color);
+            continue;
+        }
+        const engine::Asset* picture = nullptr;
+        float fill = 1.0f;
+        if (const auto* im = dynamic_cast<const ui::Image*>(&g)) {
+            picture = im->sprite;
+            fill = std::clamp(im->FillAmount(), 0.0f, 1.0f);
+        } else if (const auto* raw = dynamic_cast<const ui::RawImage*>(&g)) {
+            picture = raw->texture;
+        }
+        if (fill <= 0.0f) continue;
+        unsigned texture = white;
+        if (picture)
+            if (const TextureCache::Texture* tex = textures.Get(*picture, world.log)) texture = tex->id;
+        ui::Rect r = item.rect;
+        r.width *= fill;
+        Quad(r, fill, 1.0f, g.color, texture);
+    }
+
+    glDisable(GL_SCISSOR_TEST);
+    if (auto* gui = world.GetService<ui::Gui>()) {
+        for (const ui::GuiLabel& label : gui->Labels()) {
+            if (!Finite(label.rect)) continue;
+            // GUI space has its origin at the top-left corner, y down.
+            const ui::Rect screen{label.rect.x, float(height) - label.rect.y - label.rect.height,
+                                  label.rect.width, label.rect.height};
+            DrawText(world, label.text, label.style.fontSize, label.style.alignment, screen,
+                     label.style.color);
+        }
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    text.EndFrame();
+    textures.EndFrame();
+}
+
+}  // namespace render

@@ -1,0 +1,71 @@
+#pragma once
+#include <set>
+#include <string>
+
+#include "platform/math/Math.h"
+#include "platform/render/GlApi.h"
+#include "platform/render/ShaderProgram.h"
+#include "platform/render/TextCache.h"
+#include "platform/render/TextureCache.h"
+#include "platform/ui/Rect.h"
+#include "platform/ui/TextAnchor.h"
+
+namespace engine {
+class World;
+}
+
+namespace render {
+
+/// Draws the world's canvases and immediate-mode labels over the 3D view, in screen pixels:
+///
+/// - every graphic of the draw list (ui::CollectDrawList) in its order, clipped to its item's clip
+///   rectangle: an Image as its sprite stretched over the rectangle and tinted by its colour (a
+///   plain rectangle in its colour without a sprite), only the left `FillAmount()` of it; a RawImage
+///   as its picture likewise (a plain rectangle when its asset is none or no picture); a Text as its
+///   string in its colour at its font size times the canvas scale, placed by its alignment, lines
+///   split at '\n', neither wrapped nor clipped to its rectangle; any other graphic as a plain
+///   rectangle in its colour;
+/// - then the labels of the frame's OnGUI pass (ui::Gui) at their rectangles, sizes in pixels.
+///
+/// Text uses the font given to `Init`; without it text is skipped and the reason written once.
+class CanvasRenderer {
+public:
+    /// The font the front end uses unless told otherwise.
+    static constexpr const char* k_DefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+    /// Builds the program and buffers; false with `error` when the program does not build. A font
+    /// that cannot be opened is not an error here: `FontProblem` says why text will not show.
+    bool Init(GlApi api, const std::string& fontPath, std::string& error);
+    void Release();
+    void Render(engine::World& world, int width, int height);
+    const std::string& FontProblem() const { return fontProblem; }
+
+    /// What the last Render drew: rectangles (plain or pictured) and text lines.
+    int LastQuads() const { return quads; }
+    int LastTextLines() const { return textLines; }
+
+    /// The lower-left corner of a text block of `blockWidth` x `blockHeight` pixels placed in `rect`
+    /// by `anchor` (screen space, y up), on whole pixels.
+    static math::Vector2 AlignBlock(const ui::Rect& rect, ui::TextAnchor anchor, float blockWidth,
+                                    float blockHeight);
+
+private:
+    void Quad(const ui::Rect& r, float u1, float v1, const math::Vector4& color, unsigned texture,
+              float u0 = 0.0f, float v0 = 0.0f);
+    void DrawText(engine::World& world, const std::string& text, int pixelSize, ui::TextAnchor anchor,
+                  const ui::Rect& rect, const math::Vector4& color);
+    bool Scissor(const ui::Rect& clip, int width, int height);
+    void Report(engine::World& world, const std::string& line);
+
+    ShaderProgram program;
+    int uScreen = -1, uColor = -1, uTexture = -1;
+    unsigned vao = 0, vbo = 0, white = 0;
+    TextCache text;
+    TextureCache textures;
+    std::string fontProblem;
+    bool fontProblemReported = false;
+    std::set<std::string> reported;
+    int quads = 0, textLines = 0;
+};
+
+}  // namespace render

@@ -1,0 +1,144 @@
+#include "platform/render/FigurePose.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace render {
+
+const char* PoseKindName(PoseKind kind) {
+    switch (kind) {
+        case PoseKind::Idle:
+            return "Idle";
+        case PoseKind::Walk:
+            return "Walk";
+        case PoseKind::Run:
+            return "Run";
+        case PoseKind::Shoot:
+            return "Shoot";
+        case PoseKind::Dead:
+            return "Dead";
+    }
+    return "Idle";
+}
+
+PoseKind PoseKindForState(std::string_view stateName) {
+    // Words: runs of letters, split where a lower-case letter is followed by an upper-case one, so
+    // "SoldierIdle" is "soldier", "idle" and never reads as "die".
+    std::vector<std::string> words;
+    std::string word;
+    char prev = 0;
+    for (char ch : stateName) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        const bool letter = std::isalpha(c) != 0;
+        const bool split = !letter || (std::isupper(c) && std::islower(static_cast<unsigned char>(prev)));
+        if (split && !word.empty()) words.push_back(std::move(word)), word.clear();
+        if (letter) word.push_back(char(std::tolower(c)));
+        prev = ch;
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    auto any = [&](std::initializer_list<const char*> starts) {
+        for (const std::string& w : words)
+            for (const char* s : starts)
+                if (w.rfind(s, 0) == 0) return true;
+        return false;
+    };
+    if (any({"dead", "death", "die", "dying"})) return PoseKind::Dead;
+    if (any({"shoot", "fire", "firing", "attack", "aim"})) return PoseKind::Shoot;
+    if (any({"run", "sprint"})) return PoseKind::Run;
+    if (any({"walk", "move", "patrol"})) return PoseKind::Walk;
+    return PoseKind::Idle;
+}
+
+namespace {
+
+constexpr float kTwoPi = 6.28318530718f;
+
+// A stride: legs swing opposite each other, each knee bends while its leg swings back and through,
+// arms swing against the legs.
+FigurePose Stride(float seconds, float period, float hip, float knee, float arm, float elbow, float lean,
+                  float bob) {
+    const float phase = std::fmod(std::max(0.0f, seconds), period) / period * kTwoPi;
+    const float s = std::sin(phase);
+    FigurePose p;
+    p.leftHip = hip * s;
+    p.rightHip = -hip * s;
+    p.leftKnee = knee * std::max(0.0f, -std::cos(phase));
+    p.rightKnee = knee * std::max(0.0f, std::cos(phase));
+    p.leftShoulder = -arm * s;
+    p.rightShoulder = arm * s;
+    p.leftElbow = elbow;
+    p.rightElbow = elbow;
+    p.torsoPitch = lean;
+    p.bob = bob * std::fabs(std::cos(phase));
+    return p;
+}
+
+}  // namespace
+
+float PosePeriod(PoseKind kind) {
+    switch (kind) {
+        case PoseKind::Walk:
+            return 1.0f;
+        case PoseKind::Run:
+            return 0.6f;
+        case PoseKind::Shoot:
+            return 0.33f;
+        case PoseKind::Dead:
+            return 0.6f;
+        case PoseKind::Idle:
+            break;
+    }
+    return 3.0f;
+}
+
+FigurePose PoseAt(PoseKind kind, float seconds) {
+    if (!std::isfinite(seconds)) seconds = 0.0f;
+    switch (kind) {
+        case PoseKind::Walk:
+            return Stride(seconds, 1.0f, 24.0f, 30.0f, 18.0f, 15.0f, 3.0f, 0.012f);
+        case PoseKind::Run:
+            return Stride(seconds, 0.6f, 42.0f, 75.0f, 38.0f, 80.0f, 12.0f, 0.025f);
+        case PoseKind::Shoot: {
+            // Rifle up: both arms forward, a small kick of the shoulders three times a second.
+            FigurePose p;
+            const float kick =
+                4.0f * std::max(0.0f, std::sin(std::fmod(std::max(0.0f, seconds), 0.33f) / 0.33f * kTwoPi));
+            p.rightShoulder = 80.0f - kick;
+            p.leftShoulder = 70.0f - kick;
+            p.rightElbow = 15.0f;
+            p.leftElbow = 35.0f;
+            p.leftHip = 12.0f;
+            p.rightHip = -8.0f;
+            p.leftKnee = 10.0f;
+            p.torsoPitch = 4.0f;
+            return p;
+        }
+        case PoseKind::Dead: {
+            FigurePose p;
+            const float t = std::clamp(seconds / 0.6f, 0.0f, 1.0f);
+            // Lying on its back the figure's forward is the sky: the arms end up along the ground,
+            // one flung over the head, one by the side.
+            p.lying = t * t;
+            p.leftShoulder = 170.0f * t;
+            p.rightShoulder = 15.0f * t;
+            p.leftHip = 8.0f * t;
+            p.rightHip = 3.0f * t;
+            return p;
+        }
+        case PoseKind::Idle:
+            break;
+    }
+    FigurePose p;
+    const float breath = std::sin(std::fmod(std::max(0.0f, seconds), 3.0f) / 3.0f * kTwoPi);
+    p.leftShoulder = 4.0f + 2.0f * breath;
+    p.rightShoulder = 4.0f + 2.0f * breath;
+    p.leftElbow = 8.0f;
+    p.rightElbow = 8.0f;
+    p.bob = 0.004f * breath;
+    return p;
+}
+
+}  // namespace render

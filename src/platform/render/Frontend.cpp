@@ -1,0 +1,166 @@
+#include "platform/render/Frontend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <epoxy/gl.h>
+
+#include "platform/device/Device.h"
+#include "platform/engine/World.h"
+#include "platform/ui/EventSystem.h"
+
+namespace render {
+
+Frontend::Frontend() = default;
+
+Frontend::~Frontend() {
+    Close();
+}
+
+bool Frontend::Open(int width, int height, const std::string& title, GlApi api) {
+    Close();
+    lastError.clear();
+    if (!window.Open(width, height, title, api, lastError)) return false;
+    std::string error;
+    if (!scene.Init(api, error) || !canvas.Init(api, CanvasRenderer::k_DefaultFont, error)) {
+        lastError = error;
+        Close();
+        return false;
+    }
+    rendererReady = true;
+    window.PixelSize(pixelWidth, pixelHeight);
+    if (!frame.Resize(pixelWidth, pixelHeight)) {
+        lastError = "render: the driver refuses a " + std::to_string(pixelWidth) + " x " +
+                    std::to_string(pixelHeight) + " picture to draw into";
+        Close();
+        return false;
+    }
+    int ww = 0, wh = 0;
+    window.WindowSize(ww, wh);
+    input.SetWindowSize(ww, wh, pixelWidth, pixelHeight);
+    lastPumpTicks = SDL_GetTicks64();
+    return true;
+}
+
+void Frontend::Close() {
+    if (window.IsOpen()) {
+        // GL objects go while their context is still current.
+        if (rendererReady) {
+            scene.Release();
+            canvas.Release();
+        }
+        frame.Release();
+    }
+    rendererReady = false;
+    window.Close();
+    sizedWorld = nullptr;
+    pixelWidth = pixelHeight = 0;
+    framesDrawn = 0;
+    lastScene = {};
+}
+
+void Frontend::SyncSize(engine::World& world) {
+    int w = 0, h = 0;
+    window.PixelSize(w, h);
+    if (w <= 0 || h <= 0) return;  // minimised on some systems
+    if (w != pixelWidth || h != pixelHeight) {
+        pixelWidth = w;
+        pixelHeight = h;
+        frame.Resize(w, h);
+    }
+    int ww = 0, wh = 0;
+    window.WindowSize(ww, wh);
+    input.SetWindowSize(ww, wh, w, h);
+    if (sizedWorld == &world && sizedWidth == w && sizedHeight == h) return;
+    ui::EventSystem::Of(world).SetScreenSize(w, h);
+    if (auto* device = world.GetService<device::Device>()) device->SetScreenSize(w, h);
+    sizedWorld = &world;
+    sizedWidth = w;
+    sizedHeight = h;
+}
+
+bool Frontend::PumpEvents(engine::World& world) {
+    if (!IsOpen()) return false;
+    SyncSize(world);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_WINDOWEVENT) {
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    SyncSize(world);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimised = true;
+                    world.SetApplicationPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    if (minimised) world.SetApplicationPaused(false);
+                    minimised = false;
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (e.type == SDL_APP_DIDENTERBACKGROUND) world.SetApplicationPaused(true);
+        if (e.type == SDL_APP_DIDENTERFOREGROUND) world.SetApplicationPaused(false);
+        input.Handle(e, world);
+    }
+    const std::uint64_t now = SDL_GetTicks64();
+    input.Poll(world, float(now - lastPumpTicks) / 1000.0f);
+    lastPumpTicks = now;
+
+    if (auto* device = world.GetService<device::Device>()) {
+        if (device->SleepTimeout() != sleepSetting) {
+            sleepSetting = device->SleepTimeout();
+            if (sleepSetting == device::Device::kNeverSleep)
+                SDL_DisableScreenSaver();
+            else
+                SDL_EnableScreenSaver();
+        }
+        if (device->IsQuitRequested()) return false;
+    }
+    return !input.IsQuitRequested();
+}
+
+void Frontend::Draw(engine::World& world) {
+    if (!IsOpen() || !rendererReady) return;
+    SyncSize(world);
+    const View view = FindMainView(world);
+    if (watchShots) watcher.Observe(world, view);
+    lastScene = builder.Build(world, view);
+
+    frame.Bind();
+    scene.Render(lastScene, pixelWidth, pixelHeight);
+    canvas.Render(world, pixelWidth, pixelHeight);
+    frame.BlitToWindow();
+    window.Swap();
+    ++framesDrawn;
+}
+
+Pixels Frontend::ReadPixels() const {
+    if (!IsOpen() || framesDrawn == 0) return {};
+    return frame.Read();
+}
+
+bool Frontend::SaveScreenshot(const std::string& path) {
+    Pixels px = ReadPixels();
+    if (px.IsEmpty()) {
+        lastError = "render: no frame drawn yet to save as " + path;
+        return false;
+    }
+    for (std::size_t i = 3; i < px.rgba.size(); i += 4) px.rgba[i] = 255;  // a screenshot is opaque
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(px.rgba.data(), px.width, px.height, 32,
+                                                              px.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        lastError = std::string("render: cannot make the screenshot picture: ") + SDL_GetError();
+        return false;
+    }
+    const int rc = IMG_SavePNG(surface, path.c_str());
+    SDL_FreeSurface(surface);
+    if (rc != 0) {
+        lastError = "render: cannot write the screenshot " + path + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace render

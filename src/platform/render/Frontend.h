@@ -1,0 +1,103 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/render/CanvasRenderer.h"
+#include "platform/render/FrameScene.h"
+#include "platform/render/Framebuffer.h"
+#include "platform/render/GlApi.h"
+#include "platform/render/InputMapper.h"
+#include "platform/render/LookDelta.h"
+#include "platform/render/Pixels.h"
+#include "platform/render/SceneBuilder.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/ShotWatcher.h"
+#include "platform/render/Window.h"
+
+namespace engine {
+class World;
+}
+
+namespace render {
+
+/// The desktop front end: a window, the renderer, and the window's input, for one world at a time.
+///
+/// A frame of the application's loop: `PumpEvents(world)` (input for the coming step), then
+/// `world.Step(...)`, then `Draw(world)`, which draws the state the step left (the labels of its
+/// OnGUI pass included). Main thread only. Opening and closing may repeat.
+///
+/// Screen size: whenever the drawable size changes (and on the first pump or draw for a world) it is
+/// given to the world's ui::EventSystem and, when the world has one, its device::Device, so the
+/// canvas lays out for the real window.
+class Frontend {
+public:
+    Frontend();
+    ~Frontend();
+    Frontend(const Frontend&) = delete;
+    Frontend& operator=(const Frontend&) = delete;
+
+    /// Opens the window (see Window::Open) and builds the renderer. False with `LastError()` saying
+    /// why, "no display" included; nothing stays open then.
+    bool Open(int width, int height, const std::string& title, GlApi api = GlApi::Core33);
+    bool IsOpen() const { return window.IsOpen(); }
+    const std::string& LastError() const { return lastError; }
+    void Close();
+
+    /// Handles the window's pending events for `world`: keys, pointers, the controller (see
+    /// InputMapper), size changes, minimising (the application pauses while minimised). Returns
+    /// false once the window was asked to close or the world's device asked to quit. Also keeps the
+    /// screen awake while the device asks for that.
+    bool PumpEvents(engine::World& world);
+    /// Draws the world's view and canvas into the frame's picture and shows it in the window.
+    void Draw(engine::World& world);
+
+    /// Writes the last drawn frame as a PNG file; false with `LastError()` when nothing was drawn
+    /// yet or the file cannot be written.
+    bool SaveScreenshot(const std::string& path);
+    /// The last drawn frame, top row first (empty before the first Draw).
+    Pixels ReadPixels() const;
+
+    /// Drawable size in pixels.
+    int Width() const { return pixelWidth; }
+    int Height() const { return pixelHeight; }
+
+    /// Look input gathered from drags and the right stick since the last call (see LookDelta).
+    LookDelta TakeLookDelta() { return input.TakeLookDelta(); }
+    InputMapper& Input() { return input; }
+
+    /// Whether shots are watched for effects (see ShotWatcher); on by default.
+    void SetWatchShots(bool on) { watchShots = on; }
+    /// The scene of the last Draw (its mesh pointers are stale after that Draw returned).
+    const FrameScene& LastScene() const { return lastScene; }
+    const SceneRenderer::Stats& LastStats() const { return scene.LastStats(); }
+    const CanvasRenderer& Canvas() const { return canvas; }
+    const Window& GetWindow() const { return window; }
+    /// Frames drawn since Open.
+    std::uint64_t FramesDrawn() const { return framesDrawn; }
+
+private:
+    void SyncSize(engine::World& world);
+
+    Window window;
+    Framebuffer frame;
+    SceneBuilder builder;
+    SceneRenderer scene;
+    CanvasRenderer canvas;
+    InputMapper input;
+    ShotWatcher watcher;
+    FrameScene lastScene;
+    bool watchShots = true;
+    bool rendererReady = false;
+    std::string lastError;
+    int pixelWidth = 0, pixelHeight = 0;
+    // The world and size last told the screen size, so a change of either tells again.
+    const engine::World* sizedWorld = nullptr;
+    int sizedWidth = 0, sizedHeight = 0;
+    int sleepSetting = 0;
+    std::uint64_t lastPumpTicks = 0;
+    std::uint64_t framesDrawn = 0;
+    bool minimised = false;
+};
+
+}  // namespace render

@@ -1,0 +1,69 @@
+#include "platform/render/RunWindowed.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/engine/World.h"
+#include "platform/kit/InputLocks.h"
+#include "platform/render/Frontend.h"
+
+namespace render {
+
+int RunWindowed(engine::World& world, const WindowedOptions& options) {
+    if (options.frames < 0) {
+        std::fprintf(stderr, "mission-fps: --frames must be 0 or more, got %d\n", options.frames);
+        return kExitWindowFailed;
+    }
+    Frontend frontend;
+    if (!frontend.Open(options.width, options.height, options.title)) {
+        std::fprintf(stderr, "mission-fps: %s\n", frontend.LastError().c_str());
+        return kExitWindowFailed;
+    }
+    world.log.Line("render: window " + std::to_string(frontend.Width()) + " x " +
+                   std::to_string(frontend.Height()) + " on " + frontend.GetWindow().DriverName() + ", " +
+                   frontend.GetWindow().RendererName());
+
+    if (options.debugDraw) world.debugDraw.SetEnabled(true);
+    frontend.SetWatchShots(options.watchShots);
+    const bool capture = options.frames > 0;
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    std::uint64_t last = SDL_GetPerformanceCounter();
+    for (int frame = 0; !capture || frame < options.frames; ++frame) {
+        if (!frontend.PumpEvents(world)) break;
+        const LookDelta look = frontend.TakeLookDelta();
+        if (!look.IsZero())
+            for (kit::InputLocks* locks : world.FindObjectsOfType<kit::InputLocks>())
+                if (locks->IsActiveAndEnabled()) locks->FeedLook(look.x, look.y);
+
+        const std::uint64_t now = SDL_GetPerformanceCounter();
+        const double real = double(now - last) / frequency;
+        last = now;
+        if (capture)
+            world.Step();
+        else
+            world.Step(real);
+        frontend.Draw(world);
+
+        if (!capture) {
+            // Without vsync (Xvfb, some drivers) the loop would spin; hold it near 60 frames a second.
+            const double spent = double(SDL_GetPerformanceCounter() - now) / frequency;
+            if (spent < 1.0 / 60.0) SDL_Delay(Uint32((1.0 / 60.0 - spent) * 1000.0));
+        }
+    }
+
+    int status = 0;
+    if (!options.screenshotPath.empty()) {
+        if (frontend.FramesDrawn() == 0) frontend.Draw(world);
+        if (frontend.SaveScreenshot(options.screenshotPath)) {
+            world.log.Line("render: screenshot written to " + options.screenshotPath);
+        } else {
+            std::fprintf(stderr, "mission-fps: %s\n", frontend.LastError().c_str());
+            status = kExitScreenshotFailed;
+        }
+    }
+    frontend.Close();
+    return status;
+}
+
+}  // namespace render

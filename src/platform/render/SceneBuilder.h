@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <unordered_map>
+
+#include "platform/render/FrameScene.h"
+
+namespace engine {
+class World;
+}
+
+namespace render {
+
+/// Gathers the 3D view of a frame from the world (no GPU work, so tests can check it headless):
+///
+/// - Level geometry: every collider the physics queries can find now, drawn as its shape at its
+///   world pose and size as the collision scene has them (boxes, spheres, capsules as a cylinder
+///   with two spheres, triangle meshes). Left out: triggers (invisible volumes), the player's own
+///   colliders (layer 11), anything on an NPC (the figure stands for it), colliders on the view's
+///   own object, its ancestors or descendants (the camera sits inside the player), and colliders
+///   whose object's ShapeColor has alpha 0. Colour: the object's ShapeColor, else the layer palette.
+/// - NPCs: every NPC brain on an active object becomes a jointed figure in its faction's colour,
+///   fitted to its body capsule (feet at the capsule's bottom, as tall as it), facing the object's
+///   forward. The pose follows the shown state of an Animation on the NPC or below it, else the
+///   current state of an Animator there (see PoseKindForState); an NPC without hit points lies dead
+///   whatever its animation says. Without an animation the figure idles.
+/// - The drawn weapon in view (see ViewWeapon.h), unless the view is the fixed overview.
+/// - Effects (Effects service) and, while the engine's debug drawing is on, its lines and spheres.
+///
+/// It remembers each NPC's body size, so a dead one whose colliders went off keeps its size.
+class SceneBuilder {
+public:
+    /// The frame's scene from the main view (FindMainView).
+    FrameScene Build(engine::World& world);
+    /// The same from a view found already.
+    FrameScene Build(engine::World& world, const View& view);
+
+private:
+    struct Remembered {
+        float feetBelowOrigin = 0.0f;
+        float height = 1.8f;
+        double diedAt = -1.0;
+        bool seen = false;
+    };
+    void AppendColliders(engine::World& world, FrameScene& scene);
+    void AppendFigures(engine::World& world, FrameScene& scene);
+    std::unordered_map<std::uint64_t, Remembered> memory;
+};
+
+}  // namespace render
