@@ -1,5 +1,6 @@
 #include "app/AppTypes.h"
 
+#include "app/Autopilot.h"
 #include "app/DemoSpawner.h"
 #include "app/DemoWalker.h"
 #include "menus/common/AudioManager.h"
@@ -22,6 +23,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/ui/Ui.h"
 #include "services/AdsManager.h"
+#include "services/sdk/CrossPromotion.h"
 #include "services/sdk/NotificationsManager.h"
 #include "services/sdk/RewardedAdButton.h"
 #include "state/LevelLoader.h"
@@ -61,7 +63,9 @@ void RegisterAllTypes(engine::World& world) {
     menus::AudioManager::Register(types);
     services::AdsManager::Register(types);
     VantrelSDK::Ads::RewardedAdButton::Register(types);
+    VantrelSDK::CrossPromotion::CrossPromotion::Register(types);
     VantrelSDK::Notifications::NotificationsManager::Register(types);
+    Autopilot::Register(types);
     DemoWalker::Register(types);
     DemoSpawner::Register(types);
 }

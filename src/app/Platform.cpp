@@ -11,6 +11,7 @@
 #include "platform/physics/LevelTriangles.h"
 #include "platform/physics/Physics.h"
 #include "platform/settings/SettingsService.h"
+#include "services/sdk/CrossPromotionSettings.h"
 
 namespace app {
 
@@ -35,6 +36,10 @@ void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint
     ads::NetworkSettings net;
     net.seed = seed;
     ads::AdSdk::Install(world, net);
+}
+
+void SetPromotionUrl(engine::World& world, const std::string& url) {
+    VantrelSDK::CrossPromotion::CrossPromotionSettings::Of(world).fileUrl = url;
 }
 
 }  // namespace app

@@ -16,4 +16,8 @@ inline constexpr std::uint32_t kNavigationLayers = (1u << 0) | (1u << 10);
 /// the ad network seeded with `seed`.
 void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint64_t seed);
 
+/// Where the cross-promotion boxes fetch their data file (the command line's --promo-url; empty: the
+/// boxes show their loading indicator).
+void SetPromotionUrl(engine::World& world, const std::string& url);
+
 }  // namespace app

@@ -19,6 +19,7 @@ int RunWindow(const Options& options) {
     render::RegisterRender(world.types);
     world.SetContentRoot(options.contentDir);
     InstallPlatform(world, options.dataDir, options.seed);
+    SetPromotionUrl(world, options.promoUrl);
     // In the window the device acts for real: store pages and links open in the desktop's browser.
     device::Install(world, device::Backend::Desktop);
     if (world.BuildList().empty()) {

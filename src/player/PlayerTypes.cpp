@@ -2,6 +2,8 @@
 
 #include "platform/engine/TypeRegistry.h"
 #include "player/CameraControl.h"
+#include "player/ChangeScene.h"
+#include "player/FPSDisplay.h"
 #include "player/FollowWaypoints.h"
 #include "player/PlayerAutoMovement.h"
 
@@ -13,6 +15,8 @@ void RegisterPlayer(engine::TypeRegistry& types) {
     CameraControl::Register(types);
     PlayerAutoMovement::Register(types);
     FollowWaypoints::Register(types);
+    FPSDisplay::Register(types);
+    ChangeScene::Register(types);
 }
 
 }  // namespace player

@@ -1,0 +1,31 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/engine/World.h"
+#include "platform/net/Limits.h"
+
+namespace VantrelSDK::CrossPromotion {
+
+/// What the application sets for every cross-promotion box of a run, kept as a world service.
+///
+/// The data file's address is each box's own `fileUrl` (scene data); a box whose `fileUrl` is empty
+/// uses `fileUrl` here instead, which the application sets from its command line (--promo-url).
+/// With neither, the box says so once in the log and keeps its loading indicator.
+class CrossPromotionSettings : public engine::Service {
+public:
+    /// Address of the data file for boxes that name none; empty for none.
+    std::string fileUrl;
+    /// Limits of the data file's download (64 KiB) and of each picture's (2 MiB); a connect and a
+    /// total time limit for both. Tests shorten the times.
+    net::Limits dataFileLimits = net::Limits::DataFile();
+    net::Limits pictureLimits = net::Limits::Picture();
+
+    /// The world's settings, added with the defaults on first use.
+    static CrossPromotionSettings& Of(engine::World& world) {
+        if (auto* s = world.GetService<CrossPromotionSettings>()) return *s;
+        return world.SetService(std::make_unique<CrossPromotionSettings>());
+    }
+};
+
+}  // namespace VantrelSDK::CrossPromotion
