@@ -5,6 +5,8 @@
 // puts the three menus first and then five stand-in level scenes, so that starting a level lands on
 // a scene that can be checked.
 #include <gtest/gtest.h>
+
+#include "app/AppTypes.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -80,21 +82,7 @@ protected:
         engine::World& w = *world;
         w.log.SetEcho(false);
         w.log.SetCapture(true);
-        engine::TypeRegistry& types = w.types;
-        audio::Register(w);
-        ui::Install(w);
-        physics::RegisterPhysicsTypes(types);
-        state::Weapon::Register(types);
-        state::Level::Register(types);
-        state::LevelsInfo::Register(types);
-        state::WeaponsInfo::Register(types);
-        state::Prefs::Register(types);
-        state::LevelLoader::Register(types);
-        menus::LoadingScreenManager::Register(types);
-        menus::AudioManager::Register(types);
-        if (!types.Find("PopupHandler")) menus::PopupHandler::Register(types);
-        services::AdsManager::Register(types);
-        menus::RegisterMenus(types);
+        app::RegisterAllTypes(w);  // every type the shipped scenes use, as the game registers them
 
         settings::SettingsService::Install(w, (dir / "settings.db").string());
         ads::NetworkSettings net;
