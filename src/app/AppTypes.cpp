@@ -21,6 +21,7 @@
 #include "platform/kit/PlayerKit.h"
 #include "platform/nav/NavTypes.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/render/Registration.h"
 #include "platform/ui/Ui.h"
 #include "services/AdsManager.h"
 #include "services/sdk/CrossPromotion.h"
@@ -40,6 +41,7 @@ void RegisterAllTypes(engine::World& world) {
     physics::RegisterPhysicsTypes(types);
     nav::RegisterNavTypes(types);
     ui::Install(world);
+    render::RegisterRender(types);  // camera lenses and shape colours are scene data headless too
     kit::RegisterNpcKit(types);
     kit::RegisterPlayerKit(types);
     mission::Controls::Register(types);

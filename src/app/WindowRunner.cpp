@@ -6,7 +6,6 @@
 #include "app/Platform.h"
 #include "platform/device/Install.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/Registration.h"
 #include "platform/render/RunWindowed.h"
 #include "state/LevelLoader.h"
 
@@ -16,7 +15,6 @@ int RunWindow(const Options& options) {
     engine::World world;
     world.random.Seed(options.seed);
     RegisterAllTypes(world);
-    render::RegisterRender(world.types);
     world.SetContentRoot(options.contentDir);
     InstallPlatform(world, options.dataDir, options.seed);
     SetPromotionUrl(world, options.promoUrl);
