@@ -4,6 +4,8 @@
 
 #include "app/AppTypes.h"
 #include "app/Platform.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/MixerBackend.h"
 #include "platform/device/Install.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/RunWindowed.h"
@@ -20,6 +22,13 @@ int RunWindow(const Options& options) {
     SetPromotionUrl(world, options.promoUrl);
     // In the window the device acts for real: store pages and links open in the desktop's browser.
     device::Install(world, device::Backend::Desktop);
+    // Sound through the desktop's audio device; without one the game stays on the silent back end.
+    auto mixer = std::make_unique<audio::MixerBackend>();
+    mixer->SetErrorSink([&world](const std::string& m) { world.log.Error(m); });
+    if (mixer->Open())
+        audio::AudioSystem::Install(world, std::move(mixer));
+    else
+        std::fprintf(stderr, "mission-fps: no sound: %s\n", mixer->Error().c_str());
     if (world.BuildList().empty()) {
         std::fprintf(stderr, "mission-fps: no scenes in %s/build-list.json\n", options.contentDir.c_str());
         return 1;
