@@ -44,6 +44,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         app->add_option("--screenshot", o.screenshot, "Window: write a PNG of the last frame to FILE");
         app->add_option("--frames", o.frames, "Window: render this many frames, then stop (0: until closed)")
             ->check(CLI::Range(0, 1000000));
+        app->add_option("--levels", o.levels, "Headless from the main menu: levels to play through (default 1)")
+            ->check(CLI::Range(1, 1000));
         app->add_option("--promo-url", o.promoUrl, "Address of the cross-promotion data file (http or https)");
         addDataDir(app);
         app->add_option("--content", contentDir, "Content folder (default: the game's own content)");

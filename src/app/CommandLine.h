@@ -20,6 +20,7 @@ struct Options {
     std::string validateDir;      // validate [DIR]
     std::string screenshot;       // play: write a PNG of the last frame here
     int frames = 0;               // play: frames to render in the window (0: until closed)
+    int levels = 1;               // play --headless from the main menu: how many levels to go through
     std::string promoUrl;         // play: address of the cross-promotion data file (empty: none)
 };
 

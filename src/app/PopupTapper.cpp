@@ -1,0 +1,29 @@
+#include "app/PopupTapper.h"
+
+#include "menus/common/PopupHandler.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+
+namespace app {
+
+void PopupTapper::Update() {
+    menus::PopupHandler* popup = nullptr;
+    for (menus::PopupHandler* p : world().FindObjectsOfType<menus::PopupHandler>())
+        if (p->positiveBtn && p->positiveBtn->gameObject().IsActiveInHierarchy()) popup = p;
+    if (!popup) {
+        seen = nullptr;
+        return;
+    }
+    const double now = world().time.RealtimeSinceStartup();
+    if (seen.Get() != &popup->gameObject()) {
+        seen = &popup->gameObject();
+        seenAt = now;
+        return;
+    }
+    if (now - seenAt < readSeconds) return;
+    ui::EventSystem::Of(world()).ClickPath(popup->positiveBtn->gameObject().Path(), /*pointerId=*/9);
+    seenAt = now + 1.0;  // one tap, then give the popup time to go
+    ++taps;
+}
+
+}  // namespace app
