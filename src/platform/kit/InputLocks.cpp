@@ -72,6 +72,7 @@ void InputLocks::Update() {
     nextWeaponPress = (buttons && buttons->SwitchBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::Q));
     zoomHold = kb && keys.GetKey(engine::Key::Z);
     jumpPress = kb && keys.GetKeyDown(engine::Key::Space);
+    usePress = kb && keys.GetKeyDown(engine::Key::E);
     sprintKey = kb && keys.GetKey(engine::Key::LeftShift);
 
     if (!moveLocked) {
@@ -102,7 +103,7 @@ void InputLocks::Update() {
 void InputLocks::OnDisable() {
     fireHold = firePress = false;
     reloadPress = nextWeaponPress = false;
-    zoomHold = jumpPress = sprintKey = false;
+    zoomHold = jumpPress = sprintKey = usePress = false;
     lookX = lookY = 0.0f;
     lookDeltaFeed = {0.0f, 0.0f};
     if (!moveLocked) moveForward = moveSideways = 0.0f;

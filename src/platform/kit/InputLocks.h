@@ -48,6 +48,8 @@ public:
     bool zoomHold = false;
     /// Jump went down this frame (space).
     bool jumpPress = false;
+    /// The use button (key E) went down this frame: speak to the friendly soldier in view.
+    bool usePress = false;
     /// Look delta of this frame in look units (the look controller turns it into degrees with its
     /// sensitivity): +x turns right, +y looks up.
     float lookX = 0.0f;

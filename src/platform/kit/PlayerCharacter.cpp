@@ -1,5 +1,8 @@
 #include "platform/kit/PlayerCharacter.h"
 
+#include "platform/kit/NpcBrain.h"
+#include "platform/physics/Physics.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -15,6 +18,7 @@ namespace kit {
 void PlayerCharacter::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<PlayerCharacter>(types, "PlayerCharacter")
         .Field("hitPoints", &PlayerCharacter::hitPoints)
+        .Field("useRange", &PlayerCharacter::useRange)
         .Field("maximumHitPoints", &PlayerCharacter::maximumHitPoints)
         .Field("crosshairEnabled", &PlayerCharacter::crosshairEnabled)
         .Field("detachFromRoot", &PlayerCharacter::detachFromRoot)
@@ -48,6 +52,29 @@ void PlayerCharacter::Start() {
     // A level may be loaded from a paused game or a finished mission (both leave the scale at 0).
     world().time.SetTimeScale(1.0f);
     if (!look) look = world().FindObjectOfType<LookController>();
+}
+
+void PlayerCharacter::LateUpdate() {
+    // After the input of this frame has been read (the locks run after the character).
+    if (const InputLocks* in = Locks(); in && in->usePress && !dead) Use();
+}
+
+NpcBrain* PlayerCharacter::Use() {
+    physics::Physics* ph = physics::Physics::Find(world());
+    if (!ph) return nullptr;
+    const engine::Transform& from = look ? look->transform() : transform();
+    physics::QuerySettings settings;
+    settings.includeTriggers = false;
+    for (const physics::RaycastHit& hit : ph->RaycastAll(from.Position(), from.Forward(), useRange, useMask, settings)) {
+        engine::GameObject* go = hit.gameObject.Get();
+        if (!go || go->transform().IsChildOf(transform())) continue;  // our own body
+        NpcBrain* npc = go->GetComponentInParent<NpcBrain>();
+        if (!npc) return nullptr;  // a wall in the way
+        if (npc->factionNum != 1 || !npc->followOnUse || !npc->IsEnabled()) return nullptr;
+        npc->CommandNPC();
+        return npc;
+    }
+    return nullptr;
 }
 
 void PlayerCharacter::SetHitPoints(float value) {

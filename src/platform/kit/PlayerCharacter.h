@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include "platform/engine/Engine.h"
 #include "platform/kit/Damage.h"
 
@@ -87,6 +88,15 @@ public:
     engine::Ref<LookController> look;
     engine::Ref<PlayerMover> mover;
 
+    /// How far the use button reaches (metres along the view).
+    float useRange = 3.0f;
+    /// Layers the use ray meets: level geometry (blocks it), NPC hit zones and NPC bodies.
+    std::uint32_t useMask = (1u << 0) | (1u << 13) | (1u << 20);
+
+    /// The use button: commands the NPC under the view when it is of the player's faction, follows on
+    /// use and its brain is enabled. Returns that NPC, or nullptr.
+    NpcBrain* Use();
+
     int ExecutionOrder() const override { return -500; }
 
     /// Registers "PlayerCharacter" with SetCrosshair and HealPlayer as bindable methods.
@@ -95,6 +105,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void LateUpdate() override;
     void RelayHeadshot(NpcBrain& npc) override;
 
 private:

@@ -1,0 +1,77 @@
+// The use button: a friendly soldier in view, close enough and following on use, is commanded once
+// per press; nothing else is.
+#include "PlayerTestSupport.h"
+
+namespace playertest {
+namespace {
+
+class Sergeant : public kit::NpcBrain {
+public:
+    int commands = 0;
+    void CommandNPC() override { ++commands; }
+};
+
+class UseButtonTest : public PlayerKitTest {
+protected:
+    Sergeant* MakeSergeant(math::Vector3 position, int faction = 1, bool followOnUse = true) {
+        engine::GameObject* go = world.CreateGameObject("Sergeant");
+        go->transform().SetPosition(position);
+        go->SetLayer(kNpcBodyLayer);
+        auto* body = go->AddComponent<physics::CapsuleCollider>();
+        body->radius = 0.5f;
+        body->height = 1.8f;
+        body->center = {0.0f, 0.9f, 0.0f};
+        auto* s = go->AddComponent<Sergeant>();
+        s->factionNum = faction;
+        s->followOnUse = followOnUse;
+        return s;
+    }
+};
+
+TEST_F(UseButtonTest, TheKeyCommandsAFriendlySoldierInViewOncePerPress) {
+    nlohmann::json scene = RigScene();
+    scene["objects"][0]["components"][3]["readKeyboard"] = true;
+    Rig rig = LoadRig(scene);
+    Sergeant* sarge = MakeSergeant({0.0f, 0.0f, 2.0f});
+    world.Step();
+    world.input.Press(engine::Key::E);
+    world.RunFrames(5);  // held: one press
+    world.input.Release(engine::Key::E);
+    world.Step();
+    EXPECT_EQ(sarge->commands, 1);
+    ASSERT_NE(rig.pc, nullptr);
+}
+
+TEST_F(UseButtonTest, OnlyAFriendlyFollowerInReachWithNothingInBetween) {
+    struct Case {
+        const char* name;
+        math::Vector3 at;
+        int faction;
+        bool followOnUse;
+        bool wall;
+        bool commanded;
+    };
+    const std::vector<Case> cases = {
+        {"FriendlyClose", {0, 0, 2}, 1, true, false, true},
+        {"Hostile", {0, 0, 2}, 2, true, false, false},
+        {"NotFollowingOnUse", {0, 0, 2}, 1, false, false, false},
+        {"TooFar", {0, 0, 5}, 1, true, false, false},
+        {"BehindAWall", {0, 0, 2.5f}, 1, true, true, false},
+        {"OffToTheSide", {3, 0, 1}, 1, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig = LoadRig();
+        Sergeant* sarge = MakeSergeant(c.at, c.faction, c.followOnUse);
+        if (c.wall) MakeWall("Wall", {0.0f, 1.5f, 1.2f}, {4.0f, 3.0f, 0.2f});
+        world.Step();
+        kit::NpcBrain* used = rig.pc->Use();
+        EXPECT_EQ(used != nullptr, c.commanded);
+        EXPECT_EQ(sarge->commands, c.commanded ? 1 : 0);
+        world.DestroyImmediate(&sarge->gameObject());
+        if (engine::GameObject* w = world.Find("Wall")) world.DestroyImmediate(w);
+    }
+}
+
+}  // namespace
+}  // namespace playertest
