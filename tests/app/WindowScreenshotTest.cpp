@@ -25,10 +25,12 @@ TEST(WindowScreenshot, TheDemoSceneAndItsCanvasAreDrawnUnderXvfb) {
     const fs::path dir = fs::temp_directory_path() / ("mfps-shot-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     const fs::path shot = dir / "demo.png";
-    const std::string cmd = std::string("env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x720x24' '") +
+    const std::string cmd = std::string("env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '") +
                             MFPS_GAME_EXE + "' play --content '" + MFPS_SOURCE_DIR + "/tests/fixtures/demo' --data-dir '" +
                             (dir / "data").string() + "' --frames 30 --screenshot '" + shot.string() + "' > '" +
                             (dir / "out.txt").string() + "' 2>&1";
+    // The leak check is off for the game here: the GL driver keeps memory it never frees, and this
+    // test is about the picture (the sanitizer build checks our own leaks in the unit tests).
     const int rc = std::system(cmd.c_str());
     if (rc != 0 && !fs::exists(shot)) {
         fs::remove_all(dir);
