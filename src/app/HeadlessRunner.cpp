@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/AppTypes.h"
+#include "app/GameTour.h"
 #include "app/Autopilot.h"
 #include "app/MissionReporter.h"
 #include "app/PopupTapper.h"
@@ -98,7 +99,18 @@ int RunHeadless(const Options& options) {
         }
         return RunScene(world, world.BuildList().front(), options);
     }
-    const int level = options.level ? *options.level : loader->GetCurrentLevel() + 1;
+    if (!options.level) {
+        // From the main menu, through the screens, as a player would.
+        TourOptions tour;
+        tour.levels = options.levels;
+        tour.seed = options.seed;
+        tour.maxSeconds = options.seconds;
+        tour.speed = options.speed;
+        const int rc = RunGameTour(world, tour);
+        if (world.log.ErrorCount() > 0) std::printf("%d error line(s) during the run\n", world.log.ErrorCount());
+        return rc;
+    }
+    const int level = *options.level;
     if (level < 1 || level > loader->totalLevels ||
         loader->firstLevelIndex + level - 1 >= int(world.BuildList().size())) {
         std::fprintf(stderr, "mission-fps: there is no level %d (levels 1 to %d)\n", level, loader->totalLevels);

@@ -332,6 +332,9 @@ void LevelManager::OnNPCDied(kit::NpcBrain*, const engine::EventArgs&) {
 
 void LevelManager::OnHeadshotDelivered(kit::NpcBrain* sender, const engine::EventArgs&) {
     if (!sender || sender->factionNum != kit::kEnemyFaction || !currentLevelInfo) return;
+    // The coins were stored when the mission ended; a headshot on a straggler after that (a hunter
+    // still about in the last seconds) would show on the result screen but never be paid.
+    if (missionConcluded) return;
     headshotCash = SaturatingAdd(headshotCash, currentLevelInfo->rewardPerHeadshot);
 }
 

@@ -178,9 +178,9 @@ TEST_F(WeaponSelectionTest, AfterAPurchaseAnotherAffordableWeaponCanBeBoughtAgai
     Click(Btn(1));
     Click(std::string(kInfo) + "BuyBtn");
     EXPECT_EQ(Cash(), 950);
-    Click(Btn(2));  // 900
+    Click(Btn(2));  // 650
     EXPECT_TRUE(Buy().interactable);
-    Click(Btn(3));  // 1600
+    Click(Btn(4));  // 1400
     EXPECT_FALSE(Buy().interactable);
     Click(Btn(1));  // owned now
     EXPECT_FALSE(Buy().interactable);
@@ -195,7 +195,7 @@ TEST_F(WeaponSelectionTest, AnOwnedWeaponThatIsNotEquippedOffersTheEquipButton) 
     EXPECT_FALSE(Shown(std::string(kInfo) + "EquippedImg"));
     EXPECT_FALSE(Buy().interactable);
     EXPECT_TRUE(Shown(std::string(kInfo) + "PricePanel"));
-    EXPECT_EQ(TextOf(std::string(kInfo) + "PricePanel/WeaponPriceTxt"), "900");
+    EXPECT_EQ(TextOf(std::string(kInfo) + "PricePanel/WeaponPriceTxt"), std::to_string(WeaponRecord(2)->price));
     EXPECT_EQ(TextOf(std::string(kInfo) + "WeaponName"), WeaponRecord(2)->weaponName);
 }
 

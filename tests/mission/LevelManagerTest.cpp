@@ -214,6 +214,13 @@ TEST_F(LevelManagerTest, ClearingCreditsTheRewardAndThePaidHeadshotsAtTheLastDea
     EXPECT_EQ(lm->LevelClearCash(), 100);
     EXPECT_EQ(lm->HeadshotCash(), 60);
     EXPECT_FALSE(LevelClearedInStore(1)) << "progress is the cleared sequence's, 2 seconds later";
+
+    // A headshot after the end (a straggler in the last seconds) would be shown but never paid.
+    engine::GameObject* straggler = world->Find("Wave1A");
+    ASSERT_NE(straggler, nullptr);
+    lm->Player()->HeadshotDelivered.Raise(straggler->GetComponent<kit::NpcBrain>());
+    EXPECT_EQ(lm->HeadshotCash(), 60);
+    EXPECT_EQ(Store().GetInt("Cash", -1), 410);
 }
 
 TEST_F(LevelManagerTest, AFailedMissionStoresNoCoinsWhateverTheHeadshotBonus) {
