@@ -3,7 +3,7 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(WRITE ${WORK}/settings.db "this is not a database, it is a shopping list\n")
-execute_process(COMMAND ${EXE} play --headless --seconds 1 --data-dir ${WORK}
+execute_process(COMMAND ${EXE} play --headless --level 1 --seconds 1 --data-dir ${WORK}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the run failed (${rc}):\n${out}\n${err}")
