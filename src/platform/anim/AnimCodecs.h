@@ -51,18 +51,10 @@ struct FieldCodec<anim::AnimatorTransition> {
 namespace anim::detail {
 
 /// Adds asset type T under `name` and hands back its record, so that fields with a check can be
-/// added (what `engine::RegisterAsset` does, keeping the record). The caller checks first that the
-/// name is not registered yet.
+/// added. The caller checks first that the name is not registered yet.
 template <class T>
 engine::TypeInfo& AddAssetType(engine::TypeRegistry& registry, const std::string& name) {
-    static_assert(std::is_base_of_v<engine::Asset, T>);
-    auto info = std::make_unique<engine::TypeInfo>();
-    info->name = name;
-    info->type = std::type_index(typeid(T));
-    info->kind = engine::TypeInfo::Kind::Asset;
-    info->create = []() -> std::unique_ptr<engine::Asset> { return std::make_unique<T>(); };
-    info->isInstance = [](const engine::Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
-    return registry.Add(std::move(info));
+    return registry.Add(engine::detail::AssetInfo<T>(name));
 }
 
 /// Makes loading an asset of `info`'s type run `check` once its fields are read: a false result fails

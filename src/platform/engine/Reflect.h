@@ -23,6 +23,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/FieldProblem.h"
 #include "platform/engine/LoadContext.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/TypeRegistry.h"
@@ -338,9 +339,9 @@ private:
     TypeInfo& info;
 };
 
-/// Registers component type T under `name`.
+namespace detail {
 template <class T>
-TypeBuilder<T> RegisterComponent(TypeRegistry& registry, const std::string& name) {
+std::unique_ptr<TypeInfo> ComponentInfo(const std::string& name) {
     static_assert(std::is_base_of_v<Component, T>);
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
@@ -348,13 +349,10 @@ TypeBuilder<T> RegisterComponent(TypeRegistry& registry, const std::string& name
     info->kind = TypeInfo::Kind::Component;
     info->addTo = [](GameObject& go) -> Component* { return go.AddComponent<T>(); };
     info->isInstance = [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
-    TypeInfo& ref = registry.Add(std::move(info));
-    return TypeBuilder<T>(registry, ref);
+    return info;
 }
-
-/// Registers data-asset type T under `name` (loaded from JSON files whose "type" is `name`).
 template <class T>
-TypeBuilder<T> RegisterAsset(TypeRegistry& registry, const std::string& name) {
+std::unique_ptr<TypeInfo> AssetInfo(const std::string& name) {
     static_assert(std::is_base_of_v<Asset, T>);
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
@@ -362,8 +360,69 @@ TypeBuilder<T> RegisterAsset(TypeRegistry& registry, const std::string& name) {
     info->kind = TypeInfo::Kind::Asset;
     info->create = []() -> std::unique_ptr<Asset> { return std::make_unique<T>(); };
     info->isInstance = [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
-    TypeInfo& ref = registry.Add(std::move(info));
+    return info;
+}
+}  // namespace detail
+
+/// Registers component type T under `name`.
+template <class T>
+TypeBuilder<T> RegisterComponent(TypeRegistry& registry, const std::string& name) {
+    TypeInfo& ref = registry.Add(detail::ComponentInfo<T>(name));
     return TypeBuilder<T>(registry, ref);
+}
+
+/// Registers data-asset type T under `name` (loaded from JSON files whose "type" is `name`).
+template <class T>
+TypeBuilder<T> RegisterAsset(TypeRegistry& registry, const std::string& name) {
+    TypeInfo& ref = registry.Add(detail::AssetInfo<T>(name));
+    return TypeBuilder<T>(registry, ref);
+}
+
+/// Registers component type T under `name` for fields added one by one (AddCheckedField); null when
+/// the name is taken already (the registry keeps the first registration).
+template <class T>
+TypeInfo* NewComponentType(TypeRegistry& registry, const std::string& name) {
+    if (registry.Find(name) != nullptr) return nullptr;
+    return &registry.Add(detail::ComponentInfo<T>(name));
+}
+
+/// As NewComponentType, for a data-asset type.
+template <class T>
+TypeInfo* NewAssetType(TypeRegistry& registry, const std::string& name) {
+    if (registry.Find(name) != nullptr) return nullptr;
+    return &registry.Add(detail::AssetInfo<T>(name));
+}
+
+/// Adds field `name`, decoded as usual; once the whole document is built, `T::Problem()` (giving a
+/// FieldProblem) is asked and a problem fails the load, located at the field it names. For settings
+/// that are only right or wrong together (a mesh index against the vertex count, say).
+template <class T, class F, class C>
+void AddCheckedField(TypeInfo& info, const std::string& name, F C::*member) {
+    static_assert(std::is_base_of_v<C, T>);
+    FieldInfo field;
+    field.name = name;
+    field.set = [member](Object& object, const nlohmann::json& value, LoadContext& ctx) {
+        T* self = dynamic_cast<T*>(&object);
+        if (self == nullptr) return ctx.Fail("internal: wrong object for this field");
+        if (!FieldCodec<F>::Decode(value, static_cast<C*>(self)->*member, ctx)) return false;
+        // One check per field set; the first failing one stops the load, so repeats cost nothing.
+        const LoadContext::Location where = ctx.Save();
+        ctx.fixups.push_back([self, where](LoadContext& c) {
+            const FieldProblem problem = self->Problem();
+            if (problem.IsEmpty()) return true;
+            c.Restore(where);
+            c.field = problem.field;
+            return c.Fail(problem.message);
+        });
+        return true;
+    };
+    info.fields.push_back(std::move(field));
+}
+
+/// As above, for a field of T itself.
+template <class F, class C>
+void AddCheckedField(TypeInfo& info, const std::string& name, F C::*member) {
+    AddCheckedField<C, F, C>(info, name, member);
 }
 
 }  // namespace engine

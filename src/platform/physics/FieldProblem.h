@@ -1,15 +1,9 @@
 #pragma once
-#include <string>
+#include "platform/engine/FieldProblem.h"
 
 namespace physics {
 
-/// What is wrong with a collider's or mesh asset's settings: the field at fault and a line saying why.
-/// An empty message means nothing is wrong.
-struct FieldProblem {
-    std::string field;
-    std::string message;
-
-    bool IsEmpty() const { return message.empty(); }
-};
+/// What is wrong with a component's or asset's settings (the engine's record).
+using FieldProblem = engine::FieldProblem;
 
 }  // namespace physics
