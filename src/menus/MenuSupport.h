@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "menus/common/ScreenSupport.h"
 #include "platform/math/Math.h"
 
 namespace device {
@@ -23,15 +24,12 @@ class PopupHandler;
 
 namespace detail {
 
-/// "<Type> on <object path>: ", the start of every message a screen writes.
-std::string Where(const engine::Component& c, const char* type);
+using menus::LoaderFor;
+using menus::PlayBtnSound;
+using menus::PrefsFor;
+using menus::Where;
 
-/// Plays the interface click through the audio manager; silent when there is none.
-void PlayBtnSound();
-
-/// The managers and the device, or nullptr with one error line naming `who` and `what` needed them.
-state::Prefs* PrefsFor(const engine::Component& who, const char* type, const std::string& what);
-state::LevelLoader* LoaderFor(const engine::Component& who, const char* type, const std::string& what);
+/// The device, or nullptr with one error line naming `who` and `what` needed it.
 device::Device* DeviceFor(const engine::Component& who, const char* type, const std::string& what);
 
 /// A fresh popup built from `tpl` at the root of the running scene, or nullptr with an error line

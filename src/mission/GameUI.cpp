@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "menus/common/AudioManager.h"
+#include "menus/common/ScreenSupport.h"
 #include "mission/PauseScreen.h"
 #include "platform/engine/Reflect.h"
 #include "platform/kit/GunComponent.h"
@@ -132,7 +133,7 @@ void GameUI::SetAmmoColor(const math::Vector4& clr) {
 }
 
 void GameUI::PauseBtn_OnClick() {
-    if (menus::AudioManager* audio = menus::AudioManager::Instance()) audio->PlayBtnSound();
+    menus::PlayBtnSound();
     PauseScreen* handler = pauseScreenHandler.Get();
     if (!handler) {
         world().log.Error(Where() + "no pause overlay to show; the game is not paused");

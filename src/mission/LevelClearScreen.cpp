@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "menus/common/AudioManager.h"
+#include "menus/common/ScreenSupport.h"
 #include "platform/engine/Reflect.h"
 #include "platform/math/Math.h"
 #include "state/LevelLoader.h"
@@ -11,18 +11,6 @@
 namespace mission {
 
 namespace {
-
-void PlayBtnSound() {
-    if (menus::AudioManager* audio = menus::AudioManager::Instance()) audio->PlayBtnSound();
-}
-
-state::LevelLoader* Loader(const engine::Component& from, const char* button) {
-    state::LevelLoader* loader = state::LevelLoader::Instance();
-    if (!loader)
-        from.world().log.Error(std::string("LevelClearScreen on ") + from.gameObject().Path() + ": " + button +
-                               " found no LevelLoader; the managers are missing from this scene");
-    return loader;
-}
 
 }  // namespace
 
@@ -81,18 +69,18 @@ engine::Co LevelClearScreen::IncrementCashCo(engine::Ref<ui::Text> cashTxt, int 
 }
 
 void LevelClearScreen::HomeBtn_OnClick() {
-    PlayBtnSound();
-    if (state::LevelLoader* loader = Loader(*this, "home")) loader->GoToMainMenu();
+    menus::PlayBtnSound();
+    if (state::LevelLoader* loader = menus::LoaderFor(*this, "LevelClearScreen", "home")) loader->GoToMainMenu();
 }
 
 void LevelClearScreen::RetryBtn_OnClick() {
-    PlayBtnSound();
-    if (state::LevelLoader* loader = Loader(*this, "retry")) loader->RestartLevel();
+    menus::PlayBtnSound();
+    if (state::LevelLoader* loader = menus::LoaderFor(*this, "LevelClearScreen", "retry")) loader->RestartLevel();
 }
 
 void LevelClearScreen::NextBtn_OnClick() {
-    PlayBtnSound();
-    if (state::LevelLoader* loader = Loader(*this, "next")) loader->GoToLevelSelection();
+    menus::PlayBtnSound();
+    if (state::LevelLoader* loader = menus::LoaderFor(*this, "LevelClearScreen", "next")) loader->GoToLevelSelection();
 }
 
 }  // namespace mission

@@ -1,6 +1,7 @@
 #include "mission/LevelFailScreen.h"
 
 #include "menus/common/AudioManager.h"
+#include "menus/common/ScreenSupport.h"
 #include "menus/common/PopupHandler.h"
 #include "platform/engine/Reflect.h"
 #include "services/AdsManager.h"
@@ -10,17 +11,7 @@ namespace mission {
 
 namespace {
 
-void PlayBtnSound() {
-    if (menus::AudioManager* audio = menus::AudioManager::Instance()) audio->PlayBtnSound();
-}
-
 std::string Where(const engine::Component& c) { return "LevelFailScreen on " + c.gameObject().Path() + ": "; }
-
-state::LevelLoader* Loader(const engine::Component& from, const std::string& what) {
-    state::LevelLoader* loader = state::LevelLoader::Instance();
-    if (!loader) from.world().log.Error(Where(from) + what + " found no LevelLoader; the managers are missing from this scene");
-    return loader;
-}
 
 /// A fresh popup from `tpl` with one "OK" button running `onOk`, or nullptr with an error line.
 menus::PopupHandler* MakeOkPopup(engine::Component& from, const engine::Template* tpl, const std::string& heading,
@@ -69,17 +60,17 @@ void LevelFailScreen::SetReasonTxt(const std::string& reason) {
 }
 
 void LevelFailScreen::HomeBtn_OnClick() {
-    PlayBtnSound();
-    if (state::LevelLoader* loader = Loader(*this, "home")) loader->GoToMainMenu();
+    menus::PlayBtnSound();
+    if (state::LevelLoader* loader = menus::LoaderFor(*this, "LevelFailScreen", "home")) loader->GoToMainMenu();
 }
 
 void LevelFailScreen::RetryBtn_OnClick() {
-    PlayBtnSound();
-    if (state::LevelLoader* loader = Loader(*this, "retry")) loader->RestartLevel();
+    menus::PlayBtnSound();
+    if (state::LevelLoader* loader = menus::LoaderFor(*this, "LevelFailScreen", "retry")) loader->RestartLevel();
 }
 
 void LevelFailScreen::SkipBtn_OnClick() {
-    PlayBtnSound();
+    menus::PlayBtnSound();
     ShowRewardedAd();
 }
 
@@ -95,17 +86,17 @@ void LevelFailScreen::ShowRewardedAd() {
         return;
     }
     MakeOkPopup(*this, popupTemplate, videoNotRdyHeading, videoNotRdyMsg, [](engine::Ref<menus::PopupHandler> popup) {
-        PlayBtnSound();
+        menus::PlayBtnSound();
         if (menus::PopupHandler* p = popup.Get()) p->DestroyPopup();
     });
 }
 
 void LevelFailScreen::Reward() {
     MakeOkPopup(*this, popupTemplate, videoCompletedHeading, videoCompletedMsg, [](engine::Ref<menus::PopupHandler>) {
-        PlayBtnSound();
+        menus::PlayBtnSound();
         if (state::LevelLoader* loader = state::LevelLoader::Instance()) loader->GoToLevelSelection();
     });
-    if (state::LevelLoader* loader = Loader(*this, "the skip reward")) {
+    if (state::LevelLoader* loader = menus::LoaderFor(*this, "LevelFailScreen", "the skip reward")) {
         loader->ClearCurrentLevel();
         loader->UnlockNextLevel();
     }

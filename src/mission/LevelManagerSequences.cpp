@@ -4,6 +4,7 @@
 #include <string>
 
 #include "menus/common/AudioManager.h"
+#include "menus/common/ScreenSupport.h"
 #include "menus/common/PopupHandler.h"
 #include "menus/overlay/LoadingScreenManager.h"
 #include "mission/GameUI.h"
@@ -21,10 +22,6 @@
 namespace mission {
 
 namespace {
-
-void PlayBtnSound() {
-    if (menus::AudioManager* audio = menus::AudioManager::Instance()) audio->PlayBtnSound();
-}
 
 kit::InputLocks* LocksOf(const engine::Ref<kit::PlayerCharacter>& player) {
     return player ? player->Locks() : nullptr;
@@ -82,7 +79,7 @@ void LevelManager::ShowStartingMsg() {
     }
     const engine::Ref<menus::PopupHandler> self(popup);
     menus::PopupHandler::Action gotIt = [self] {
-        PlayBtnSound();
+        menus::PlayBtnSound();
         if (menus::PopupHandler* p = self.Get()) {
             engine::World& world = p->world();
             p->DestroyPopup();
@@ -182,15 +179,15 @@ void LevelManager::ShowGameEndMsg() {
     const engine::Ref<menus::PopupHandler> self(popup);
     const engine::Ref<LevelManager> owner(this);
     menus::PopupHandler::Action moreGames = [owner] {
-        PlayBtnSound();
+        menus::PlayBtnSound();
         if (LevelManager* m = owner.Get()) m->OpenMoreGamesLink();
     };
     menus::PopupHandler::Action rateUs = [owner] {
-        PlayBtnSound();
+        menus::PlayBtnSound();
         if (LevelManager* m = owner.Get()) m->OpenStorePage();
     };
     menus::PopupHandler::Action close = [self] {
-        PlayBtnSound();
+        menus::PlayBtnSound();
         if (menus::PopupHandler* p = self.Get()) p->DestroyPopup();
     };
     popup->SetupPopup(gameEndHeading, gameEndMsg, std::move(moreGames), std::move(rateUs));
