@@ -9,9 +9,25 @@
 #include "platform/device/Install.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/RunWindowed.h"
+#include "player/FPSDisplay.h"
 #include "state/LevelLoader.h"
 
 namespace app {
+
+void AddFrameTimeToggle(engine::World& world) {
+    auto overlay = std::make_shared<engine::Ref<engine::GameObject>>();
+    world.AddFrameHook(engine::FramePhase::Input, [&world, overlay] {
+        if (!world.input.GetKeyDown(engine::Key::F3)) return;
+        if (engine::GameObject* go = overlay->Get()) {
+            go->SetActive(!go->ActiveSelf());
+            return;
+        }
+        engine::GameObject* go = world.CreateGameObject("Frame Time");
+        world.DontDestroyOnLoad(go);
+        go->AddComponent<player::FPSDisplay>();
+        *overlay = go;
+    });
+}
 
 int RunWindow(const Options& options) {
     engine::World world;
@@ -48,6 +64,8 @@ int RunWindow(const Options& options) {
         loaded = world.LoadSceneNow(0);
     }
     if (!loaded) return 1;
+
+    AddFrameTimeToggle(world);
 
     render::WindowedOptions w;
     w.frames = options.frames;

@@ -1,7 +1,14 @@
 #pragma once
 #include "app/CommandLine.h"
 
+namespace engine {
+class World;
+}
+
 namespace app {
+
+/// F3 shows and hides the frame-time label (on a surviving object, so it stays across scenes).
+void AddFrameTimeToggle(engine::World& world);
 
 /// Exit status of `RunWindow` when no window can be opened (no display): the caller plays headless.
 inline constexpr int kNoWindow = 3;
