@@ -18,6 +18,9 @@ class World;
 /// State of one scene-data load: where in the data the loader is (for messages), what absolute and
 /// relative object paths resolve against, and the reference fix-ups that run once every object of the
 /// document exists.
+struct MethodInfo;
+class Component;
+
 struct LoadContext {
     World& world;
     std::string file;
@@ -53,6 +56,11 @@ struct LoadContext {
     GameObject* Resolve(const std::string& path);
     /// The asset at resource `path`, or nullptr with an error.
     Asset* LoadAsset(const std::string& path);
+    /// The target of a method binding: on the object at `path`, the first component (of `typeName` or
+    /// a type derived from it, when given) with a bindable method `methodName`. False with an error
+    /// when there is none.
+    bool ResolveBinding(const std::string& path, const std::string& typeName, const std::string& methodName,
+                        Component*& component, const MethodInfo*& method);
 
     /// Saves and restores the location around a nested step.
     struct Location {

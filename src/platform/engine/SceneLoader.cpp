@@ -58,6 +58,31 @@ GameObject* LoadContext::Resolve(const std::string& path) {
     return nullptr;
 }
 
+bool LoadContext::ResolveBinding(const std::string& path, const std::string& typeName, const std::string& methodName,
+                                 Component*& component, const MethodInfo*& method) {
+    GameObject* go = Resolve(path);
+    if (!go) return false;
+    // "type" names the component's registered type or a base of it.
+    const TypeInfo* wanted = nullptr;
+    if (!typeName.empty()) {
+        wanted = world.types.Find(typeName);
+        if (!wanted || wanted->kind != TypeInfo::Kind::Component) return Fail("unknown component type \"" + typeName + "\"");
+    }
+    component = nullptr;
+    method = nullptr;
+    for (const auto& candidate : go->Components()) {
+        const TypeInfo* ti = candidate->GetTypeInfo();
+        if (!ti || (wanted && !ti->IsA(*wanted))) continue;
+        if (const MethodInfo* m = ti->FindMethod(methodName)) {
+            component = candidate.get();
+            method = m;
+            return true;
+        }
+    }
+    return Fail("object \"" + path + "\" has no component" + (typeName.empty() ? "" : " " + typeName) +
+                " with a bindable method \"" + methodName + "\"");
+}
+
 void LoadContext::ClaimFixups(const void* target, const std::string& fieldName, std::size_t from) {
     std::shared_ptr<bool>& current = fieldFixups[{target, fieldName}];
     if (current) *current = false;  // the earlier value's fix-ups never run
@@ -158,29 +183,9 @@ bool DecodeBinding(const nlohmann::json& j, ActionList& list, LoadContext& ctx) 
     const LoadContext::Location where = ctx.Save();
     ctx.fixups.push_back([target, path, methodName, typeName, arg, where](LoadContext& c) {
         c.Restore(where);
-        GameObject* go = c.Resolve(path);
-        if (!go) return false;
-        // "type" names the component's registered type or a base of it.
-        const TypeInfo* wanted = nullptr;
-        if (!typeName.empty()) {
-            wanted = c.world.types.Find(typeName);
-            if (!wanted || wanted->kind != TypeInfo::Kind::Component)
-                return c.Fail("unknown component type \"" + typeName + "\"");
-        }
         Component* comp = nullptr;
         const MethodInfo* method = nullptr;
-        for (const auto& candidate : go->Components()) {
-            const TypeInfo* ti = candidate->GetTypeInfo();
-            if (!ti || (wanted && !ti->IsA(*wanted))) continue;
-            if (const MethodInfo* m = ti->FindMethod(methodName)) {
-                comp = candidate.get();
-                method = m;
-                break;
-            }
-        }
-        if (!method)
-            return c.Fail("object \"" + path + "\" has no component" + (typeName.empty() ? "" : " " + typeName) +
-                          " with a bindable method \"" + methodName + "\"");
+        if (!c.ResolveBinding(path, typeName, methodName, comp, method)) return false;
         BoundArg bound;
         bound.kind = method->arg;
         switch (method->arg) {

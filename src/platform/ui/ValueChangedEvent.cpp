@@ -28,29 +28,9 @@ bool DecodeValueBinding(const nlohmann::json& j, ui::ValueChangedEvent& event, L
     const LoadContext::Location where = ctx.Save();
     ctx.fixups.push_back([slot, path, methodName, typeName, where](LoadContext& c) {
         c.Restore(where);
-        GameObject* go = c.Resolve(path);
-        if (!go) return false;
-        const TypeInfo* wanted = nullptr;
-        if (!typeName.empty()) {
-            wanted = c.world.types.Find(typeName);
-            if (!wanted || wanted->kind != TypeInfo::Kind::Component)
-                return c.Fail("unknown component type \"" + typeName + "\"");
-        }
         Component* comp = nullptr;
         const MethodInfo* method = nullptr;
-        for (const auto& candidate : go->Components()) {
-            const TypeInfo* ti = candidate->GetTypeInfo();
-            if (!ti || (wanted && !ti->IsA(*wanted))) continue;
-            if (const MethodInfo* m = ti->FindMethod(methodName)) {
-                comp = candidate.get();
-                method = m;
-                break;
-            }
-        }
-        if (!method)
-            return c.Fail("object \"" + path + "\" has no component" +
-                          (typeName.empty() ? "" : " " + typeName) + " with a bindable method \"" +
-                          methodName + "\"");
+        if (!c.ResolveBinding(path, typeName, methodName, comp, method)) return false;
         if (method->arg != BoundArg::Kind::Float && method->arg != BoundArg::Kind::None)
             return c.Fail(
                 "method \"" + methodName +
