@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 // Vector and rotation helpers in the engine's conventions.
 //
 /// Axes: Y is up, Z is forward, X is right (a left-handed frame). Angles are in degrees unless a
@@ -24,6 +25,9 @@ inline constexpr float kDeg2Rad = kPi / 180.0f;
 inline constexpr float kRad2Deg = 180.0f / kPi;
 
 inline const Vector3 kUp{0.0f, 1.0f, 0.0f};
+
+/// True when no component is infinite or NaN.
+inline bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 inline const Vector3 kForward{0.0f, 0.0f, 1.0f};
 inline const Vector3 kRight{1.0f, 0.0f, 0.0f};
 inline const Quaternion kIdentity{1.0f, 0.0f, 0.0f, 0.0f};  // w, x, y, z

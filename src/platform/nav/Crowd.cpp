@@ -18,9 +18,7 @@ namespace {
 constexpr int kMaxCrowdAgents = 1024;
 constexpr int kMaxStraightPath = 256;
 
-bool IsFinite(const math::Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+using math::IsFinite;
 
 std::string Describe(const math::Vector3& p) {
     char buffer[96];

@@ -62,9 +62,7 @@ const dtQueryFilter& Filter() {
     return filter;
 }
 
-bool IsFinite(const math::Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+using math::IsFinite;
 
 bool IsValidExtents(const math::Vector3& e) {
     return IsFinite(e) && e.x > 0.0f && e.y > 0.0f && e.z > 0.0f;

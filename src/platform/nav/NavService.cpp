@@ -30,9 +30,7 @@ constexpr float kTurnMinSpeed = 0.1f;
 // The crowd slows an agent down within this many radii of its path's end.
 constexpr float kSlowDownRadii = 2.0f;
 
-bool IsFinite(const math::Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+using math::IsFinite;
 
 float GroundDistance(const math::Vector3& a, const math::Vector3& b) {
     return std::hypot(a.x - b.x, a.z - b.z);

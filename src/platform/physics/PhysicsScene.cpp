@@ -24,9 +24,7 @@ namespace {
 constexpr float kMinDirectionLength = 1e-5f;
 constexpr float kMinRotationLength = 1e-6f;
 
-bool IsFinite(const math::Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+using math::IsFinite;
 
 // Empty when the pose can be used, otherwise what is wrong with it.
 std::string PoseProblem(const Pose& pose) {

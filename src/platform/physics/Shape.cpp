@@ -8,9 +8,7 @@ namespace physics {
 
 namespace {
 
-bool IsFinite(const math::Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+using math::IsFinite;
 
 // NaN fails the comparison, so it is rejected along with zero and negatives.
 bool IsPositive(float v) {
