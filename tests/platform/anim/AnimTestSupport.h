@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/TempDir.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"
@@ -21,30 +22,10 @@ namespace animtest {
 inline constexpr double kStep = 0.125;
 
 /// A content folder under the system's temporary folder, removed with this object.
-class TempContent {
+class TempContent : public testsupport::TempDir {
 public:
-    TempContent() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mfps-anim-XXXXXX").string();
-        if (mkdtemp(pattern.data())) root = pattern;
-        EXPECT_FALSE(root.empty()) << "cannot make a temporary folder";
-        Write("build-list.json", R"({"scenes": []})");
-    }
-    ~TempContent() {
-        std::error_code ec;
-        if (!root.empty()) std::filesystem::remove_all(root, ec);
-    }
-    TempContent(const TempContent&) = delete;
-    TempContent& operator=(const TempContent&) = delete;
-
-    void Write(const std::string& relative, const std::string& text) const {
-        const std::filesystem::path file = std::filesystem::path(root) / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-    }
-    const std::string& Root() const { return root; }
-
-private:
-    std::string root;
+    TempContent() : testsupport::TempDir("anim") { Write("build-list.json", R"({"scenes": []})"); }
+    std::string Root() const { return path.string(); }
 };
 
 class AnimTest : public ::testing::Test {

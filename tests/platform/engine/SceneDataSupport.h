@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "EngineTestSupport.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflect.h"
@@ -246,31 +247,10 @@ protected:
 
 /// A content folder under the system's temporary folder, removed with this object. It starts with
 /// an empty build list so that pointing a world at it logs nothing.
-class TempContent {
+class TempContent : public testsupport::TempDir {
 public:
-    TempContent() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mfps-scenedata-XXXXXX").string();
-        if (mkdtemp(pattern.data())) root = pattern;
-        EXPECT_FALSE(root.empty()) << "cannot make a temporary folder";
-        Write("build-list.json", R"({"scenes": []})");
-    }
-    ~TempContent() {
-        std::error_code ec;
-        if (!root.empty()) std::filesystem::remove_all(root, ec);
-    }
-    TempContent(const TempContent&) = delete;
-    TempContent& operator=(const TempContent&) = delete;
-
-    /// Writes `text` to `relative` under the root, making folders as needed.
-    void Write(const std::string& relative, const std::string& text) const {
-        const std::filesystem::path file = std::filesystem::path(root) / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-    }
-    const std::string& Root() const { return root; }
-
-private:
-    std::string root;
+    TempContent() : testsupport::TempDir("scenedata") { Write("build-list.json", R"({"scenes": []})"); }
+    std::string Root() const { return path.string(); }
 };
 
 }  // namespace scenetest

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -21,23 +22,9 @@ namespace fs = std::filesystem;
 inline constexpr std::int64_t k_StartMs = 1709283600000;
 inline constexpr std::int64_t k_HourMs = 3600 * 1000;
 
-/// A fresh folder under the system temporary folder, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "mfps-notifications-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr) << "mkdtemp failed";
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string File(const std::string& name) const { return (path / name).string(); }
-    fs::path path;
+/// A fresh folder for one test, removed at the end.
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("notifications") {}
 };
 
 /// Runs SQL on the file through a connection of the test's own; fails the test on an error.

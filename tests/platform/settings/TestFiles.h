@@ -15,41 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "platform/settings/SettingsStore.h"
 
 namespace settingstest {
 
 namespace fs = std::filesystem;
 
-/// A fresh folder under the system temporary folder, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "mfps-settings-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr) << "mkdtemp failed";
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string File(const std::string& name) const { return (path / name).string(); }
-    /// Names in the folder starting with `prefix`, sorted.
-    std::vector<std::string> Names(const std::string& prefix) const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path)) {
-            std::string name = entry.path().filename().string();
-            if (name.rfind(prefix, 0) == 0) names.push_back(name);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path path;
+/// A fresh folder for one test, removed at the end.
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("settings") {}
 };
 
 /// Collects the lines a store reports.
