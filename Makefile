@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build play test bench test-asan clean
+.PHONY: all deps configure build play test bench test-asan screenshots clean
 
 all: build
 
@@ -32,6 +32,9 @@ $(ASAN_BUILD)/build.ninja:
 test-asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+screenshots: build
+	BUILD=$(BUILD) scripts/screenshots $(TOPICS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
