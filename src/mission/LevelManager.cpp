@@ -26,6 +26,9 @@
 
 namespace mission {
 
+kit::PlayerCharacter* LevelManager::Player() const { return player.Get(); }
+GameUI* LevelManager::GameUi() const { return gameUI.Get(); }
+
 namespace {
 
 /// Coins are 32-bit; sums beyond the range stop at its end instead of wrapping.

@@ -105,8 +105,8 @@ public:
 
     /// The running level's catalogue record, or null when it could not be found (logged when woken).
     const state::Level* CurrentLevelInfo() const { return currentLevelInfo; }
-    kit::PlayerCharacter* Player() const { return player.Get(); }
-    GameUI* GameUi() const { return gameUI.Get(); }
+    kit::PlayerCharacter* Player() const;
+    GameUI* GameUi() const;
     /// The waves in order (an entry reads empty once its trigger is destroyed).
     const std::vector<engine::Ref<kit::SpawnTrigger>>& SpawnTriggers() const { return spawnTriggers; }
     /// Every NPC brain present when the level loaded, in scene order.

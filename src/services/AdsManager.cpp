@@ -3,6 +3,7 @@
 #include "platform/engine/Reflect.h"
 #include "platform/engine/Singleton.h"
 #include "services/sdk/IAdsListener.h"
+#include "state/LevelSceneSteps.h"
 
 namespace services {
 
@@ -26,6 +27,7 @@ ads::AdSdk& AdsManager::Sdk() const {
 void AdsManager::Awake() {
     // A duplicate goes at once, before it initialises anything or subscribes.
     if (!engine::ClaimSingleton(instance, *this, /*immediately=*/true)) return;
+    state::LevelSceneSteps::Of(world()).SetAdvert(*this, [this] { ShowInterstitialAd(); });
     if (bannerPosition != BannerPosition::Top && bannerPosition != BannerPosition::Bottom) {
         world().log.Error("AdsManager on " + gameObject().Path() + ": bannerPosition " +
                           std::to_string(static_cast<int>(bannerPosition)) +

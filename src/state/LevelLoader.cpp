@@ -1,9 +1,8 @@
 #include "state/LevelLoader.h"
 
-#include "menus/overlay/LoadingScreenManager.h"
 #include "platform/engine/Reflect.h"
 #include "platform/engine/Singleton.h"
-#include "services/AdsManager.h"
+#include "state/LevelSceneSteps.h"
 #include "state/Prefs.h"
 
 namespace state {
@@ -82,13 +81,8 @@ void LevelLoader::ClearLevel(int levelIdx) {
 }
 
 void LevelLoader::LoadLevelDirect(int sceneIndex) {
-    ShowVideoAd();
-    if (menus::LoadingScreenManager* overlay = menus::LoadingScreenManager::Instance()) overlay->ShowLoadingScreen();
+    LevelSceneSteps::Of(world()).Run();  // the interstitial, then the loading overlay
     world().LoadScene(sceneIndex);
-}
-
-void LevelLoader::ShowVideoAd() {
-    if (services::AdsManager* ads = services::AdsManager::Instance()) ads->ShowInterstitialAd();
 }
 
 }  // namespace state

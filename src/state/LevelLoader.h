@@ -4,9 +4,10 @@
 namespace state {
 
 /// Moves the player between screens and keeps level progress. Menu scenes are loaded by name; level
-/// scenes by scene number (`firstLevelIndex` + level index) behind an interstitial request and the
-/// loading overlay. Unlocked and cleared levels live only in the preferences store; every write is kept
-/// within 0 .. `totalLevels` - 1. A long-lived singleton that comes with the scene data.
+/// scenes by scene number (`firstLevelIndex` + level index) behind the steps of `LevelSceneSteps` (an
+/// interstitial request and the loading overlay). Unlocked and cleared levels live only in the
+/// preferences store; every write is kept within 0 .. `totalLevels` - 1. A long-lived singleton that
+/// comes with the scene data.
 class LevelLoader : public engine::Component {
 public:
     static LevelLoader* Instance() { return instance.Get(); }
@@ -54,7 +55,6 @@ private:
     void UnlockLevel(int levelIdx);
     void ClearLevel(int levelIdx);
     void LoadLevelDirect(int sceneIndex);
-    void ShowVideoAd();
 };
 
 }  // namespace state

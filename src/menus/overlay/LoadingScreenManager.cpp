@@ -2,6 +2,7 @@
 
 #include "platform/engine/Reflect.h"
 #include "platform/engine/Singleton.h"
+#include "state/LevelSceneSteps.h"
 
 namespace menus {
 
@@ -12,7 +13,10 @@ void LoadingScreenManager::Register(engine::TypeRegistry& types) {
         .Field("loadingScreenTemplate", &LoadingScreenManager::loadingScreenTemplate);
 }
 
-void LoadingScreenManager::Awake() { engine::ClaimSingleton(instance, *this); }
+void LoadingScreenManager::Awake() {
+    if (engine::ClaimSingleton(instance, *this))
+        state::LevelSceneSteps::Of(world()).SetOverlay(*this, [this] { ShowLoadingScreen(); });
+}
 
 void LoadingScreenManager::ShowLoadingScreen() {
     // Made at the root of the active scene, not under this survivor, so it goes with that scene.

@@ -6,7 +6,7 @@ PictureResult CheckPicture(std::vector<std::uint8_t> bytes, int maxSide) {
     PictureResult result;
     int width = 0, height = 0;
     std::string format;
-    if (!ui::ReadPictureSize(bytes, width, height, format)) {
+    if (!engine::ReadPictureSize(bytes, width, height, format)) {
         result.error = "not a PNG or JPEG picture (or its header is cut short or gives no size)";
         return result;
     }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/PictureHeader.h"
 #include "platform/net/Response.h"
-#include "platform/ui/Sprite.h"
 
 namespace net {
 
@@ -29,10 +29,10 @@ struct PictureResult {
 /// server's content type claims), a size read from the header, and neither side above `maxSide`
 /// pixels. Nothing is decoded, so a header claiming a huge picture costs nothing. The error names the
 /// reason only.
-PictureResult CheckPicture(std::vector<std::uint8_t> bytes, int maxSide = ui::kMaxPictureSide);
+PictureResult CheckPicture(std::vector<std::uint8_t> bytes, int maxSide = engine::kMaxPictureSide);
 
 /// The body of a finished download checked as a picture; the error names the address. A failed
 /// download passes its own error on. Pass the response with std::move to keep the bytes uncopied.
-PictureResult ReadPicture(Response response, int maxSide = ui::kMaxPictureSide);
+PictureResult ReadPicture(Response response, int maxSide = engine::kMaxPictureSide);
 
 }  // namespace net

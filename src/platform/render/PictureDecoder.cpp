@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/ui/Sprite.h"
+#include "platform/engine/PictureHeader.h"
 
 namespace render {
 
@@ -13,13 +13,13 @@ bool DecodePicture(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, 
     out = {};
     int w = 0, h = 0;
     std::string format;
-    if (!ui::ReadPictureSize(bytes, w, h, format)) {
+    if (!engine::ReadPictureSize(bytes, w, h, format)) {
         error = "not a PNG or JPEG picture (or its header is cut short)";
         return false;
     }
-    if (w > ui::kMaxPictureSide || h > ui::kMaxPictureSide) {
+    if (w > engine::kMaxPictureSide || h > engine::kMaxPictureSide) {
         error = "the picture is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
-                std::to_string(ui::kMaxPictureSide) + " on a side";
+                std::to_string(engine::kMaxPictureSide) + " on a side";
         return false;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));

@@ -15,7 +15,7 @@ struct DecodedPicture {
 
 /// Decodes PNG or JPEG bytes with SDL_image's loader for that format alone (the format is read from
 /// the bytes' header, so a file of another kind is never handed to some other loader). False, with
-/// `error` saying why, for anything else, for a picture with a side above ui::kMaxPictureSide
+/// `error` saying why, for anything else, for a picture with a side above engine::kMaxPictureSide
 /// (refused before decoding) and for bytes the loader rejects.
 bool DecodePicture(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, std::string& error);
 

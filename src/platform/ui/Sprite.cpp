@@ -3,72 +3,21 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/engine/PictureHeader.h"
 #include "platform/engine/Resources.h"
 
 namespace ui {
 
-namespace {
-std::uint32_t Be32(const std::vector<std::uint8_t>& d, std::size_t at) {
-    return (std::uint32_t(d[at]) << 24) | (std::uint32_t(d[at + 1]) << 16) | (std::uint32_t(d[at + 2]) << 8) | d[at + 3];
-}
-std::uint32_t Be16(const std::vector<std::uint8_t>& d, std::size_t at) { return (std::uint32_t(d[at]) << 8) | d[at + 1]; }
-}  // namespace
-
-bool ReadPictureSize(const std::vector<std::uint8_t>& d, int& width, int& height, std::string& format) {
-    static const std::uint8_t png[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (d.size() >= 24 && std::equal(png, png + 8, d.begin())) {
-        // The first chunk of a PNG is IHDR: length, "IHDR", width, height.
-        if (d[12] != 'I' || d[13] != 'H' || d[14] != 'D' || d[15] != 'R') return false;
-        const std::uint32_t w = Be32(d, 16), h = Be32(d, 20);
-        if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) return false;
-        width = int(w);
-        height = int(h);
-        format = "PNG";
-        return true;
-    }
-    if (d.size() >= 4 && d[0] == 0xFF && d[1] == 0xD8) {
-        // Walk the JPEG segments up to a start-of-frame marker, which carries the size.
-        std::size_t at = 2;
-        while (at + 4 <= d.size()) {
-            if (d[at] != 0xFF) return false;
-            const std::uint8_t marker = d[at + 1];
-            if (marker == 0xFF) {
-                ++at;
-                continue;
-            }
-            if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-                at += 2;
-                continue;
-            }
-            const std::uint32_t len = Be16(d, at + 2);
-            if (len < 2) return false;
-            const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-            if (sof) {
-                if (at + 9 > d.size()) return false;
-                const std::uint32_t h = Be16(d, at + 5), w = Be16(d, at + 7);
-                if (w == 0 || h == 0) return false;
-                width = int(w);
-                height = int(h);
-                format = "JPEG";
-                return true;
-            }
-            at += 2 + len;
-        }
-        return false;
-    }
-    return false;
-}
-
 bool Sprite::SetEncoded(std::vector<std::uint8_t> data, std::string& error) {
     std::string format;
     int w = 0, h = 0;
-    if (!ReadPictureSize(data, w, h, format)) {
+    if (!engine::ReadPictureSize(data, w, h, format)) {
         error = "not a PNG or JPEG picture";
         return false;
     }
-    if (w > kMaxPictureSide || h > kMaxPictureSide) {
+    if (w > engine::kMaxPictureSide || h > engine::kMaxPictureSide) {
         error = format + " picture of " + std::to_string(w) + "x" + std::to_string(h) + " is larger than " +
-                std::to_string(kMaxPictureSide) + " pixels a side";
+                std::to_string(engine::kMaxPictureSide) + " pixels a side";
         return false;
     }
     width = w;

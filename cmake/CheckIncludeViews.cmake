@@ -1,0 +1,38 @@
+# cmake -DCXX=<compiler> -DCASES=<target|header|yes-or-no,...> -DINCLUDES_<target>=<dirs> -DWORK=<dir>
+#       -P CheckIncludeViews.cmake
+# Compiles a one-line source per case with exactly the include folders <target> compiles with: "yes"
+# cases must compile, "no" cases must fail because the header is not found. A "no" that compiles means
+# a module can reach a header of a module it does not link.
+file(MAKE_DIRECTORY ${WORK})
+set(failures 0)
+set(n 0)
+string(REPLACE "," ";" CASES "${CASES}")
+foreach(c IN LISTS CASES)
+  string(REPLACE "|" ";" parts "${c}")
+  list(GET parts 0 target)
+  list(GET parts 1 header)
+  list(GET parts 2 expect)
+  math(EXPR n "${n} + 1")
+  file(WRITE ${WORK}/probe${n}.cpp "#include \"${header}\"\n")
+  set(flags)
+  foreach(d IN LISTS INCLUDES_${target})
+    list(APPEND flags -I${d})
+  endforeach()
+  execute_process(COMMAND ${CXX} -std=c++20 -fsyntax-only ${flags} ${WORK}/probe${n}.cpp
+                  RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
+  if(expect STREQUAL "yes" AND NOT rc EQUAL 0)
+    message("FAIL: ${target} should compile #include \"${header}\":\n${err}")
+    math(EXPR failures "${failures} + 1")
+  elseif(expect STREQUAL "no" AND rc EQUAL 0)
+    message("FAIL: ${target} compiles #include \"${header}\" although it does not link that module")
+    math(EXPR failures "${failures} + 1")
+  elseif(expect STREQUAL "no" AND NOT err MATCHES "No such file")
+    message("FAIL: ${target} including \"${header}\" failed for another reason than a missing header:\n${err}")
+    math(EXPR failures "${failures} + 1")
+  else()
+    message("ok: ${target} #include \"${header}\" -> ${expect}")
+  endif()
+endforeach()
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} include-view case(s) failed")
+endif()
