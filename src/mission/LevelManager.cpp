@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "menus/common/AudioManager.h"
 #include "menus/overlay/LoadingScreenManager.h"
 #include "mission/GameUI.h"
 #include "platform/engine/Reflect.h"
@@ -171,6 +172,10 @@ void LevelManager::OnDisable() {
     UnsubscribeNPCDeath();
     if (kit::PlayerCharacter* pc = player.Get())
         pc->HeadshotDelivered.Remove(this, &LevelManager::OnHeadshotDelivered);
+}
+
+void LevelManager::OnDestroy() {
+    if (menus::AudioManager* audio = menus::AudioManager::Instance()) audio->SetBGMusicVolume(1.0f);
 }
 
 void LevelManager::SubscribeAmmoFinish() {

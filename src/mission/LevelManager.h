@@ -131,6 +131,9 @@ protected:
     void OnEnable() override;
     void Start() override;
     void OnDisable() override;
+    /// The music goes back to full volume with the mission, however the level is left (the pause
+    /// screen's home or restart, as well as the result screens).
+    void OnDestroy() override;
 
 private:
     // ---- activation and subscriptions ----

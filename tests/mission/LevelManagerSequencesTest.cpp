@@ -212,6 +212,17 @@ TEST_F(LevelManagerSequencesTest, APauseInTheFrameTheEndWaitRunsOutIsClosedByThe
     }
 }
 
+TEST_F(LevelManagerSequencesTest, LeavingTheMissionMidwayBringsTheMusicBackToFullVolume) {
+    SkipFirstMissionMessage();
+    LoadLevel();
+    PlayPastStart();
+    ASSERT_FLOAT_EQ(MusicVolume(), 0.2f);
+    world->time.SetTimeScale(0.0f);  // the pause button, then home from the pause screen
+    ASSERT_TRUE(world->LoadSceneFromData({{"kind", "scene"}, {"objects", json::array()}}, "MainMenu", 0));
+    world->Step();
+    EXPECT_FLOAT_EQ(MusicVolume(), 1.0f) << "the main menu leaves the volume as it finds it";
+}
+
 TEST_F(LevelManagerSequencesTest, PausingInTheEndWaitAndLeavingKeepsTheCoinsButNotTheProgress) {
     SkipFirstMissionMessage();
     Store().SetInt("Cash", 250);
