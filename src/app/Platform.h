@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/physics/QueryOptions.h"
+
 namespace engine {
 class World;
 }
@@ -9,7 +11,7 @@ class World;
 namespace app {
 
 /// Layers whose static colliders make the walkable level: level geometry and ground/props.
-inline constexpr std::uint32_t kNavigationLayers = (1u << 0) | (1u << 10);
+inline constexpr std::uint32_t kNavigationLayers = physics::LayerMask({0, 10});
 
 /// The services a played game stands on: saved progress in `dataDir`, navigation baked from the
 /// level colliders (installed before physics so agents move before the trigger check), physics, and

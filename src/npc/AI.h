@@ -6,6 +6,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/kit/NpcBrain.h"
 #include "platform/math/Math.h"
+#include "platform/physics/QueryOptions.h"
 #include "platform/physics/RaycastHit.h"
 
 namespace anim {
@@ -289,7 +290,7 @@ public:
     AI* TargetAI() const;
 
     /// Mask of the layers sight casts and the gun test: 0, 10, 11, 13 and 20.
-    static constexpr std::uint32_t kSearchMask = 0x102C01u;
+    static constexpr std::uint32_t kSearchMask = physics::LayerMask({0, 10, 11, 13, 20});
     /// The debug log line of an NPC that finds no navigation mesh at spawning.
     static constexpr const char* kNoNavMeshMessage =
         "<color=red>NPC can't find Navmesh:</color> Please bake Navmesh for this scene or reposition NPC "

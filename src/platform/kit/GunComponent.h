@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "platform/engine/Engine.h"
+#include "platform/physics/QueryOptions.h"
 
 namespace audio {
 class AudioClip;
@@ -66,7 +67,7 @@ public:
     float range = 300.0f;
     /// Layers a shot can hit: all but "ignore ray casts" (2), the player (11) and NPC bodies (20), so
     /// shots reach the hit zones (13) inside the bodies.
-    std::uint32_t hitMask = ~((1u << 2) | (1u << 11) | (1u << 20));
+    std::uint32_t hitMask = ~physics::LayerMask({2, 11, 20});
     /// Game seconds per reload step.
     float reloadTime = 1.5f;
     /// Quiet shots: NPCs do not hear them.

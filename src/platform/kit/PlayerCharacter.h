@@ -2,6 +2,7 @@
 #include <cstdint>
 #include "platform/engine/Engine.h"
 #include "platform/kit/Damage.h"
+#include "platform/physics/QueryOptions.h"
 
 namespace engine {
 class TypeRegistry;
@@ -94,7 +95,7 @@ public:
     float orderRange = 60.0f;
     /// Layers the use ray meets: level geometry and ground (0 and 10: they block it, and a group move
     /// order points there), NPC hit zones and NPC bodies.
-    std::uint32_t useMask = (1u << 0) | (1u << 10) | (1u << 13) | (1u << 20);
+    std::uint32_t useMask = physics::LayerMask({0, 10, 13, 20});
 
     /// The use button, on the first thing under the view. A soldier within `useRange` of the player's
     /// faction, following on use with its brain enabled, is commanded (follow me / stay here) and

@@ -3,6 +3,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/kit/NpcPlayerTarget.h"
+#include "platform/physics/QueryOptions.h"
 
 namespace engine {
 class TypeRegistry;
@@ -52,7 +53,7 @@ public:
     /// Highest step, metres, that the feet climb or drop without falling.
     float stepHeight = 0.4f;
     /// Layers the feet stand on (level geometry and ground).
-    std::uint32_t groundMask = (1u << 0) | (1u << 10);
+    std::uint32_t groundMask = physics::LayerMask({0, 10});
     /// Sideways offset of the lean point at full lean, metres, and how fast the lean moves (metres per
     /// second).
     float leanDistance = 0.5f;

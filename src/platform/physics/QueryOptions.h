@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 #include "platform/physics/BodyDesc.h"
@@ -8,6 +9,13 @@ namespace physics {
 
 /// A layer mask with every layer, bit 31 included.
 inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
+
+/// The mask of the given layer numbers (0 .. 31), as in `LayerMask({0, 10, 13})`.
+constexpr std::uint32_t LayerMask(std::initializer_list<int> layers) {
+    std::uint32_t mask = 0;
+    for (int layer : layers) mask |= 1u << layer;
+    return mask;
+}
 
 /// The longest distance a query travels, metres. Longer (or infinite) distances are cut to it so that
 /// hit distances keep centimetre precision in single-precision floats.

@@ -677,3 +677,11 @@ TEST_F(PhysicsSceneTest, AddBodyRejectsBadDescriptionsWithOneErrorEach) {
 }
 
 }  // namespace
+
+TEST(LayerMaskTest, SetsTheBitOfEachLayerNumber) {
+    static_assert(physics::LayerMask({}) == 0u);
+    EXPECT_EQ(physics::LayerMask({0}), 1u);
+    EXPECT_EQ(physics::LayerMask({31}), 0x80000000u);
+    EXPECT_EQ(physics::LayerMask({10, 0, 10}), 0x401u) << "a layer named twice is one bit";
+    EXPECT_EQ(physics::LayerMask({0, 10, 11, 13, 20}), 0x102C01u);
+}

@@ -1,0 +1,21 @@
+# cmake -DBUILT=<edges of the configured build> -DDOC=<docs/modules.dot> -P CheckModuleGraph.cmake
+# The module picture in docs/architecture.md is current: its graph has the same links as the build.
+file(STRINGS ${BUILT} built)
+file(STRINGS ${DOC} doc REGEX "->")
+set(documented)
+foreach(line IN LISTS doc)
+  string(REGEX REPLACE "^ *\"([^\"]+)\" -> \"([^\"]+)\";.*" "\\1 -> \\2" e "${line}")
+  list(APPEND documented "${e}")
+endforeach()
+list(SORT documented)
+list(SORT built)
+if(NOT documented STREQUAL built)
+  set(missing ${built})
+  list(REMOVE_ITEM missing ${documented})
+  set(stale ${documented})
+  list(REMOVE_ITEM stale ${built})
+  message(FATAL_ERROR "docs/modules.dot differs from the build's links (run scripts/module-graph)\n"
+                      "  links not in the picture: ${missing}\n  links in the picture only: ${stale}")
+endif()
+list(LENGTH built n)
+message("the module picture has the build's ${n} links")
