@@ -17,6 +17,7 @@
 #include "platform/render/Effects.h"
 #include "platform/render/NpcFigure.h"
 #include "platform/render/Palette.h"
+#include "platform/render/SceneLook.h"
 #include "platform/render/ShapeColor.h"
 #include "platform/render/ViewWeapon.h"
 
@@ -96,6 +97,7 @@ FrameScene SceneBuilder::Build(engine::World& world) {
 FrameScene SceneBuilder::Build(engine::World& world, const View& view) {
     FrameScene scene;
     scene.view = view;
+    scene.look = SceneLook::Of(world);
     AppendColliders(world, scene);
     AppendFigures(world, scene);
 
@@ -143,9 +145,11 @@ void SceneBuilder::AppendColliders(engine::World& world, FrameScene& scene) {
         if (!desc) continue;
 
         math::Vector4 color = palette::ForLayer(go.Layer(), go.Name());
+        Material material = DefaultMaterial(go.Layer(), go.Name());
         if (const auto* tint = go.GetComponent<ShapeColor>(); tint && tint->IsEnabled()) {
             if (!(tint->color.a > 0.0f)) continue;
             color = {glm::vec3(tint->color), 1.0f};
+            if (tint->material) material = *tint->material;
         }
         const glm::mat4 pose = glm::translate(glm::mat4(1.0f), desc->pose.position) *
                                glm::mat4_cast(glm::normalize(desc->pose.rotation));
@@ -153,26 +157,26 @@ void SceneBuilder::AppendColliders(engine::World& world, FrameScene& scene) {
         switch (shape.kind) {
             case physics::ShapeKind::Box:
                 scene.solids.push_back(
-                    {Primitive::Box, Scaled(pose, {0, 0, 0}, shape.halfExtents * 2.0f), color});
+                    {Primitive::Box, Scaled(pose, {0, 0, 0}, shape.halfExtents * 2.0f), color, material});
                 break;
             case physics::ShapeKind::Sphere:
                 scene.solids.push_back(
-                    {Primitive::Sphere, Scaled(pose, {0, 0, 0}, glm::vec3(shape.radius)), color});
+                    {Primitive::Sphere, Scaled(pose, {0, 0, 0}, glm::vec3(shape.radius)), color, material});
                 break;
             case physics::ShapeKind::Capsule: {
                 const float r = shape.radius;
                 const float straight = std::max(0.0f, shape.height - 2.0f * r);
                 if (straight > 0.0f)
                     scene.solids.push_back(
-                        {Primitive::Cylinder, Scaled(pose, {0, 0, 0}, {r, straight, r}), color});
+                        {Primitive::Cylinder, Scaled(pose, {0, 0, 0}, {r, straight, r}), color, material});
                 scene.solids.push_back(
-                    {Primitive::Sphere, Scaled(pose, {0, straight * 0.5f, 0}, glm::vec3(r)), color});
+                    {Primitive::Sphere, Scaled(pose, {0, straight * 0.5f, 0}, glm::vec3(r)), color, material});
                 scene.solids.push_back(
-                    {Primitive::Sphere, Scaled(pose, {0, -straight * 0.5f, 0}, glm::vec3(r)), color});
+                    {Primitive::Sphere, Scaled(pose, {0, -straight * 0.5f, 0}, glm::vec3(r)), color, material});
                 break;
             }
             case physics::ShapeKind::Mesh:
-                scene.meshes.push_back({c->InstanceId(), &shape, HashShape(shape), pose, color});
+                scene.meshes.push_back({c->InstanceId(), &shape, HashShape(shape), pose, color, material});
                 break;
         }
     }
