@@ -76,7 +76,7 @@ Rgb Pattern(Material m, float s, float t) {
             // Cast panels: mottled grey with a few pores and a seam round the tile.
             const float n = Fractal(s, t, 4, 4, 11);
             const float pores = Hash(int(s * 64), int(t * 64), 12) > 0.93f ? 0.82f : 1.0f;
-            const float seam = std::min(EdgeDistance(s), EdgeDistance(t)) < 0.012f ? 0.7f : 1.0f;
+            const float seam = std::min(EdgeDistance(s), EdgeDistance(t)) < 0.012f ? 0.82f : 1.0f;
             const float v = (0.80f + 0.22f * n) * pores * seam;
             return {v, v, v * 0.98f};
         }

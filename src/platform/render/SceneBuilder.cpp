@@ -11,6 +11,7 @@
 #include "platform/engine/World.h"
 #include "platform/kit/GunComponent.h"
 #include "platform/kit/NpcBrain.h"
+#include "platform/kit/NpcHealth.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -223,6 +224,27 @@ void SceneBuilder::AppendFigures(engine::World& world, FrameScene& scene) {
             seconds = world.time.Now() + float(go.InstanceId() % 97u) * 0.173f;
         }
         if (brain->IsAlive()) mem.diedAt = -1.0;
+
+        const float gameNow = world.time.Now();
+        if (const kit::NpcHealth* health = brain->HealthComponent.Get()) {
+            if (mem.hitPoints >= 0.0f && health->hitPoints < mem.hitPoints && brain->IsAlive()) mem.hitAt = gameNow;
+            mem.hitPoints = health->hitPoints;
+        }
+        FigurePose pose = PoseAt(kind, seconds);
+        const float sinceHit = gameNow - mem.hitAt;
+        if (kind != PoseKind::Dead && sinceHit >= 0.0f && sinceHit < kHitSeconds) {
+            pose = BlendPoses(pose, PoseAt(PoseKind::Hit, sinceHit), 1.0f);
+            kind = PoseKind::Hit;
+        }
+        if (mem.posed && kind != mem.kind) {
+            mem.blendFrom = mem.shown;
+            mem.blendStart = gameNow;
+        }
+        const float blend = (gameNow - mem.blendStart) / kPoseBlendSeconds;
+        if (mem.posed && blend < 1.0f) pose = BlendPoses(mem.blendFrom, pose, blend);
+        mem.kind = kind;
+        mem.shown = pose;
+        mem.posed = true;
         info.pose = kind;
 
         FigureSpec spec;
@@ -231,7 +253,7 @@ void SceneBuilder::AppendFigures(engine::World& world, FrameScene& scene) {
         const math::Vector3 f = t.Forward();
         spec.yaw = (std::fabs(f.x) + std::fabs(f.z) > 1e-5f) ? std::atan2(f.x, f.z) * math::kRad2Deg : 0.0f;
         spec.bodyColor = palette::ForFaction(brain->factionNum);
-        spec.pose = PoseAt(kind, seconds);
+        spec.pose = pose;
         info.feet = spec.feet;
         info.height = spec.height;
         AppendFigure(spec, scene.solids);

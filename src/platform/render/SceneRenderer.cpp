@@ -33,7 +33,8 @@ math::Vector3 SafeSun(const math::Vector3& d) {
 
 }  // namespace
 
-bool SceneRenderer::Init(GlApi api, std::string& error) {
+bool SceneRenderer::Init(GlApi glApi, std::string& error) {
+    api = glApi;
     if (!solid.Build(api, "solid", shaders::kSolidVertex, shaders::kSolidFragment, error)) return false;
     if (!colored.Build(api, "coloured", shaders::kColoredVertex, shaders::kColoredFragment, error))
         return false;
@@ -147,6 +148,14 @@ void SceneRenderer::BuildShadowMap() {
         glDeleteFramebuffers(1, &shadowFbo);
         shadowFbo = 0;
     }
+}
+
+void SceneRenderer::DepthRange(double nearEnd, double farEnd) const {
+    // The desktop call takes doubles, the phone's floats; neither context offers the other.
+    if (api == GlApi::Es30)
+        glDepthRangef(GLfloat(nearEnd), GLfloat(farEnd));
+    else
+        glDepthRange(nearEnd, farEnd);
 }
 
 void SceneRenderer::Release() {
@@ -371,7 +380,7 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     stats = {};
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
-    glDepthRange(0.0, 1.0);
+    DepthRange(0.0, 1.0);
 
     const Look& look = scene.look;
     const bool shadows = shadowFbo != 0 && !scene.solids.empty();
@@ -393,7 +402,7 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDepthRange(kWeaponDepth, 1.0);
+    DepthRange(kWeaponDepth, 1.0);
     // Unit solids are wound clockwise seen from outside (see Geometry.h).
     glFrontFace(GL_CW);
     glEnable(GL_CULL_FACE);
@@ -446,7 +455,7 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     // The weapon in view: its own near plane and the front of the depth range, so it stays over
     // whatever the world has in front of the camera.
     if (!scene.weapon.empty()) {
-        glDepthRange(0.0, kWeaponDepth);
+        DepthRange(0.0, kWeaponDepth);
         glEnable(GL_CULL_FACE);
         View lens = scene.view;
         lens.nearPlane = 0.02f;
@@ -460,7 +469,7 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
             ++stats.weaponParts;
         }
     }
-    glDepthRange(0.0, 1.0);
+    DepthRange(0.0, 1.0);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);

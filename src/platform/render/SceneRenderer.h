@@ -90,7 +90,9 @@ private:
     void RenderEffects(const FrameScene& scene, const glm::mat4& viewProjection);
     void BuildTextures();
     void BuildShadowMap();
+    void DepthRange(double nearEnd, double farEnd) const;
 
+    GlApi api = GlApi::Core33;
     ShaderProgram solid, colored, shadow, sky;
     struct {
         int model = -1, viewProjection = -1, normalMatrix = -1, shadowMatrix = -1, tile = -1, color = -1,
