@@ -1,8 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Ref.h"
 #include "platform/math/Math.h"
 
@@ -56,11 +58,20 @@ public:
     /// True for the layers a group move order may point at: level geometry (0) and ground (10).
     static bool IsMoveOrderSurface(int layer) { return layer == 0 || layer == 10; }
 
+    /// Raised for each tactical event of an NPC (took cover, alerted mates, searching, flanking); the
+    /// sender's behaviour holds the event's line.
+    engine::Event<NpcBrain*> TacticReported;
+    /// Spends `n` of the `budget` tactical queries (cover and flank tests) that all NPCs share in
+    /// frame `frame`. False, spending nothing, when fewer than `n` are left in this frame.
+    bool TakeTacticQueries(std::int64_t frame, int n, int budget);
+
     static void Register(engine::TypeRegistry& types);
 
 private:
     void Prune();
     std::vector<engine::Ref<NpcBrain>> npcs;
+    std::int64_t queryFrame = -1;
+    int queriesUsed = 0;
 };
 
 }  // namespace kit
