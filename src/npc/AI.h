@@ -6,6 +6,7 @@
 #include "platform/engine/Co.h"
 #include "platform/engine/Ref.h"
 #include "platform/kit/NpcBrain.h"
+#include "platform/kit/NpcRoster.h"
 #include "platform/math/Math.h"
 #include "platform/physics/RaycastHit.h"
 
@@ -432,8 +433,7 @@ private:
     math::Vector3 coverFailedAt{0.0f};
     bool coverReported = false;
     bool heardNoted = false;
-    std::int64_t ownQueryFrame = -1;
-    int ownQueriesUsed = 0;
+    kit::FrameBudget ownQueries;
 
     // target classification
     bool TargetIsPlayerBody() const;

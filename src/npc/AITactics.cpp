@@ -106,13 +106,7 @@ bool AI::TakeQueries(int n) {
     if (kit::NpcRoster* roster = RosterComponent.Get())
         return roster->TakeTacticQueries(frame, n, kTacticQueriesPerFrame);
     // Without a roster the soldier keeps his own budget.
-    if (frame != ownQueryFrame) {
-        ownQueryFrame = frame;
-        ownQueriesUsed = 0;
-    }
-    if (ownQueriesUsed + n > kTacticQueriesPerFrame) return false;
-    ownQueriesUsed += n;
-    return true;
+    return ownQueries.Take(frame, n, kTacticQueriesPerFrame);
 }
 
 bool AI::IsMate(const AI& other) const {

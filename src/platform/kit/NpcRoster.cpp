@@ -152,14 +152,4 @@ void NpcRoster::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<NpcRoster>(types, "NpcRoster");
 }
 
-bool NpcRoster::TakeTacticQueries(std::int64_t frame, int n, int budget) {
-    if (frame != queryFrame) {
-        queryFrame = frame;
-        queriesUsed = 0;
-    }
-    if (queriesUsed + n > budget) return false;
-    queriesUsed += n;
-    return true;
-}
-
 }  // namespace kit

@@ -17,6 +17,22 @@ namespace kit {
 
 class NpcBrain;
 
+/// A number of queries that may be spent per frame.
+struct FrameBudget {
+    std::int64_t frame = -1;
+    int used = 0;
+    /// Spends `n` of `budget` in `now`'s frame; false, spending nothing, when fewer are left.
+    bool Take(std::int64_t now, int n, int budget) {
+        if (now != frame) {
+            frame = now;
+            used = 0;
+        }
+        if (used + n > budget) return false;
+        used += n;
+        return true;
+    }
+};
+
 /// The registry of living NPCs, on the scene object named "NPC Manager". NPCs register at their first
 /// start and leave when they die or are removed; the roster proposes targets and passes the player's
 /// group move order on. Main thread only.
@@ -63,15 +79,14 @@ public:
     engine::Event<NpcBrain*> TacticReported;
     /// Spends `n` of the `budget` tactical queries (cover and flank tests) that all NPCs share in
     /// frame `frame`. False, spending nothing, when fewer than `n` are left in this frame.
-    bool TakeTacticQueries(std::int64_t frame, int n, int budget);
+    bool TakeTacticQueries(std::int64_t frame, int n, int budget) { return tacticQueries.Take(frame, n, budget); }
 
     static void Register(engine::TypeRegistry& types);
 
 private:
     void Prune();
     std::vector<engine::Ref<NpcBrain>> npcs;
-    std::int64_t queryFrame = -1;
-    int queriesUsed = 0;
+    FrameBudget tacticQueries;
 };
 
 }  // namespace kit
