@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build play test bench test-asan screenshots clean
+.PHONY: all deps configure build play test bench test-asan screenshots transcripts clean
 
 all: build
 
@@ -35,6 +35,10 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 
 screenshots: build
 	BUILD=$(BUILD) scripts/screenshots $(TOPICS)
+
+# Records tests/transcripts/ again (after a change of rules or content; say why in the commit).
+transcripts: build
+	BUILD=$(BUILD) scripts/record-transcripts
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -75,6 +75,8 @@ public:
     static constexpr float kEndSequenceDelay = 2.0f;
     static constexpr float kNextWaveDelay = 1.0f;
     static constexpr float kStartingMsgDelay = 0.5f;
+    /// The HUD child that stays reachable through the first-mission message.
+    static constexpr const char* kPauseBtnName = "PauseBtn";
 
     // ---- scene data ----
 

@@ -84,6 +84,20 @@ TEST_F(MainMenuTest, BackKeyTogglesTheExitConfirmationWhoseAnswersHideItOrQuit) 
     EXPECT_EQ(Clicks(), clicks + 1);
 }
 
+TEST_F(MainMenuTest, TheExitQuestionKeepsTapsFromTheMenuBeneath) {
+    dev->Recorder()->PressBack();
+    world->Step();
+    ASSERT_TRUE(ExitPopup()->IsVisible());
+    for (const char* beneath : {"/Canvas/RateUsBtn", "/Canvas/MoreGamesBtn", "/Canvas/PlayBtn"}) Click(beneath);
+    EXPECT_EQ(Opened(), "") << "no page opened under the popup";
+    EXPECT_EQ(SceneName(), "MainMenu");
+    EXPECT_TRUE(ExitPopup()->IsVisible());
+
+    Click("/Popup/Panel/NegativeBtn");  // hidden again, the menu takes taps as before
+    Click("/Canvas/RateUsBtn");
+    EXPECT_NE(Opened(), "");
+}
+
 TEST_F(MainMenuTest, RateUsOpensTheStorePageOfThisPackageAndMoreGamesItsLink) {
     Click("/Canvas/RateUsBtn");
     EXPECT_EQ(Opened(), "https://play.google.com/store/apps/details?id=com.example.missionfps");

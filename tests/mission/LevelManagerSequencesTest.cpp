@@ -78,6 +78,9 @@ TEST_F(LevelManagerSequencesTest, TheFirstMissionEverShowsTheMessageOnceWithGame
     EXPECT_FALSE(Shown(popup->negativeBtn));
     EXPECT_FALSE(Shown(popup->closeBtn));
     EXPECT_EQ(Store().GetInt("StartPopupShown", 0), 1);
+    ASSERT_TRUE(popup->dim);
+    ASSERT_EQ(popup->dim->raycastHoles.size(), 1u) << "modal, but for one button";
+    EXPECT_EQ(popup->dim->raycastHoles[0].Get(), world->Find("/GameUI/PauseBtn"));
 
     // The game waits for the player, however long.
     const double frozenAt = world->time.GameTimeExact();
