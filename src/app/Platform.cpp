@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include "platform/ads/AdScreenView.h"
 #include "platform/ads/AdSdk.h"
+#include "state/LevelLoader.h"
+#include "app/AdConsentTapper.h"
+#include <cstdio>
 #include "platform/device/Install.h"
 #include "platform/engine/Engine.h"
 #include "platform/nav/NavService.h"
@@ -15,7 +19,47 @@
 
 namespace app {
 
-void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint64_t seed) {
+namespace {
+
+// The game's own keys beside the saved progress: the consent answer (absent: never asked) and the
+// number of sessions started on this install.
+constexpr const char* kAdConsentKey = "AdConsent";
+constexpr const char* kSessionsKey = "SessionCount";
+
+void InstallAds(engine::World& world, std::uint64_t seed, const PlatformOptions& options) {
+    ads::NetworkSettings net = ads::NetworkSettings::Store();
+    net.seed = seed;
+    net.online = !options.offline;
+    net.viewerActsAlone = !options.window;
+    ads::AdSdk& sdk = ads::AdSdk::Install(world, net);
+    if (auto* service = world.GetService<settings::SettingsService>()) {
+        settings::SettingsStore& store = service->Store();
+        sdk.SetConsentStore(
+            [&store]() -> std::optional<bool> {
+                const int v = store.GetInt(kAdConsentKey, -1);
+                if (v < 0) return std::nullopt;
+                return v != 0;
+            },
+            [&store](bool personalised) { store.SetInt(kAdConsentKey, personalised ? 1 : 0); });
+        const int sessions = store.GetInt(kSessionsKey, 0);
+        store.SetInt(kSessionsKey, sessions < 0 ? 1 : sessions + 1);
+        sdk.SetSession(sessions <= 0, [](const engine::World& w) {
+            const state::LevelLoader* loader = state::LevelLoader::Instance();
+            return loader && w.ActiveSceneIndex() >= loader->firstLevelIndex;
+        });
+    }
+    ads::AdScreenView::Install(world);
+    if (!options.window) {
+        sdk.SetTrace([](const std::string& line) { std::printf("%s\n", line.c_str()); });
+        engine::GameObject* tapper = world.CreateGameObject("Consent Tapper");
+        world.DontDestroyOnLoad(tapper);
+        tapper->AddComponent<AdConsentTapper>();
+    }
+}
+
+}  // namespace
+
+void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint64_t seed, const PlatformOptions& options) {
     settings::SettingsService::Install(world, dataDir + "/settings.db");
     // Headless: addresses, quits and sleep changes are recorded, never acted on. The window replaces it.
     device::Install(world, device::Backend::Recording);
@@ -33,9 +77,7 @@ void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint
     physics::Physics::Of(world);
     // Reminders are due in wall-clock time on the device; the simulation never reads this clock.
     notifications::NotificationService::Install(world, std::make_shared<notifications::SystemClock>());
-    ads::NetworkSettings net;
-    net.seed = seed;
-    ads::AdSdk::Install(world, net);
+    InstallAds(world, seed, options);
 }
 
 void SetPromotionUrl(engine::World& world, const std::string& url) {

@@ -128,9 +128,12 @@ bool AdSdk::IsInterstitialReady() const { return interstitial == LoadState::Read
 bool AdSdk::IsInterstitialReady() {
     const bool ready = std::as_const(*this).IsInterstitialReady();
     if (interstitial == LoadState::Ready && !ready) {
+        // Traced once a frame at most, so a caller that polls does not fill the transcript.
         const std::string hold = PacingHold();
-        if (hold != tracedHold) Trace("ads: interstitial refused by pacing (" + hold + ")");
+        if (hold != tracedHold || world.time.FrameCount() != tracedFrame)
+            Trace("ads: interstitial refused by pacing (" + hold + ")");
         tracedHold = hold;
+        tracedFrame = world.time.FrameCount();
     }
     return ready;
 }
@@ -484,47 +487,54 @@ bool AdSdk::TapAd(float x, float y, int width, int height) {
     const Layout layout = LayoutFor(width, height);
     if (consentForm) {
         // The form answers only on its buttons; a tap beside them is swallowed.
-        const bool yes = layout.consentYes.Contains(x, y), no = layout.consentNo.Contains(x, y);
-        if (yes || no) {
-            consentForm = false;
-            UpdateHold();
-            if (saveConsent) saveConsent(yes);
-            SetConsent(yes);
-        }
+        if (layout.consentYes.Contains(x, y)) PressConsent(true);
+        else if (layout.consentNo.Contains(x, y)) PressConsent(false);
         return true;
     }
     if (!showing) return false;
-    const Screen screen = GetScreen();
     if (*showing == AdUnit::Interstitial) {
-        if (screen.closeVisible && layout.close.Contains(x, y))
-            CloseAd();
+        if (GetScreen().closeVisible && layout.close.Contains(x, y))
+            PressClose();
         else
             ClickAd();
-        return true;
+    } else if (closeWarning) {
+        if (layout.warnClose.Contains(x, y)) PressWarnClose();
+        else if (layout.warnResume.Contains(x, y)) PressWarnResume();
+    } else if (layout.close.Contains(x, y)) {
+        PressClose();
     }
-    if (closeWarning) {
-        if (layout.warnClose.Contains(x, y))
-            CloseAd();
-        else if (layout.warnResume.Contains(x, y))
-            closeWarning = false;
-        return true;
-    }
-    if (layout.close.Contains(x, y)) closeWarning = true;
     return true;
 }
 
 bool AdSdk::BackOnAd() {
     if (consentForm) return true;  // the question needs an answer; back does not dismiss it
     if (!showing) return false;
+    if (closeWarning)
+        PressWarnResume();
+    else
+        PressClose();
+    return true;
+}
+
+void AdSdk::PressClose() {
+    if (!showing) return;
     if (*showing == AdUnit::Interstitial) {
         if (GetScreen().closeVisible) CloseAd();
     } else {
-        if (closeWarning)
-            closeWarning = false;
-        else
-            closeWarning = true;
+        closeWarning = true;
     }
-    return true;
+}
+
+void AdSdk::PressWarnClose() {
+    if (showing == AdUnit::RewardedVideo && closeWarning) CloseAd();
+}
+
+void AdSdk::PressWarnResume() { closeWarning = false; }
+
+void AdSdk::PressConsent(bool personalised) {
+    if (!consentForm) return;
+    if (saveConsent) saveConsent(personalised);
+    SetConsent(personalised);
 }
 
 int AdSdk::CallCount(std::string_view name) const {

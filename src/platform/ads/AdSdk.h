@@ -62,8 +62,8 @@ public:
     /// True while a loaded interstitial waits to be shown and the pacing allows a show now (a loaded
     /// one that the pacing holds back reads as not ready).
     bool IsInterstitialReady() const;
-    /// The same; when the pacing holds a loaded interstitial back, the refusal is traced (once per
-    /// loaded interstitial and reason), since to the caller it is the refused show.
+    /// The same; when the pacing holds a loaded interstitial back, the refusal is traced (at most once
+    /// a frame), since to the caller it is the refused show.
     bool IsInterstitialReady();
     /// Why a loaded interstitial may not be shown now ("" when it may, or when none is loaded).
     std::string PacingHold() const;
@@ -163,6 +163,14 @@ public:
     bool TapAd(float x, float y, int width, int height);
     /// The phone's back key on a full-screen advert: as the close button (ignored until it shows).
     bool BackOnAd();
+    /// The buttons themselves (the view's widgets press them; `TapAd` finds them by the layout):
+    /// close (an interstitial once its button shows; a video asks the warning), the warning's two
+    /// answers, and the consent form's answers (stored, then `SetConsent`). Each does nothing when its
+    /// button is not on screen.
+    void PressClose();
+    void PressWarnClose();
+    void PressWarnResume();
+    void PressConsent(bool personalised);
     /// The unit on screen, if any.
     std::optional<AdUnit> ShowingUnit() const { return showing; }
     /// The close button: takes the advert off the screen now (closed event next frame). A rewarded
@@ -296,7 +304,8 @@ private:
     int creativeCount = 0;
     bool closeWarning = false;
     float interstitialBackoff = 0.0f;  // the next retry's delay; 0 before the first failure
-    std::string tracedHold;            // the last pacing refusal traced, so a held ad is traced once
+    std::string tracedHold;            // the last pacing refusal traced, and in which frame
+    std::int64_t tracedFrame = -1;
 };
 
 }  // namespace ads
