@@ -29,6 +29,12 @@ void AddFrameTimeToggle(engine::World& world) {
     });
 }
 
+void AddDebugDrawToggle(engine::World& world) {
+    world.AddFrameHook(engine::FramePhase::Input, [&world] {
+        if (world.input.GetKeyDown(engine::Key::F4)) world.debugDraw.SetEnabled(!world.debugDraw.IsEnabled());
+    });
+}
+
 int RunWindow(const Options& options) {
     engine::World world;
     world.random.Seed(options.seed);
@@ -66,6 +72,7 @@ int RunWindow(const Options& options) {
     if (!loaded) return 1;
 
     AddFrameTimeToggle(world);
+    AddDebugDrawToggle(world);
 
     render::WindowedOptions w;
     w.frames = options.frames;

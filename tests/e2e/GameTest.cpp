@@ -369,6 +369,27 @@ TEST_F(GameTest, ClearingTheLastLevelClosesTheGameEndMessageAndGoesOn) {
     EXPECT_EQ(Errors(), "");
 }
 
+TEST_F(GameTest, AnUnlockedTileOffTheScreenIsScrolledToAsAPlayerWould) {
+    StartGame();
+    // Levels 1 and 5 open, 2 to 4 locked: the strip opens on level 1 and level 5 lies off the screen.
+    Prefs().SetLevelUnlockStatus(4, true);
+
+    app::TourOptions o;
+    o.retries = 0;
+    o.visitShop = false;
+    o.autopilot = false;
+    o.maxSeconds = 120;
+    const int rc = Tour(o);
+    EXPECT_NE(rc, 1) << Text();
+
+    std::string steps;
+    for (const std::string& s : Steps(Lines())) steps += s + "\n";
+    EXPECT_NE(steps.find("main menu: play\nlevel selection: scroll to level 5\n"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("level selection: level 5 (furthest)\nlevel selection: play level 5\n"), std::string::npos)
+        << steps;
+    EXPECT_EQ(Count(Lines(), "] mission Level5: "), 1) << Text();
+}
+
 // ---- a tour that cannot go on ----
 
 TEST_F(GameTest, BadTourOptionsAndContentWithoutLevelsAreRefusedWithAReason) {
