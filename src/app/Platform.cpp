@@ -49,6 +49,7 @@ void InstallAds(engine::World& world, std::uint64_t seed, const PlatformOptions&
         });
     }
     ads::AdScreenView::Install(world);
+    VantrelSDK::CrossPromotion::CrossPromotionSettings::Of(world).offline = options.offline;
     if (!options.window) {
         sdk.SetTrace([](const std::string& line) { std::printf("%s\n", line.c_str()); });
         engine::GameObject* tapper = world.CreateGameObject("Consent Tapper");
