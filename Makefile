@@ -33,6 +33,15 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# Each fuzz harness for FUZZ_SECONDS (default 60) under ASan and UBSan; see scripts/fuzz.
+fuzz: deps
+	JOBS=$(JOBS) scripts/fuzz
+
+# The saved progress against kills and full disks: TRIALS (default 1000) random kills, a kill at
+# every file system call of a first run, and a full disk; see scripts/durability.
+durability: build
+	BUILD=$(BUILD) scripts/durability
+
 screenshots: build
 	BUILD=$(BUILD) scripts/screenshots $(TOPICS)
 
@@ -41,4 +50,4 @@ transcripts: build
 	BUILD=$(BUILD) scripts/record-transcripts
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

@@ -1,12 +1,13 @@
 #include "app/Platform.h"
 
+#include <cstdio>
 #include <vector>
 
+#include "app/AdConsentTapper.h"
+
+#include "menus/overlay/ReminderToast.h"
 #include "platform/ads/AdScreenView.h"
 #include "platform/ads/AdSdk.h"
-#include "state/LevelLoader.h"
-#include "app/AdConsentTapper.h"
-#include <cstdio>
 #include "platform/device/Install.h"
 #include "platform/engine/Engine.h"
 #include "platform/nav/NavService.h"
@@ -16,6 +17,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/settings/SettingsService.h"
 #include "services/sdk/CrossPromotionSettings.h"
+#include "state/LevelLoader.h"
 
 namespace app {
 
@@ -78,6 +80,8 @@ void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint
     physics::Physics::Of(world);
     // Reminders are due in wall-clock time on the device; the simulation never reads this clock.
     notifications::NotificationService::Install(world, std::make_shared<notifications::SystemClock>());
+    // A due reminder shows on the desktop when it has a notification service, else in the game.
+    menus::InstallReminderPresenter(world);
     InstallAds(world, seed, options);
 }
 

@@ -203,6 +203,54 @@ TEST_F(GameTest, AGunEmptiedAtAWallRunsOutOfAmmoAndStoresNothing) {
     EXPECT_EQ(Errors(), "");
 }
 
+// ---- the player's weapon ----
+
+namespace {
+
+/// Level 1 from a fresh save (the pistol owned and selected, the briefing seen), run until the
+/// mission has drawn the weapon and handed the input to the player.
+kit::PlayerArsenal* StartLevel1(engine::World& w, state::Prefs& prefs) {
+    prefs.SetIsStartPopupShown(true);
+    state::LevelLoader::Instance()->LoadLevel(0);
+    w.RunSeconds(4.0);
+    engine::GameObject* go = w.Find("FPS Player");
+    kit::PlayerCharacter* pc = go ? go->GetComponent<kit::PlayerCharacter>() : nullptr;
+    return pc ? pc->Arsenal() : nullptr;
+}
+
+}  // namespace
+
+TEST_F(GameTest, SwitchTapsOnAFreshSaveNeverDrawAWeaponNotBought) {
+    StartGame();
+    kit::PlayerArsenal* arsenal = StartLevel1(*world, Prefs());
+    ASSERT_TRUE(arsenal);
+    ASSERT_GE(arsenal->weaponOrder.size(), 5u) << "the player template lists every gun of the game";
+    kit::GunComponent* pistol = arsenal->CurrentGun();
+    ASSERT_TRUE(pistol);
+    ASSERT_EQ(pistol->gameObject().Name(), "Pistol");
+    auto* hud = world->Find("GameUI")->GetComponent<mission::GameUI>();
+    ui::EventSystem& es = ui::EventSystem::Of(*world);
+    for (int tap = 0; tap < 4; ++tap) {
+        es.ClickPath("/Controls/SwitchBtn");
+        world->RunSeconds(1.0);
+        EXPECT_EQ(arsenal->CurrentGun(), pistol) << "tap " << tap;
+    }
+    EXPECT_EQ(hud->ammoTxt->text, std::to_string(pistol->BulletsLeft()) + "/" + std::to_string(pistol->Ammo()));
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(GameTest, TheBriefingTellsTheStartingWeaponsWayToFire) {
+    StartGame();
+    kit::PlayerArsenal* arsenal = StartLevel1(*world, Prefs());
+    ASSERT_TRUE(arsenal && arsenal->CurrentGun());
+    const bool semiAuto = arsenal->CurrentGun()->semiAuto;
+    const auto* lm = world->FindObjectOfType<mission::LevelManager>();
+    ASSERT_TRUE(lm);
+    // A semi-automatic gun fires once per tap: holding the button does nothing more.
+    if (semiAuto) EXPECT_EQ(lm->startingInfoMsg.find("hold FIRE"), std::string::npos) << lm->startingInfoMsg;
+    EXPECT_NE(lm->startingInfoMsg.find("FIRE"), std::string::npos) << "the briefing says how to fire";
+}
+
 // ---- the tour ----
 
 namespace {

@@ -542,7 +542,10 @@ bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string& err
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    return ParseJsonText(buffer.str(), file, out, error);
+}
+
+bool ParseJsonText(const std::string& text, const std::string& file, nlohmann::json& out, std::string& error) {
     // The parser stops at a NUL byte and would take what follows it for the end of the file.
     if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
         error = file + ": malformed JSON: a NUL byte at byte " + std::to_string(nul);
