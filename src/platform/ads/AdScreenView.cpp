@@ -138,7 +138,10 @@ void AdScreenView::Build() {
     engine::GameObject* countBox = Child(w, back, "Countdown");
     Place(countBox, 0.1f, 0.86f, 0.8f, 0.08f);
     countdown = Label(w, countBox, "Text", "", 34, ui::TextAnchor::MiddleCenter, kAccent);
-    Label(w, back, "Tag", "Advertisement", 26, ui::TextAnchor::UpperLeft, kMuted);
+    engine::GameObject* tagBox = Child(w, back, "Tag");
+    Place(tagBox, 0.01f, 0.01f, 0.3f, 0.06f);
+    Label(w, tagBox, "Text", "Advertisement", 26, ui::TextAnchor::UpperLeft, kMuted);
+    advertTag = tagBox;
 
     interstitial = Child(w, back, "Interstitial");
     rewarded = Child(w, back, "Rewarded");
@@ -228,6 +231,7 @@ void AdScreenView::Mirror(AdSdk& sdk) {
     const bool video = s.fullScreen == AdUnit::RewardedVideo;
     const bool advert = s.fullScreen.has_value();
     fullPicture->gameObject().SetActive(advert);
+    advertTag->SetActive(advert);
     fullTitle->gameObject().SetActive(advert);
     countdown->gameObject().SetActive(advert);
     interstitial->SetActive(advert && !video);

@@ -58,7 +58,7 @@ private:
     engine::Ref<ui::Image> bannerPicture, fullPicture;
     engine::Ref<ui::Text> bannerTitle, fullTitle, countdown;
     engine::Ref<ui::Button> close, warnClose, warnResume, consentYes, consentNo;
-    engine::Ref<engine::GameObject> closeObject;
+    engine::Ref<engine::GameObject> closeObject, advertTag;
     int shownCreative = -1;
     int screenW = 0, screenH = 0;
 };
