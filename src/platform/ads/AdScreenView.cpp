@@ -125,7 +125,7 @@ void AdScreenView::Build() {
     wr->sizeDelta = {-(kBannerHeight * 16.0f / 9.0f + 40.0f), 0};
     wr->anchoredPosition = {(kBannerHeight * 16.0f / 9.0f + 24.0f) * 0.5f, 0};
     bannerTitle = Label(w, words, "Title", "", 34, ui::TextAnchor::MiddleLeft, kWhite);
-    Label(w, strip, "Tag", "AD ", 22, ui::TextAnchor::UpperRight, kAccent);
+    Label(w, strip, "Tag", "AD  ", 22, ui::TextAnchor::UpperRight, kAccent);
     banner = strip;
 
     // The interstitial and the video share a picture and a title; each has its own words.
@@ -220,10 +220,10 @@ void AdScreenView::Mirror(AdSdk& sdk) {
     banner->SetActive(s.bannerVisible && !covering);
     ui::RectTransform* br = Rect(banner.Get());
     const bool top = s.bannerPosition == BannerPosition::Top;
-    br->anchorMin = {0.0f, top ? 1.0f : 0.0f};
-    br->anchorMax = {1.0f, top ? 1.0f : 0.0f};
+    br->anchorMin = {0.5f, top ? 1.0f : 0.0f};
+    br->anchorMax = {0.5f, top ? 1.0f : 0.0f};
     br->pivot = {0.5f, top ? 1.0f : 0.0f};
-    br->sizeDelta = {0.0f, kBannerHeight};
+    br->sizeDelta = {kBannerWidth, kBannerHeight};
     br->anchoredPosition = {0.0f, 0.0f};
 
     backdrop->SetActive(covering);

@@ -26,8 +26,10 @@ class AdScreenView : public engine::Component {
 public:
     static constexpr int kSortingOrder = 32000;
     static constexpr int kHousePictures = 3;
-    /// The banner strip's height in canvas units (a 50-point banner on a phone's 1080 reference).
+    /// The banner's size in canvas units: a standard 320 x 50 point banner, centred on its edge as
+    /// phones show it, so the corners (where the game keeps its buttons) stay free.
     static constexpr float kBannerHeight = 120.0f;
+    static constexpr float kBannerWidth = kBannerHeight * 6.4f;
 
     /// Adds the view to `world` (once; later calls give the same one).
     static AdScreenView& Install(engine::World& world);

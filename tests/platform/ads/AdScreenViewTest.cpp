@@ -91,7 +91,8 @@ TEST_F(AdScreenViewTest, TheBannerStripShowsAtTheAskedEdgeOnlyWhileDisplayed) {
     ASSERT_TRUE(view->Banner()->IsActiveInHierarchy());
     const ui::Rect r = view->Banner()->GetComponent<ui::RectTransform>()->ScreenRect();
     EXPECT_NEAR(r.y + r.height, 720.0f, 0.5f) << "docked to the top edge";
-    EXPECT_NEAR(r.width, 1280.0f, 0.5f);
+    EXPECT_NEAR(r.x + r.width / 2, 640.0f, 0.5f) << "centred, leaving the corners free";
+    EXPECT_LT(r.width, 640.0f);
     EXPECT_GT(r.height, 40.0f);
     sdk->HideBanner();
     world.Step();
