@@ -196,7 +196,7 @@ TEST(WavFileTest, ReadNamesTheFileItCannotRead) {
 TEST(WavFileTest, ShippedSoundsLoadThroughTheResourceLoader) {
     engine::World world;
     world.log.SetEcho(false);
-    audio::Register(world);
+    audio::RegisterTypes(world);
     world.resources.SetRoot(audiotest::kContent);
     const std::pair<const char*, float> sounds[] = {{"Audio/Click", 0.04f},
                                                     {"Audio/MusicLoop", 4.0f},
