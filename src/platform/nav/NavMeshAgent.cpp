@@ -6,20 +6,11 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
+#include "platform/math/NumberText.h"
 #include "platform/nav/FieldCheck.h"
 #include "platform/nav/NavService.h"
 
 namespace nav {
-
-namespace {
-
-std::string Number(float v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", v);
-    return buffer;
-}
-
-}  // namespace
 
 NavMeshAgent::~NavMeshAgent() {
     // The world delivers OnDisable and OnDestroy first; this covers an agent freed any other way.
@@ -175,11 +166,11 @@ math::Vector3 NavMeshAgent::Velocity() const {
 FieldProblem NavMeshAgent::Problem() const {
     auto atLeastZero = [](const char* field, float v) -> FieldProblem {
         if (v >= 0.0f && std::isfinite(v)) return {};
-        return {field, std::string(field) + " must be >= 0 (got " + Number(v) + ")"};
+        return {field, std::string(field) + " must be >= 0 (got " + math::NumberText(v) + ")"};
     };
     auto aboveZero = [](const char* field, float v) -> FieldProblem {
         if (v > 0.0f && std::isfinite(v)) return {};
-        return {field, std::string(field) + " must be > 0 (got " + Number(v) + ")"};
+        return {field, std::string(field) + " must be > 0 (got " + math::NumberText(v) + ")"};
     };
     for (const FieldProblem& p :
          {atLeastZero("speed", speed), atLeastZero("acceleration", acceleration),

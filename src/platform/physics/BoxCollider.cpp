@@ -2,16 +2,17 @@
 
 #include <cmath>
 
+#include "platform/math/NumberText.h"
 #include "platform/physics/FieldText.h"
 #include "platform/physics/TypeRegistration.h"
 
 namespace physics {
 
 FieldProblem BoxCollider::Problem() const {
-    if (!detail::IsFinite(center)) return {"center", "must be finite, got " + detail::Vector(center)};
+    if (!detail::IsFinite(center)) return {"center", "must be finite, got " + math::VectorText(center)};
     // NaN fails every comparison, so it is refused with zero and negatives.
     if (!(size.x > 0 && size.y > 0 && size.z > 0) || !detail::IsFinite(size)) {
-        return {"size", "must be finite and > 0 on every axis, got " + detail::Vector(size)};
+        return {"size", "must be finite and > 0 on every axis, got " + math::VectorText(size)};
     }
     return {};
 }

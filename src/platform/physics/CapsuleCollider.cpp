@@ -4,18 +4,19 @@
 #include <cmath>
 #include <string>
 
+#include "platform/math/NumberText.h"
 #include "platform/physics/FieldText.h"
 #include "platform/physics/TypeRegistration.h"
 
 namespace physics {
 
 FieldProblem CapsuleCollider::Problem() const {
-    if (!detail::IsFinite(center)) return {"center", "must be finite, got " + detail::Vector(center)};
+    if (!detail::IsFinite(center)) return {"center", "must be finite, got " + math::VectorText(center)};
     if (!(radius > 0) || !std::isfinite(radius)) {
-        return {"radius", "must be finite and > 0, got " + detail::Number(radius)};
+        return {"radius", "must be finite and > 0, got " + math::NumberText(radius)};
     }
     if (!(height >= 0) || !std::isfinite(height)) {
-        return {"height", "must be finite and >= 0, got " + detail::Number(height)};
+        return {"height", "must be finite and >= 0, got " + math::NumberText(height)};
     }
     if (direction < 0 || direction > 2) {
         return {"direction", "must be 0 (X), 1 (Y) or 2 (Z), got " + std::to_string(direction)};

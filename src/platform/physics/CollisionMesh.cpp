@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/math/NumberText.h"
 #include "platform/physics/FieldText.h"
 #include "platform/physics/TypeRegistration.h"
 
@@ -12,7 +13,7 @@ FieldProblem CollisionMesh::Check(const std::vector<math::Vector3>& vertices,
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         if (!detail::IsFinite(vertices[i])) {
             return {"vertices",
-                    "entry " + std::to_string(i) + " is not finite: " + detail::Vector(vertices[i])};
+                    "entry " + std::to_string(i) + " is not finite: " + math::VectorText(vertices[i])};
         }
     }
     if (indices.empty()) return {"indices", "needs at least one triangle (3 indices)"};

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/math/NumberText.h"
 #include "platform/physics/FieldText.h"
 #include "platform/physics/TypeRegistration.h"
 
 namespace physics {
 
 FieldProblem SphereCollider::Problem() const {
-    if (!detail::IsFinite(center)) return {"center", "must be finite, got " + detail::Vector(center)};
+    if (!detail::IsFinite(center)) return {"center", "must be finite, got " + math::VectorText(center)};
     if (!(radius > 0) || !std::isfinite(radius)) {
-        return {"radius", "must be finite and > 0, got " + detail::Number(radius)};
+        return {"radius", "must be finite and > 0, got " + math::NumberText(radius)};
     }
     return {};
 }
