@@ -4,13 +4,13 @@
 #include <cmath>
 #include <string>
 
+#include "platform/engine/Reflect.h"
 #include "platform/math/NumberText.h"
 #include "platform/physics/FieldText.h"
-#include "platform/physics/TypeRegistration.h"
 
 namespace physics {
 
-FieldProblem CapsuleCollider::Problem() const {
+engine::FieldProblem CapsuleCollider::Problem() const {
     if (!detail::IsFinite(center)) return {"center", "must be finite, got " + math::VectorText(center)};
     if (!(radius > 0) || !std::isfinite(radius)) {
         return {"radius", "must be finite and > 0, got " + math::NumberText(radius)};
@@ -44,13 +44,13 @@ void CapsuleCollider::FillShapeKey(ShapeKey& key) const {
 }
 
 void CapsuleCollider::Register(engine::TypeRegistry& types) {
-    engine::TypeInfo* info = detail::NewComponentType<CapsuleCollider>(types, "CapsuleCollider");
+    engine::TypeInfo* info = engine::NewComponentType<CapsuleCollider>(types, "CapsuleCollider");
     if (info == nullptr) return;
-    detail::AddCheckedField<CapsuleCollider>(*info, "center", &CapsuleCollider::center);
-    detail::AddCheckedField<CapsuleCollider>(*info, "radius", &CapsuleCollider::radius);
-    detail::AddCheckedField<CapsuleCollider>(*info, "height", &CapsuleCollider::height);
-    detail::AddCheckedField<CapsuleCollider>(*info, "direction", &CapsuleCollider::direction);
-    detail::AddCheckedField<CapsuleCollider>(*info, "isTrigger", &CapsuleCollider::isTrigger);
+    engine::AddCheckedField<CapsuleCollider>(*info, "center", &CapsuleCollider::center);
+    engine::AddCheckedField<CapsuleCollider>(*info, "radius", &CapsuleCollider::radius);
+    engine::AddCheckedField<CapsuleCollider>(*info, "height", &CapsuleCollider::height);
+    engine::AddCheckedField<CapsuleCollider>(*info, "direction", &CapsuleCollider::direction);
+    engine::AddCheckedField<CapsuleCollider>(*info, "isTrigger", &CapsuleCollider::isTrigger);
 }
 
 }  // namespace physics

@@ -195,7 +195,7 @@ void Physics::Sync(Collider& c) {
         link.builtScale = scale;
         link.keyValid = true;
         std::string problem;
-        const FieldProblem fields = c.HasShapeData() ? c.Problem() : FieldProblem{};
+        const engine::FieldProblem fields = c.HasShapeData() ? c.Problem() : engine::FieldProblem{};
         if (!c.HasShapeData()) {
             // Nothing to build yet: out of the queries, and nothing to report.
         } else if (!fields.IsEmpty()) {
