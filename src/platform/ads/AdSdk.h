@@ -96,8 +96,6 @@ public:
 
     /// True while an interstitial or a rewarded video is on screen.
     bool IsAdShowing() const { return showing.has_value(); }
-    /// The unit on screen, if any.
-    std::optional<AdUnit> ShowingUnit() const { return showing; }
     /// The close button: takes the advert off the screen now (closed event next frame). A rewarded
     /// video closed before its end pays nothing. Returns false when nothing was showing.
     bool CloseAd();
@@ -117,8 +115,6 @@ public:
     /// (tests; a fast-forward). What those deliveries cause waits for the pump or the next call.
     /// Must not be called from inside an SDK event handler.
     void DeliverPending();
-    /// Number of happenings (loads, show ends, events) still to deliver.
-    std::size_t PendingCount() const { return queue.size(); }
 
     // ---- what the game called (tests) ----
 
