@@ -50,6 +50,8 @@ function(mfps_header_check target)
   endforeach()
   add_library(${target}_headers OBJECT ${srcs})
   target_link_libraries(${target}_headers PRIVATE ${target})
+  # Only whether it compiles matters: no optimisation or debug information to make.
+  target_compile_options(${target}_headers PRIVATE -O0 -g0)
 endfunction()
 
 # mfps_module(<target> DEPS <targets...> [EXCLUDE <files...>])

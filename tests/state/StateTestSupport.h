@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/settings/SettingsService.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/ui/Ui.h"
 #include "services/AdsManager.h"
 #include "services/ServicesTypes.h"
@@ -36,7 +37,7 @@ protected:
         world->log.SetEcho(false);
         world->log.SetCapture(true);
         ui::Install(*world);  // the weapon records name their pictures
-        physics::RegisterTypes(*world);  // and their models, made of box shapes
+        render::RegisterTypes(*world);  // and their models: boxes with a colour and material each
         menus::overlay::RegisterTypes(*world);
         services::RegisterTypes(*world);
         settings::SettingsService::Install(*world, (dir / "settings.db").string());

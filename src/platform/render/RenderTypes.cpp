@@ -6,6 +6,7 @@
 #include "platform/kit/KitTypes.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/Camera.h"
+#include "platform/render/HeldModel.h"
 #include "platform/render/SceneLook.h"
 #include "platform/render/ShapeColor.h"
 #include "platform/ui/Ui.h"
@@ -22,6 +23,7 @@ void RegisterTypes(engine::World& world) {
     Camera::Register(types);
     ShapeColor::Register(types);
     SceneLook::Register(types);
+    HeldModel::Register(types);
 }
 
 }  // namespace render
