@@ -17,7 +17,6 @@
 #include "platform/kit/NpcGun.h"
 #include "platform/kit/NpcHealth.h"
 #include "platform/kit/NpcRoster.h"
-#include "platform/kit/PlayerKit.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavService.h"
 #include "platform/nav/NavTypes.h"
@@ -93,13 +92,7 @@ struct Arena {
     explicit Arena(int count) {
         world.log.SetEcho(false);
         world.random.Seed(7);
-        physics::RegisterPhysicsTypes(world.types);
-        anim::RegisterTypes(world.types);
-        audio::Register(world);
-        nav::RegisterNavTypes(world.types);
-        kit::RegisterPlayerKit(world.types);
-        player::RegisterPlayer(world.types);
-        npc::RegisterNpc(world.types);
+        npc::RegisterTypes(world);
         nav::CrowdSettings crowd;
         crowd.maxAgents = 1024;
         nav::NavService::Install(world, LevelGeometry).SetCrowdSettings(crowd);

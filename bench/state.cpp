@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/settings/SettingsService.h"
 #include "state/Prefs.h"
+#include "state/StateTypes.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ struct PrefsWorld {
     state::Prefs* prefs = nullptr;
     explicit PrefsWorld(const std::string& file) {
         world.log.SetEcho(false);
-        state::Prefs::Register(world.types);
+        state::RegisterTypes(world);
         settings::SettingsService::Install(world, file);
         auto* go = world.CreateGameObject("Prefs");
         go->SetActive(false);

@@ -69,7 +69,6 @@ public:
     std::FILE* out = stdout;
     TourPlan plan;
 
-    Status GetStatus() const { return status; }
     bool IsFinished() const { return status != Status::Running; }
     /// 0 done, 1 stuck, 3 gave up on a failed level; -1 while running.
     int ExitCode() const;

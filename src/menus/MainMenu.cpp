@@ -5,6 +5,7 @@
 #include "menus/common/PopupHandler.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Reflect.h"
+#include "platform/engine/Singleton.h"
 #include "services/AdsManager.h"
 #include "state/LevelLoader.h"
 
@@ -115,10 +116,9 @@ void MainMenu::ExitNegativeBtn_OnClick() {
 }
 
 void MainMenu::showBanner() {
-    if (services::AdsManager* ads = services::AdsManager::Instance())
+    if (services::AdsManager* ads = engine::InstanceOrLog<services::AdsManager>(
+            world(), detail::Where(*this, kType) + "no AdsManager is active; no banner is shown"))
         ads->ShowBanner();
-    else
-        world().log.Error(detail::Where(*this, kType) + "no AdsManager is active; no banner is shown");
 }
 
 }  // namespace menus

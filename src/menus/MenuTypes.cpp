@@ -5,12 +5,22 @@
 #include "menus/Settings.h"
 #include "menus/WeaponPresenter.h"
 #include "menus/WeaponSelection.h"
-#include "platform/engine/TypeRegistry.h"
+#include "menus/common/CommonTypes.h"
+#include "platform/engine/Registration.h"
+#include "platform/engine/World.h"
+#include "platform/ui/Ui.h"
+#include "services/ServicesTypes.h"
+#include "state/StateTypes.h"
 
 namespace menus {
 
-void RegisterMenus(engine::TypeRegistry& types) {
-    if (types.Find("MainMenu")) return;
+void RegisterTypes(engine::World& world) {
+    if (!engine::FirstRegistration(world, "menus")) return;
+    ui::RegisterTypes(world);
+    state::RegisterTypes(world);
+    menus::common::RegisterTypes(world);
+    services::RegisterTypes(world);
+    engine::TypeRegistry& types = world.types;
     Settings::Register(types);
     MainMenu::Register(types);
     LevelSelection::Register(types);

@@ -1,14 +1,14 @@
 #pragma once
 
 namespace engine {
-class TypeRegistry;
+class World;
 }
 
 namespace menus {
 
-/// Registers the menu screens for scene data: MainMenu, Settings, LevelSelection, WeaponSelection and
-/// WeaponPresenter. The popup, audio and loading-overlay types register with their own modules. A
-/// second call adds nothing.
-void RegisterMenus(engine::TypeRegistry& types);
+/// Registers the menu screens for scene data (MainMenu, Settings, LevelSelection, WeaponSelection,
+/// WeaponPresenter) after the widget, state, shared-screen and service types. A second call adds
+/// nothing.
+void RegisterTypes(engine::World& world);
 
 }  // namespace menus

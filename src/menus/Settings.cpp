@@ -3,6 +3,7 @@
 #include "menus/MenuSupport.h"
 #include "menus/common/AudioManager.h"
 #include "platform/engine/Reflect.h"
+#include "platform/engine/Singleton.h"
 #include "state/Prefs.h"
 
 namespace menus {
@@ -42,11 +43,9 @@ void Settings::Start() {
 
 namespace {
 void Switch(const Settings& self, void (AudioManager::*op)(bool), bool on) {
-    if (AudioManager* audio = AudioManager::Instance())
+    if (AudioManager* audio = engine::InstanceOrLog<AudioManager>(
+            self.world(), detail::Where(self, kType) + "no AudioManager is active; the switch is not changed"))
         (audio->*op)(on);
-    else
-        self.world().log.Error(detail::Where(self, kType) +
-                               "no AudioManager is active; the switch is not changed");
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "menus/common/ScreenSupport.h"
 #include "mission/PauseScreen.h"
 #include "platform/engine/Reflect.h"
+#include "platform/engine/Singleton.h"
 #include "platform/kit/GunComponent.h"
 #include "platform/kit/PlayerArsenal.h"
 #include "platform/kit/PlayerCharacter.h"
@@ -183,11 +184,9 @@ void GameUI::MenuBtn_OnClick() {
 }
 
 void GameUI::LevelBtn_OnClick(int levelNumber) {
-    state::LevelLoader* loader = state::LevelLoader::Instance();
-    if (!loader) {
-        world().log.Error(Where() + "no LevelLoader; level " + std::to_string(levelNumber) + " is not loaded");
-        return;
-    }
+    state::LevelLoader* loader = engine::InstanceOrLog<state::LevelLoader>(
+        world(), Where() + "no LevelLoader; level " + std::to_string(levelNumber) + " is not loaded");
+    if (!loader) return;
     if (levelNumber < 1 || levelNumber > loader->TotalLevels()) {
         world().log.Error(Where() + "level button " + std::to_string(levelNumber) + " is outside 1 to " +
                           std::to_string(loader->TotalLevels()) + "; nothing is loaded");

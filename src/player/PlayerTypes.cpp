@@ -1,6 +1,10 @@
 #include "player/PlayerTypes.h"
 
-#include "platform/engine/TypeRegistry.h"
+#include "platform/anim/AnimTypes.h"
+#include "platform/engine/Registration.h"
+#include "platform/engine/World.h"
+#include "platform/kit/KitTypes.h"
+#include "platform/ui/Ui.h"
 #include "player/CameraControl.h"
 #include "player/ChangeScene.h"
 #include "player/FPSDisplay.h"
@@ -9,9 +13,12 @@
 
 namespace player {
 
-void RegisterPlayer(engine::TypeRegistry& types) {
-    // The registry keeps a first registration; registering again would add every field twice.
-    if (types.Find("CameraControl")) return;
+void RegisterTypes(engine::World& world) {
+    if (!engine::FirstRegistration(world, "player")) return;
+    anim::RegisterTypes(world);
+    ui::RegisterTypes(world);
+    kit::RegisterTypes(world);
+    engine::TypeRegistry& types = world.types;
     CameraControl::Register(types);
     PlayerAutoMovement::Register(types);
     FollowWaypoints::Register(types);

@@ -1,14 +1,13 @@
 #pragma once
 
 namespace engine {
-class TypeRegistry;
+class World;
 }
 
 namespace player {
 
-/// Registers the player-view types for scene data: CameraControl, PlayerAutoMovement and
-/// FollowWaypoints. Called once per world by the application and the test fixtures; a second call
-/// changes nothing.
-void RegisterPlayer(engine::TypeRegistry& types);
+/// Registers the player-view types for scene data (CameraControl, PlayerAutoMovement, FollowWaypoints,
+/// FPSDisplay, ChangeScene) after the kit, animation and widget types. A second call adds nothing.
+void RegisterTypes(engine::World& world);
 
 }  // namespace player

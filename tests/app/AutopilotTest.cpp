@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/AppTypes.h"
 #include "app/Autopilot.h"
 #include "mission/Controls.h"
 #include "platform/audio/Audio.h"
@@ -23,10 +24,8 @@
 #include "platform/kit/LookController.h"
 #include "platform/kit/NpcBrain.h"
 #include "platform/kit/NpcHealth.h"
-#include "platform/kit/NpcKit.h"
 #include "platform/kit/PlayerArsenal.h"
 #include "platform/kit/PlayerCharacter.h"
-#include "platform/kit/PlayerKit.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -62,13 +61,7 @@ struct Arena {
         world.log.SetEcho(false);
         world.log.SetCapture(true);
         world.resources.SetRoot(MFPS_SOURCE_DIR "/content");
-        physics::RegisterPhysicsTypes(world.types);
-        audio::Register(world);
-        ui::Install(world);
-        kit::RegisterNpcKit(world.types);
-        kit::RegisterPlayerKit(world.types);
-        mission::Controls::Register(world.types);
-        app::Autopilot::Register(world.types);
+        app::RegisterAllTypes(world);
 
         EXPECT_TRUE(world.LoadSceneFromData(Scene(o), "Arena")) << world.LastLoadError();
         Bind();

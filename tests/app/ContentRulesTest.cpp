@@ -10,6 +10,7 @@
 #include "app/AppTypes.h"
 #include "app/ContentRules.h"
 #include "platform/engine/Engine.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -96,13 +97,11 @@ Content GoodContent() {
 class ContentRulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("mfps-rules-" + std::to_string(std::random_device{}()));
         fs::create_directories(root / "scenes");
         fs::create_directories(root / "Data/Levels");
         fs::create_directories(root / "Data/Weapons");
         fs::create_directories(root / "templates");
     }
-    void TearDown() override { fs::remove_all(root); }
     void Write(const std::string& rel, const json& j) { std::ofstream(root / rel) << j.dump(2); }
 
     std::vector<std::string> Check(const Content& c, std::vector<std::string>* warnings = nullptr) {
@@ -128,7 +127,8 @@ protected:
         world.SetContentRoot(root.string());
         return app::CheckContentRules(world, warnings);
     }
-    fs::path root;
+    testsupport::TempDir tmp{"rules"};
+    const fs::path root = tmp.path;
 };
 
 std::string Joined(const std::vector<std::string>& lines) {

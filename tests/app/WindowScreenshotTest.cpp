@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+#include "support/TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,8 +24,8 @@ bool HaveProgram(const char* name) {
 
 TEST(WindowScreenshot, TheDemoSceneAndItsCanvasAreDrawnUnderXvfb) {
     if (!HaveProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
-    const fs::path dir = fs::temp_directory_path() / ("mfps-shot-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
+    const testsupport::TempDir tmp("shot");
+    const fs::path dir = tmp.path;
     const fs::path shot = dir / "demo.png";
     const std::string cmd = std::string("env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '") +
                             MFPS_GAME_EXE + "' play --content '" + MFPS_SOURCE_DIR + "/tests/fixtures/demo' --data-dir '" +
@@ -33,7 +35,6 @@ TEST(WindowScreenshot, TheDemoSceneAndItsCanvasAreDrawnUnderXvfb) {
     // test is about the picture (the sanitizer build checks our own leaks in the unit tests).
     const int rc = std::system(cmd.c_str());
     if (rc != 0 && !fs::exists(shot)) {
-        fs::remove_all(dir);
         GTEST_SKIP() << "no window under the virtual display (exit " << rc << ")";
     }
     ASSERT_EQ(rc, 0);
@@ -65,7 +66,6 @@ TEST(WindowScreenshot, TheDemoSceneAndItsCanvasAreDrawnUnderXvfb) {
     const auto floor = pixel(640, 680);
     EXPECT_GT(floor[1], floor[2]) << "greenish floor expected";
     SDL_FreeSurface(rgb);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "state/LevelLoader.h"
 #include "state/Prefs.h"
+#include "support/TempDir.h"
 
 namespace e2e {
 
@@ -27,8 +28,6 @@ inline constexpr std::uint64_t kSeed = 7;
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("mfps-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir / "data");
         transcript = std::tmpfile();
         ASSERT_TRUE(transcript);
@@ -36,7 +35,6 @@ protected:
     void TearDown() override {
         world.reset();
         if (transcript) std::fclose(transcript);
-        fs::remove_all(dir);
     }
 
     /// A new world as the game starts one, on the same data folder; the first scene loaded.
@@ -87,7 +85,8 @@ protected:
 
     state::Prefs& Prefs() { return *state::Prefs::Instance(); }
 
-    fs::path dir;
+    testsupport::TempDir tmp{"e2e"};
+    const fs::path dir = tmp.path;
     std::FILE* transcript = nullptr;
     std::unique_ptr<engine::World> world;
 };

@@ -32,6 +32,7 @@
 #include "state/LevelsInfo.h"
 #include "state/Prefs.h"
 #include "state/WeaponsInfo.h"
+#include "support/TempDir.h"
 
 namespace menus_test {
 
@@ -42,15 +43,11 @@ inline const char* const kWeaponNames[] = {"Pistol", "SMG", "Shotgun", "AssaultR
 class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("mfps-menus-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
         MakeContent();
         MakeWorld();
     }
     void TearDown() override {
         world.reset();
-        fs::remove_all(dir);
     }
 
     /// The real content, with a build list of the menus and five stand-in levels "Level1".."Level5".
@@ -160,7 +157,8 @@ protected:
     }
     std::string SceneName() const { return world->ActiveScene().Name(); }
 
-    fs::path dir;
+    testsupport::TempDir tmp{"menus"};
+    const fs::path dir = tmp.path;
     fs::path content;
     std::unique_ptr<engine::World> world;
     ads::AdSdk* sdk = nullptr;

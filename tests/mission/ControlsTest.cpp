@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "mission/Controls.h"
+#include "mission/MissionTypes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflect.h"
 #include "platform/kit/InputLocks.h"
-#include "platform/kit/PlayerKit.h"
 
 namespace {
 
@@ -37,8 +37,7 @@ protected:
     ControlsTest() {
         world.log.SetEcho(false);
         world.log.SetCapture(true);
-        mission::Controls::Register(world.types);
-        kit::RegisterPlayerKit(world.types);
+        mission::RegisterTypes(world);
         engine::GameObject* buttons = world.CreateGameObject("Controls");
         for (const char* name : {"FireBtn", "ReloadBtn", "SwitchBtn"}) world.CreateGameObject(name, buttons);
         controls = buttons->AddComponent<mission::Controls>();

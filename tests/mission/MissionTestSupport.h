@@ -25,6 +25,7 @@
 #include "mission/LevelClearScreen.h"
 #include "mission/LevelFailScreen.h"
 #include "mission/LevelManager.h"
+#include "mission/MissionTypes.h"
 #include "mission/PauseScreen.h"
 #include "platform/ads/AdSdk.h"
 #include "platform/anim/AnimTypes.h"
@@ -42,10 +43,8 @@
 #include "platform/kit/LookController.h"
 #include "platform/kit/NpcBrain.h"
 #include "platform/kit/NpcHealth.h"
-#include "platform/kit/NpcKit.h"
 #include "platform/kit/PlayerArsenal.h"
 #include "platform/kit/PlayerCharacter.h"
-#include "platform/kit/PlayerKit.h"
 #include "platform/kit/SpawnTrigger.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/settings/SettingsService.h"
@@ -59,6 +58,7 @@
 #include "state/Prefs.h"
 #include "state/Weapon.h"
 #include "state/WeaponsInfo.h"
+#include "support/TempDir.h"
 
 namespace missiontest {
 
@@ -102,14 +102,10 @@ struct Tap {
 class MissionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("mfps-mission-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
         MakeWorld();
     }
     void TearDown() override {
         world.reset();
-        std::filesystem::remove_all(dir);
     }
 
 public:  // the case tables below call the helpers from plain functions
@@ -130,29 +126,10 @@ public:  // the case tables below call the helpers from plain functions
         net.loadTime = 0.1f;
         net.interstitialDuration = 0.5f;
         sdk = &ads::AdSdk::Install(w, net);
-        audio::Register(w);
+        audio::RegisterTypes(w);
         audioSystem = &audio::AudioSystem::Install(w);
         ui::Install(w);
-        physics::RegisterPhysicsTypes(w.types);
-        anim::RegisterTypes(w.types);
-        kit::RegisterNpcKit(w.types);
-        kit::RegisterPlayerKit(w.types);
-        player::RegisterPlayer(w.types);
-        state::Weapon::Register(w.types);
-        state::Level::Register(w.types);
-        state::LevelsInfo::Register(w.types);
-        state::WeaponsInfo::Register(w.types);
-        state::Prefs::Register(w.types);
-        state::LevelLoader::Register(w.types);
-        menus::LoadingScreenManager::Register(w.types);
-        menus::AudioManager::Register(w.types);
-        menus::PopupHandler::Register(w.types);
-        services::AdsManager::Register(w.types);
-        mission::PauseScreen::Register(w.types);
-        mission::GameUI::Register(w.types);
-        mission::LevelClearScreen::Register(w.types);
-        mission::LevelFailScreen::Register(w.types);
-        mission::LevelManager::Register(w.types);
+        mission::RegisterTypes(w);
         AddAssets();
     }
 
@@ -519,7 +496,8 @@ public:  // the case tables below call the helpers from plain functions
         return out;
     }
 
-    std::filesystem::path dir;
+    testsupport::TempDir tmp{"mission"};
+    const std::filesystem::path dir = tmp.path;
     std::unique_ptr<engine::World> world;
     device::Device* device = nullptr;
     ads::AdSdk* sdk = nullptr;

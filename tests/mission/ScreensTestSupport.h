@@ -19,12 +19,12 @@
 #include "mission/GameUI.h"
 #include "mission/LevelClearScreen.h"
 #include "mission/LevelFailScreen.h"
+#include "mission/MissionTypes.h"
 #include "mission/PauseScreen.h"
 #include "platform/ads/AdSdk.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/SilentBackend.h"
 #include "platform/engine/Engine.h"
-#include "platform/kit/PlayerKit.h"
 #include "platform/settings/SettingsService.h"
 #include "platform/ui/Ui.h"
 #include "services/AdsManager.h"
@@ -32,6 +32,7 @@
 #include "state/LevelsInfo.h"
 #include "state/Prefs.h"
 #include "state/WeaponsInfo.h"
+#include "support/TempDir.h"
 
 namespace screens_test {
 
@@ -40,24 +41,9 @@ using nlohmann::json;
 
 /// Registers what the shipped templates and the managers need, as the application does.
 inline void RegisterTypes(engine::World& w) {
-    audio::Register(w);
+    audio::RegisterTypes(w);
     ui::Install(w);
-    kit::RegisterPlayerKit(w.types);
-    mission::Controls::Register(w.types);
-    state::Weapon::Register(w.types);
-    state::Level::Register(w.types);
-    state::LevelsInfo::Register(w.types);
-    state::WeaponsInfo::Register(w.types);
-    state::Prefs::Register(w.types);
-    state::LevelLoader::Register(w.types);
-    menus::LoadingScreenManager::Register(w.types);
-    menus::AudioManager::Register(w.types);
-    menus::PopupHandler::Register(w.types);
-    services::AdsManager::Register(w.types);
-    mission::PauseScreen::Register(w.types);
-    mission::GameUI::Register(w.types);
-    mission::LevelClearScreen::Register(w.types);
-    mission::LevelFailScreen::Register(w.types);
+    mission::RegisterTypes(w);
 }
 
 class ScreensTest : public ::testing::Test {
@@ -65,8 +51,6 @@ protected:
     static constexpr int kLevel0Scene = 3;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("mfps-screens-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
         const fs::path content = dir / "content";
         fs::create_directories(content / "scenes");
         fs::create_directory_symlink(fs::path(MFPS_SOURCE_DIR) / "content" / "templates", content / "templates");
@@ -98,8 +82,6 @@ protected:
 
     void TearDown() override {
         world.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     static void Write(const fs::path& file, const json& j) { std::ofstream(file) << j.dump(); }
@@ -183,7 +165,8 @@ protected:
         return t ? t->text : "<missing " + path + ">";
     }
 
-    fs::path dir;
+    testsupport::TempDir tmp{"screens"};
+    const fs::path dir = tmp.path;
     std::unique_ptr<engine::World> world;
     audio::SilentBackend* silent = nullptr;
     ads::AdSdk* sdk = nullptr;

@@ -32,7 +32,6 @@
 #include "platform/kit/NpcRoster.h"
 #include "platform/kit/PlayerArsenal.h"
 #include "platform/kit/PlayerCharacter.h"
-#include "platform/kit/PlayerKit.h"
 #include "platform/kit/PlayerMover.h"
 #include "platform/kit/SightsZoom.h"
 #include "platform/kit/SpawnTrigger.h"
@@ -90,13 +89,7 @@ public:
         world.log.SetEcho(false);
         world.log.SetCapture(true);
         world.random.Seed(20240611);
-        physics::RegisterPhysicsTypes(world.types);
-        anim::RegisterTypes(world.types);
-        audio::Register(world);
-        nav::RegisterNavTypes(world.types);
-        kit::RegisterPlayerKit(world.types);
-        player::RegisterPlayer(world.types);
-        npc::RegisterNpc(world.types);
+        npc::RegisterTypes(world);
         nav::CrowdSettings crowd;
         crowd.maxAgents = 256;
         nav::NavService::Install(world, LevelGeometry).SetCrowdSettings(crowd);

@@ -8,6 +8,7 @@
 
 #include "platform/engine/Engine.h"
 #include "player/ChangeScene.h"
+#include "player/PlayerTypes.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ protected:
     ChangeSceneTest() {
         world.log.SetEcho(false);
         world.log.SetCapture(true);
-        player::ChangeScene::Register(world.types);
+        player::RegisterTypes(world);
     }
     ~ChangeSceneTest() override {
         std::error_code ignored;

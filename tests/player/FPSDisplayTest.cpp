@@ -9,6 +9,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Gui.h"
 #include "player/FPSDisplay.h"
+#include "player/PlayerTypes.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ protected:
     FPSDisplayTest() {
         world.log.SetEcho(false);
         world.log.SetCapture(true);
-        FPSDisplay::Register(world.types);
+        player::RegisterTypes(world);
     }
     FPSDisplay* Make() { return world.CreateGameObject("Debug")->AddComponent<FPSDisplay>(); }
     const std::vector<ui::GuiLabel>& Labels() { return ui::Gui::Of(world).Labels(); }

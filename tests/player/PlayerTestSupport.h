@@ -15,10 +15,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/kit/InputLocks.h"
 #include "platform/kit/LookController.h"
-#include "platform/kit/NpcKit.h"
 #include "platform/kit/OriginShifter.h"
 #include "platform/kit/PlayerCharacter.h"
-#include "platform/kit/PlayerKit.h"
 #include "platform/kit/PlayerMover.h"
 #include "platform/kit/SightsZoom.h"
 #include "platform/kit/SpawnTrigger.h"
@@ -59,11 +57,7 @@ protected:
         world.log.SetEcho(false);
         world.log.SetCapture(true);
         world.random.Seed(20240611);
-        physics::RegisterPhysicsTypes(world.types);
-        anim::RegisterTypes(world.types);
-        kit::RegisterPlayerKit(world.types);
-        kit::RegisterNpcKit(world.types);
-        player::RegisterPlayer(world.types);
+        player::RegisterTypes(world);
     }
 
     /// The player object at `at` (capsule centre; 2 m tall), facing +Z, with the look pivot and the

@@ -103,7 +103,7 @@ TEST_F(PlayerSceneTest, ABadFieldValueFailsTheLoadNamingIt) {
 
 TEST_F(PlayerSceneTest, RegisteringTwiceChangesNothing) {
     const std::size_t fields = world.types.Find("CameraControl")->fields.size();
-    player::RegisterPlayer(world.types);
+    player::RegisterTypes(world);
     EXPECT_EQ(world.types.Find("CameraControl")->fields.size(), fields);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ads/AdSdk.h"
 #include "platform/engine/Engine.h"
 #include "services/AdsManager.h"
+#include "services/ServicesTypes.h"
 #include "services/sdk/IAdsListener.h"
 
 namespace {
@@ -28,7 +29,7 @@ protected:
     AdsManagerTest() {
         world.log.SetEcho(false);
         world.log.SetCapture(true);
-        services::AdsManager::Register(world.types);
+        services::RegisterTypes(world);
         ads::NetworkSettings net;
         net.bannerFillRate = net.interstitialFillRate = net.rewardedFillRate = 1.0f;
         net.loadTime = 0.5f;

@@ -17,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/net/Net.h"
 #include "platform/ui/Ui.h"
+#include "services/ServicesTypes.h"
 #include "services/sdk/CrossPromotion.h"
 
 namespace {
@@ -52,8 +53,7 @@ protected:
         world.log.SetCapture(true);
         world.SetContentRoot(MFPS_SOURCE_DIR "/content");
         ui::Install(world);
-        anim::RegisterTypes(world.types);
-        cp::CrossPromotion::Register(world.types);
+        services::RegisterTypes(world);
         device = &device::Install(world);
         // Short time limits, so that the slow-server cases cost about a second each.
         for (net::Limits* l : {&settings().dataFileLimits, &settings().pictureLimits}) {

@@ -11,7 +11,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/notifications/NotificationService.h"
 #include "platform/settings/SettingsService.h"
+#include "services/ServicesTypes.h"
 #include "services/sdk/NotificationsManager.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ struct GameRun {
         world.log.SetEcho(false);
         world.log.SetCapture(true);
         world.random.Seed(seed);
-        NotificationsManager::Register(world.types);
+        services::RegisterTypes(world);
         settings::SettingsService::Install(world, dbFile);
         center = &notifications::NotificationService::Install(world, std::move(clock)).Center();
     }
@@ -49,17 +51,9 @@ struct GameRun {
 
 class NotificationsManagerTest : public ::testing::Test {
 protected:
-    NotificationsManagerTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mfps-notif-manager-XXXXXX").string();
-        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        dbFile = dir + "/settings.db";
-    }
-    ~NotificationsManagerTest() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string dir, dbFile;
+    testsupport::TempDir tmp{"notif-manager"};
+    const std::string dir = tmp.path.string();
+    const std::string dbFile = tmp.File("settings.db");
     std::shared_ptr<notifications::ManualClock> clock = std::make_shared<notifications::ManualClock>(k_StartMs);
 };
 

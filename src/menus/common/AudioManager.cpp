@@ -34,8 +34,8 @@ void AudioManager::Start() {
         world().log.Error(where + "musicSource is not set; the music switch and volume do nothing");
     if (!soundsSource) world().log.Error(where + "soundsSource is not set; buttons play no click");
     if (audio::AudioSource* music = musicSource.Get()) music->ignoreListenerVolume = true;
-    const state::Prefs* prefs = state::Prefs::Instance();
-    if (!prefs) world().log.Error(where + "no Prefs is active; music and sound start on and are not stored");
+    const state::Prefs* prefs = engine::InstanceOrLog<state::Prefs>(
+        world(), where + "no Prefs is active; music and sound start on and are not stored");
     EnableMusic(prefs ? prefs->IsMusicOn() : true);
     EnableSound(prefs ? prefs->IsSoundOn() : true);
 }

@@ -1,6 +1,7 @@
 #include "menus/common/ScreenSupport.h"
 
 #include "menus/common/AudioManager.h"
+#include "platform/engine/Singleton.h"
 #include "state/LevelLoader.h"
 #include "state/Prefs.h"
 
@@ -15,18 +16,13 @@ void PlayBtnSound() {
 }
 
 state::Prefs* PrefsFor(const engine::Component& who, const char* type, const std::string& what) {
-    state::Prefs* prefs = state::Prefs::Instance();
-    if (!prefs)
-        who.world().log.Error(Where(who, type) + what + " found no Prefs; the managers are missing from this scene");
-    return prefs;
+    return engine::InstanceOrLog<state::Prefs>(
+        who.world(), Where(who, type) + what + " found no Prefs; the managers are missing from this scene");
 }
 
 state::LevelLoader* LoaderFor(const engine::Component& who, const char* type, const std::string& what) {
-    state::LevelLoader* loader = state::LevelLoader::Instance();
-    if (!loader)
-        who.world().log.Error(Where(who, type) + what +
-                              " found no LevelLoader; the managers are missing from this scene");
-    return loader;
+    return engine::InstanceOrLog<state::LevelLoader>(
+        who.world(), Where(who, type) + what + " found no LevelLoader; the managers are missing from this scene");
 }
 
 }  // namespace menus

@@ -4,6 +4,8 @@
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
+#include "platform/engine/Registration.h"
+#include "platform/engine/World.h"
 
 namespace anim {
 
@@ -34,7 +36,9 @@ std::optional<AnimatorUpdateMode> ParseUpdateMode(std::string_view name) {
     return std::nullopt;
 }
 
-void RegisterTypes(engine::TypeRegistry& types) {
+void RegisterTypes(engine::World& world) {
+    if (!engine::FirstRegistration(world, "platform/anim")) return;
+    engine::TypeRegistry& types = world.types;
     // Assets before the components whose fields name them.
     AnimationClip::Register(types);
     AnimatorController::Register(types);

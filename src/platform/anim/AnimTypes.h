@@ -6,7 +6,7 @@
 #include <string_view>
 
 namespace engine {
-class TypeRegistry;
+class World;
 }
 
 namespace anim {
@@ -40,8 +40,8 @@ std::optional<AnimatorUpdateMode> ParseUpdateMode(std::string_view name);
 /// so a change made anywhere in the frame shows in the same frame.
 inline constexpr int kAnimationExecutionOrder = -1000;
 
-/// Registers AnimationClip, AnimatorController, Animation and Animator with `types` (assets first).
-/// Safe to call more than once.
-void RegisterTypes(engine::TypeRegistry& types);
+/// Registers AnimationClip, AnimatorController, Animation and Animator (assets first). A second call
+/// adds nothing.
+void RegisterTypes(engine::World& world);
 
 }  // namespace anim

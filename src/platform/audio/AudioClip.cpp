@@ -103,8 +103,12 @@ float AudioClip::Length() const {
 void AudioClip::RegisterLoaders(engine::Resources& resources) {
     resources.RegisterLoader(
         ".wav", [](const std::string& file, std::string& error) -> std::unique_ptr<engine::Asset> {
-            WavFile wav;
-            if (!WavFile::Read(file, wav, error)) return nullptr;  // the error names the file
+            engine::Result<WavFile> read = WavFile::Read(file);
+            if (!read) {
+                error = read.Error();  // it names the file
+                return nullptr;
+            }
+            WavFile& wav = read.Value();
             std::string why;
             auto clip = FromSamples(std::move(wav.samples), wav.channels, wav.sampleRate, why);
             if (!clip) error = file + ": " + why;

@@ -18,7 +18,6 @@ void SilentBackend::StartVoice(const VoiceStart& start) {
 }
 
 void SilentBackend::UpdateVoice(VoiceId id, const VoiceParams& params) {
-    ++updates;
     if (auto it = live.find(id); it != live.end()) it->second = params;
 }
 
@@ -35,7 +34,6 @@ const VoiceParams* SilentBackend::LiveParams(VoiceId id) const {
 void SilentBackend::ClearRecords() {
     played.clear();
     stopped.clear();
-    updates = 0;
 }
 
 }  // namespace audio

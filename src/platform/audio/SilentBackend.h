@@ -40,8 +40,6 @@ public:
     bool IsLive(VoiceId id) const { return live.count(id) != 0; }
     /// The latest parameters of a live voice; nullptr when it is not live.
     const VoiceParams* LiveParams(VoiceId id) const;
-    /// Number of `UpdateVoice` calls so far.
-    std::size_t UpdateCount() const { return updates; }
     /// Forgets the records (live voices stay live).
     void ClearRecords();
 
@@ -49,7 +47,6 @@ private:
     std::vector<Record> played;
     std::vector<Stop> stopped;
     std::map<VoiceId, VoiceParams> live;
-    std::size_t updates = 0;
 };
 
 }  // namespace audio

@@ -46,7 +46,7 @@ float Finite(double v) {
 
 }  // namespace
 
-bool WavFile::Decode(const std::uint8_t* bytes, std::size_t size, WavFile& out, std::string& error) {
+static bool DecodeInto(const std::uint8_t* bytes, std::size_t size, WavFile& out, std::string& error) {
     if (!bytes || size < 12)
         return Fail(error, "too short for a RIFF/WAVE header (" + std::to_string(size) + " bytes)");
     if (std::memcmp(bytes, "RIFF", 4) != 0) return Fail(error, "not a RIFF/WAVE sound file");
@@ -166,7 +166,7 @@ bool WavFile::Decode(const std::uint8_t* bytes, std::size_t size, WavFile& out, 
     return true;
 }
 
-bool WavFile::Read(const std::string& file, WavFile& out, std::string& error) {
+static bool ReadInto(const std::string& file, WavFile& out, std::string& error) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec) return Fail(error, file + ": not readable (" + ec.message() + ")");
@@ -179,8 +179,22 @@ bool WavFile::Read(const std::string& file, WavFile& out, std::string& error) {
     if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
         return Fail(error, file + ": read failed");
     std::string why;
-    if (!Decode(bytes.data(), bytes.size(), out, why)) return Fail(error, file + ": " + why);
+    if (!DecodeInto(bytes.data(), bytes.size(), out, why)) return Fail(error, file + ": " + why);
     return true;
+}
+
+engine::Result<WavFile> WavFile::Decode(const std::uint8_t* bytes, std::size_t size) {
+    WavFile out;
+    std::string error;
+    if (!DecodeInto(bytes, size, out, error)) return engine::Result<WavFile>::Fail(error);
+    return out;
+}
+
+engine::Result<WavFile> WavFile::Read(const std::string& file) {
+    WavFile out;
+    std::string error;
+    if (!ReadInto(file, out, error)) return engine::Result<WavFile>::Fail(error);
+    return out;
 }
 
 }  // namespace audio

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
@@ -33,6 +35,15 @@ bool ClaimSingleton(Ref<T>& instance, T& self, bool immediately = false) {
     }
     world.DontDestroyOnLoad(&go);
     return isInstance;
+}
+
+/// The manager's instance (`T::Instance()`), or null after logging `missing` as one error line: the
+/// "manager missing, say so and go on" of every caller that can do without it.
+template <class T>
+T* InstanceOrLog(World& world, const std::string& missing) {
+    T* instance = T::Instance();
+    if (!instance) world.log.Error(missing);
+    return instance;
 }
 
 }  // namespace engine

@@ -26,7 +26,6 @@ public:
 
     /// Gives the order now (only the first time it succeeds). True when it was given.
     bool Order();
-    bool HasOrdered() const { return ordered; }
 
     void OnTriggerEnter(physics::Collider& other) override;
 

@@ -1,5 +1,6 @@
 #include "platform/nav/Crowd.h"
 
+#include "platform/math/NumberText.h"
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -23,12 +24,6 @@ using math::IsFinite;
 std::string Describe(const math::Vector3& p) {
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
-    return buffer;
-}
-
-std::string Number(float v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", v);
     return buffer;
 }
 
@@ -76,7 +71,7 @@ std::optional<Crowd> Crowd::Create(const NavMesh& mesh, const CrowdSettings& set
         return fail("maxAgents must be in [1, " + std::to_string(kMaxCrowdAgents) + "] (got " +
                     std::to_string(settings.maxAgents) + ")");
     if (!(settings.maxAgentRadius > 0.0f) || !std::isfinite(settings.maxAgentRadius))
-        return fail("maxAgentRadius must be > 0 (got " + Number(settings.maxAgentRadius) + ")");
+        return fail("maxAgentRadius must be > 0 (got " + math::NumberText(settings.maxAgentRadius) + ")");
     const math::Vector3& e = settings.searchExtents;
     if (!IsFinite(e) || !(e.x > 0.0f && e.y > 0.0f && e.z > 0.0f))
         return fail("searchExtents must be > 0 on every axis");
@@ -161,7 +156,7 @@ std::optional<AgentId> Crowd::AddAgent(const math::Vector3& position, const Agen
     Slot& slot = slots[static_cast<size_t>(free)];
     if (!Place(position, params, slot)) {
         const math::Vector3& e = settings.searchExtents;
-        Report(where + "no navigation mesh within " + Number(e.x) + " m across and " + Number(e.y) +
+        Report(where + "no navigation mesh within " + math::NumberText(e.x) + " m across and " + math::NumberText(e.y) +
                " m up or down");
         return std::nullopt;
     }
@@ -179,7 +174,7 @@ std::optional<AgentId> Crowd::AddAgent(const math::Vector3& position, const Agen
 
 std::string Crowd::CheckParams(const AgentParams& params) const {
     if (!(params.radius > 0.0f && params.radius <= settings.maxAgentRadius))
-        return "radius " + Number(params.radius) + " m is outside (0, " + Number(settings.maxAgentRadius) +
+        return "radius " + math::NumberText(params.radius) + " m is outside (0, " + math::NumberText(settings.maxAgentRadius) +
                "]";
     if (!(params.height > 0.0f && params.speed >= 0.0f && params.acceleration >= 0.0f &&
           params.separationWeight >= 0.0f) ||
@@ -267,7 +262,7 @@ bool Crowd::SetSpeed(AgentId id, float speed) {
     Slot* slot = Find(id);
     if (!slot) return false;
     if (!(speed >= 0.0f) || !std::isfinite(speed)) {
-        Report("nav agent speed " + Number(speed) + " m/s refused: it must be >= 0");
+        Report("nav agent speed " + math::NumberText(speed) + " m/s refused: it must be >= 0");
         return false;
     }
     AgentParams p = slot->params;
@@ -279,7 +274,7 @@ bool Crowd::SetAcceleration(AgentId id, float acceleration) {
     Slot* slot = Find(id);
     if (!slot) return false;
     if (!(acceleration >= 0.0f) || !std::isfinite(acceleration)) {
-        Report("nav agent acceleration " + Number(acceleration) + " m/s2 refused: it must be >= 0");
+        Report("nav agent acceleration " + math::NumberText(acceleration) + " m/s2 refused: it must be >= 0");
         return false;
     }
     AgentParams p = slot->params;
@@ -291,8 +286,8 @@ bool Crowd::SetRadius(AgentId id, float radius) {
     Slot* slot = Find(id);
     if (!slot) return false;
     if (!(radius > 0.0f && radius <= settings.maxAgentRadius)) {
-        Report("nav agent radius " + Number(radius) + " m refused: it must be in (0, " +
-               Number(settings.maxAgentRadius) + "]");
+        Report("nav agent radius " + math::NumberText(radius) + " m refused: it must be in (0, " +
+               math::NumberText(settings.maxAgentRadius) + "]");
         return false;
     }
     AgentParams p = slot->params;

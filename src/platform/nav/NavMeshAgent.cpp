@@ -4,22 +4,13 @@
 #include <cstdio>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Reflect.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
-#include "platform/nav/FieldCheck.h"
+#include "platform/math/NumberText.h"
 #include "platform/nav/NavService.h"
 
 namespace nav {
-
-namespace {
-
-std::string Number(float v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", v);
-    return buffer;
-}
-
-}  // namespace
 
 NavMeshAgent::~NavMeshAgent() {
     // The world delivers OnDisable and OnDestroy first; this covers an agent freed any other way.
@@ -172,16 +163,16 @@ math::Vector3 NavMeshAgent::Velocity() const {
     return service->crowd->Velocity(crowdId);
 }
 
-FieldProblem NavMeshAgent::Problem() const {
-    auto atLeastZero = [](const char* field, float v) -> FieldProblem {
+engine::FieldProblem NavMeshAgent::Problem() const {
+    auto atLeastZero = [](const char* field, float v) -> engine::FieldProblem {
         if (v >= 0.0f && std::isfinite(v)) return {};
-        return {field, std::string(field) + " must be >= 0 (got " + Number(v) + ")"};
+        return {field, std::string(field) + " must be >= 0 (got " + math::NumberText(v) + ")"};
     };
-    auto aboveZero = [](const char* field, float v) -> FieldProblem {
+    auto aboveZero = [](const char* field, float v) -> engine::FieldProblem {
         if (v > 0.0f && std::isfinite(v)) return {};
-        return {field, std::string(field) + " must be > 0 (got " + Number(v) + ")"};
+        return {field, std::string(field) + " must be > 0 (got " + math::NumberText(v) + ")"};
     };
-    for (const FieldProblem& p :
+    for (const engine::FieldProblem& p :
          {atLeastZero("speed", speed), atLeastZero("acceleration", acceleration),
           atLeastZero("angularSpeed", angularSpeed), aboveZero("radius", radius), aboveZero("height", height),
           atLeastZero("stoppingDistance", stoppingDistance)})
@@ -191,17 +182,17 @@ FieldProblem NavMeshAgent::Problem() const {
 }
 
 void NavMeshAgent::Register(engine::TypeRegistry& types) {
-    engine::TypeInfo* info = detail::NewComponentType<NavMeshAgent>(types, "NavMeshAgent");
+    engine::TypeInfo* info = engine::NewComponentType<NavMeshAgent>(types, "NavMeshAgent");
     if (info == nullptr) return;
-    detail::AddCheckedField(*info, "speed", &NavMeshAgent::speed);
-    detail::AddCheckedField(*info, "acceleration", &NavMeshAgent::acceleration);
-    detail::AddCheckedField(*info, "angularSpeed", &NavMeshAgent::angularSpeed);
-    detail::AddCheckedField(*info, "radius", &NavMeshAgent::radius);
-    detail::AddCheckedField(*info, "height", &NavMeshAgent::height);
-    detail::AddCheckedField(*info, "stoppingDistance", &NavMeshAgent::stoppingDistance);
-    detail::AddCheckedField(*info, "autoBraking", &NavMeshAgent::autoBraking);
-    detail::AddCheckedField(*info, "updateRotation", &NavMeshAgent::updateRotation);
-    detail::AddCheckedField(*info, "baseOffset", &NavMeshAgent::baseOffset);
+    engine::AddCheckedField(*info, "speed", &NavMeshAgent::speed);
+    engine::AddCheckedField(*info, "acceleration", &NavMeshAgent::acceleration);
+    engine::AddCheckedField(*info, "angularSpeed", &NavMeshAgent::angularSpeed);
+    engine::AddCheckedField(*info, "radius", &NavMeshAgent::radius);
+    engine::AddCheckedField(*info, "height", &NavMeshAgent::height);
+    engine::AddCheckedField(*info, "stoppingDistance", &NavMeshAgent::stoppingDistance);
+    engine::AddCheckedField(*info, "autoBraking", &NavMeshAgent::autoBraking);
+    engine::AddCheckedField(*info, "updateRotation", &NavMeshAgent::updateRotation);
+    engine::AddCheckedField(*info, "baseOffset", &NavMeshAgent::baseOffset);
 }
 
 }  // namespace nav

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldProblem.h"
 #include "platform/math/Math.h"
 #include "platform/nav/AgentParams.h"
 #include "platform/nav/Crowd.h"
-#include "platform/nav/FieldProblem.h"
 #include "platform/nav/NavPath.h"
 
 namespace engine {
@@ -109,7 +109,7 @@ public:
 
     /// Empty when the fields are in range; otherwise the field at fault and why. Scene data with such
     /// a problem fails to load.
-    FieldProblem Problem() const;
+    engine::FieldProblem Problem() const;
 
     /// Registers the type as "NavMeshAgent" with its nine fields.
     static void Register(engine::TypeRegistry& types);

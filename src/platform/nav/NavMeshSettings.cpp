@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/nav/FieldCheck.h"
+#include "platform/engine/Reflect.h"
 #include "platform/nav/NavMesh.h"
 
 namespace nav {
@@ -18,7 +18,7 @@ BakeSettings NavMeshSettings::Apply(const BakeSettings& base) const {
     return s;
 }
 
-FieldProblem NavMeshSettings::Problem() const {
+engine::FieldProblem NavMeshSettings::Problem() const {
     // The bake's own check names the setting first; its names are the field names here. The other
     // settings keep their defaults, which pass, so whatever it names is one of these six.
     const std::string why = CheckBakeSettings(Apply(BakeSettings{}));
@@ -31,14 +31,14 @@ FieldProblem NavMeshSettings::Problem() const {
 }
 
 void NavMeshSettings::Register(engine::TypeRegistry& types) {
-    engine::TypeInfo* info = detail::NewComponentType<NavMeshSettings>(types, "NavMeshSettings");
+    engine::TypeInfo* info = engine::NewComponentType<NavMeshSettings>(types, "NavMeshSettings");
     if (info == nullptr) return;
-    detail::AddCheckedField(*info, "agentRadius", &NavMeshSettings::agentRadius);
-    detail::AddCheckedField(*info, "agentHeight", &NavMeshSettings::agentHeight);
-    detail::AddCheckedField(*info, "agentMaxClimb", &NavMeshSettings::agentMaxClimb);
-    detail::AddCheckedField(*info, "agentMaxSlope", &NavMeshSettings::agentMaxSlope);
-    detail::AddCheckedField(*info, "cellSize", &NavMeshSettings::cellSize);
-    detail::AddCheckedField(*info, "cellHeight", &NavMeshSettings::cellHeight);
+    engine::AddCheckedField(*info, "agentRadius", &NavMeshSettings::agentRadius);
+    engine::AddCheckedField(*info, "agentHeight", &NavMeshSettings::agentHeight);
+    engine::AddCheckedField(*info, "agentMaxClimb", &NavMeshSettings::agentMaxClimb);
+    engine::AddCheckedField(*info, "agentMaxSlope", &NavMeshSettings::agentMaxSlope);
+    engine::AddCheckedField(*info, "cellSize", &NavMeshSettings::cellSize);
+    engine::AddCheckedField(*info, "cellHeight", &NavMeshSettings::cellHeight);
 }
 
 }  // namespace nav

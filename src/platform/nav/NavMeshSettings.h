@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldProblem.h"
 #include "platform/nav/BakeSettings.h"
-#include "platform/nav/FieldProblem.h"
 
 namespace engine {
 class TypeRegistry;
@@ -33,7 +33,7 @@ public:
 
     /// Empty when the values can be baked with; otherwise the field at fault and why. Scene data with
     /// such a problem fails to load.
-    FieldProblem Problem() const;
+    engine::FieldProblem Problem() const;
 
     /// Registers the type as "NavMeshSettings" with its six fields.
     static void Register(engine::TypeRegistry& types);

@@ -8,6 +8,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
+#include "platform/math/NumberText.h"
 #include "platform/nav/BakeInput.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshSettings.h"
@@ -39,12 +40,6 @@ float GroundDistance(const math::Vector3& a, const math::Vector3& b) {
 std::string Describe(const math::Vector3& p) {
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
-    return buffer;
-}
-
-std::string Number(float v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", v);
     return buffer;
 }
 
@@ -260,7 +255,7 @@ void NavService::ReportAgent(const NavMeshAgent& agent, const std::string& probl
 
 bool NavService::SamplePosition(const math::Vector3& position, float maxDistance, math::Vector3* out) {
     if (!(maxDistance > 0.0f) || !std::isfinite(maxDistance)) {
-        world.log.Error("nav: SamplePosition needs a maxDistance > 0 (got " + Number(maxDistance) + ")");
+        world.log.Error("nav: SamplePosition needs a maxDistance > 0 (got " + math::NumberText(maxDistance) + ")");
         return false;
     }
     if (!IsFinite(position)) return false;

@@ -1,11 +1,12 @@
 #pragma once
-#include "platform/engine/TypeRegistry.h"
+namespace engine {
+class World;
+}
 
 namespace nav {
 
 /// Registers the navigation module's scene-data types: the NavMeshAgent and NavMeshSettings
-/// components. Called once per world by the application and the test fixtures; a second call changes
-/// nothing.
-void RegisterNavTypes(engine::TypeRegistry& types);
+/// components. A second call adds nothing.
+void RegisterTypes(engine::World& world);
 
 }  // namespace nav

@@ -2,16 +2,17 @@
 
 #include <cmath>
 
+#include "platform/engine/Reflect.h"
+#include "platform/math/NumberText.h"
 #include "platform/physics/FieldText.h"
-#include "platform/physics/TypeRegistration.h"
 
 namespace physics {
 
-FieldProblem BoxCollider::Problem() const {
-    if (!detail::IsFinite(center)) return {"center", "must be finite, got " + detail::Vector(center)};
+engine::FieldProblem BoxCollider::Problem() const {
+    if (!detail::IsFinite(center)) return {"center", "must be finite, got " + math::VectorText(center)};
     // NaN fails every comparison, so it is refused with zero and negatives.
     if (!(size.x > 0 && size.y > 0 && size.z > 0) || !detail::IsFinite(size)) {
-        return {"size", "must be finite and > 0 on every axis, got " + detail::Vector(size)};
+        return {"size", "must be finite and > 0 on every axis, got " + math::VectorText(size)};
     }
     return {};
 }
@@ -25,11 +26,11 @@ void BoxCollider::FillShapeKey(ShapeKey& key) const {
 }
 
 void BoxCollider::Register(engine::TypeRegistry& types) {
-    engine::TypeInfo* info = detail::NewComponentType<BoxCollider>(types, "BoxCollider");
+    engine::TypeInfo* info = engine::NewComponentType<BoxCollider>(types, "BoxCollider");
     if (info == nullptr) return;
-    detail::AddCheckedField<BoxCollider>(*info, "center", &BoxCollider::center);
-    detail::AddCheckedField<BoxCollider>(*info, "size", &BoxCollider::size);
-    detail::AddCheckedField<BoxCollider>(*info, "isTrigger", &BoxCollider::isTrigger);
+    engine::AddCheckedField<BoxCollider>(*info, "center", &BoxCollider::center);
+    engine::AddCheckedField<BoxCollider>(*info, "size", &BoxCollider::size);
+    engine::AddCheckedField<BoxCollider>(*info, "isTrigger", &BoxCollider::isTrigger);
 }
 
 }  // namespace physics

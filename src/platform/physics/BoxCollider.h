@@ -12,7 +12,7 @@ public:
     math::Vector3 size{1.0f, 1.0f, 1.0f};
 
     ShapeKind Kind() const override { return ShapeKind::Box; }
-    FieldProblem Problem() const override;
+    engine::FieldProblem Problem() const override;
 
     /// Registers "BoxCollider" and its scene-data fields.
     static void Register(engine::TypeRegistry& types);

@@ -4,18 +4,19 @@
 #include <cmath>
 #include <string>
 
+#include "platform/engine/Reflect.h"
+#include "platform/math/NumberText.h"
 #include "platform/physics/FieldText.h"
-#include "platform/physics/TypeRegistration.h"
 
 namespace physics {
 
-FieldProblem CapsuleCollider::Problem() const {
-    if (!detail::IsFinite(center)) return {"center", "must be finite, got " + detail::Vector(center)};
+engine::FieldProblem CapsuleCollider::Problem() const {
+    if (!detail::IsFinite(center)) return {"center", "must be finite, got " + math::VectorText(center)};
     if (!(radius > 0) || !std::isfinite(radius)) {
-        return {"radius", "must be finite and > 0, got " + detail::Number(radius)};
+        return {"radius", "must be finite and > 0, got " + math::NumberText(radius)};
     }
     if (!(height >= 0) || !std::isfinite(height)) {
-        return {"height", "must be finite and >= 0, got " + detail::Number(height)};
+        return {"height", "must be finite and >= 0, got " + math::NumberText(height)};
     }
     if (direction < 0 || direction > 2) {
         return {"direction", "must be 0 (X), 1 (Y) or 2 (Z), got " + std::to_string(direction)};
@@ -43,13 +44,13 @@ void CapsuleCollider::FillShapeKey(ShapeKey& key) const {
 }
 
 void CapsuleCollider::Register(engine::TypeRegistry& types) {
-    engine::TypeInfo* info = detail::NewComponentType<CapsuleCollider>(types, "CapsuleCollider");
+    engine::TypeInfo* info = engine::NewComponentType<CapsuleCollider>(types, "CapsuleCollider");
     if (info == nullptr) return;
-    detail::AddCheckedField<CapsuleCollider>(*info, "center", &CapsuleCollider::center);
-    detail::AddCheckedField<CapsuleCollider>(*info, "radius", &CapsuleCollider::radius);
-    detail::AddCheckedField<CapsuleCollider>(*info, "height", &CapsuleCollider::height);
-    detail::AddCheckedField<CapsuleCollider>(*info, "direction", &CapsuleCollider::direction);
-    detail::AddCheckedField<CapsuleCollider>(*info, "isTrigger", &CapsuleCollider::isTrigger);
+    engine::AddCheckedField<CapsuleCollider>(*info, "center", &CapsuleCollider::center);
+    engine::AddCheckedField<CapsuleCollider>(*info, "radius", &CapsuleCollider::radius);
+    engine::AddCheckedField<CapsuleCollider>(*info, "height", &CapsuleCollider::height);
+    engine::AddCheckedField<CapsuleCollider>(*info, "direction", &CapsuleCollider::direction);
+    engine::AddCheckedField<CapsuleCollider>(*info, "isTrigger", &CapsuleCollider::isTrigger);
 }
 
 }  // namespace physics

@@ -18,7 +18,7 @@ public:
     int direction = 1;
 
     ShapeKind Kind() const override { return ShapeKind::Capsule; }
-    FieldProblem Problem() const override;
+    engine::FieldProblem Problem() const override;
 
     /// Registers "CapsuleCollider" and its scene-data fields.
     static void Register(engine::TypeRegistry& types);

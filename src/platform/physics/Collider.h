@@ -2,10 +2,10 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldProblem.h"
 #include "platform/math/Math.h"
 #include "platform/physics/Bounds.h"
 #include "platform/physics/ColliderLink.h"
-#include "platform/physics/FieldProblem.h"
 #include "platform/physics/Shape.h"
 
 namespace physics {
@@ -51,7 +51,7 @@ public:
 
     /// Empty when the collider's own settings can be built; otherwise the field at fault and why.
     /// Scene data with such a problem fails to load.
-    virtual FieldProblem Problem() const = 0;
+    virtual engine::FieldProblem Problem() const = 0;
 
 protected:
     Collider() = default;

@@ -2,17 +2,18 @@
 
 #include <string>
 
+#include "platform/engine/Reflect.h"
+#include "platform/math/NumberText.h"
 #include "platform/physics/FieldText.h"
-#include "platform/physics/TypeRegistration.h"
 
 namespace physics {
 
-FieldProblem CollisionMesh::Check(const std::vector<math::Vector3>& vertices,
+engine::FieldProblem CollisionMesh::Check(const std::vector<math::Vector3>& vertices,
                                   const std::vector<int>& indices) {
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         if (!detail::IsFinite(vertices[i])) {
             return {"vertices",
-                    "entry " + std::to_string(i) + " is not finite: " + detail::Vector(vertices[i])};
+                    "entry " + std::to_string(i) + " is not finite: " + math::VectorText(vertices[i])};
         }
     }
     if (indices.empty()) return {"indices", "needs at least one triangle (3 indices)"};
@@ -31,10 +32,10 @@ FieldProblem CollisionMesh::Check(const std::vector<math::Vector3>& vertices,
 }
 
 void CollisionMesh::Register(engine::TypeRegistry& types) {
-    engine::TypeInfo* info = detail::NewAssetType<CollisionMesh>(types, "CollisionMesh");
+    engine::TypeInfo* info = engine::NewAssetType<CollisionMesh>(types, "CollisionMesh");
     if (info == nullptr) return;
-    detail::AddCheckedField<CollisionMesh>(*info, "vertices", &CollisionMesh::vertices);
-    detail::AddCheckedField<CollisionMesh>(*info, "indices", &CollisionMesh::indices);
+    engine::AddCheckedField<CollisionMesh>(*info, "vertices", &CollisionMesh::vertices);
+    engine::AddCheckedField<CollisionMesh>(*info, "indices", &CollisionMesh::indices);
 }
 
 }  // namespace physics

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "platform/engine/Asset.h"
+#include "platform/engine/FieldProblem.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/math/Math.h"
-#include "platform/physics/FieldProblem.h"
 
 namespace physics {
 
@@ -17,11 +17,11 @@ public:
     std::vector<math::Vector3> vertices;
     std::vector<int> indices;
 
-    FieldProblem Problem() const { return Check(vertices, indices); }
+    engine::FieldProblem Problem() const { return Check(vertices, indices); }
 
     /// Empty when the vertices are finite and the indices make at least one whole triangle of vertices
     /// that exist; otherwise names "vertices" or "indices" and the first bad entry.
-    static FieldProblem Check(const std::vector<math::Vector3>& vertices, const std::vector<int>& indices);
+    static engine::FieldProblem Check(const std::vector<math::Vector3>& vertices, const std::vector<int>& indices);
 
     /// Registers the "CollisionMesh" asset type.
     static void Register(engine::TypeRegistry& types);

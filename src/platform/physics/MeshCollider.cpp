@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/physics/TypeRegistration.h"
+#include "platform/engine/Reflect.h"
 
 namespace physics {
 
@@ -23,14 +23,14 @@ void MeshCollider::SetMesh(const CollisionMesh* asset) {
     Refresh();
 }
 
-FieldProblem MeshCollider::Problem() const {
+engine::FieldProblem MeshCollider::Problem() const {
     if (mesh != nullptr && (!vertices.empty() || !indices.empty())) {
         return {"mesh", "give either a mesh asset or vertices and indices, not both"};
     }
     if (mesh == nullptr && vertices.empty() && indices.empty()) {
         return {"mesh", "a mesh collider needs a mesh asset or vertices and indices"};
     }
-    FieldProblem problem = CollisionMesh::Check(MeshVertices(), MeshIndices());
+    engine::FieldProblem problem = CollisionMesh::Check(MeshVertices(), MeshIndices());
     // A bad asset is refused when it loads, so a problem here is in the collider's own data.
     return problem;
 }
@@ -53,12 +53,12 @@ void MeshCollider::FillShapeKey(ShapeKey& key) const {
 }
 
 void MeshCollider::Register(engine::TypeRegistry& types) {
-    engine::TypeInfo* info = detail::NewComponentType<MeshCollider>(types, "MeshCollider");
+    engine::TypeInfo* info = engine::NewComponentType<MeshCollider>(types, "MeshCollider");
     if (info == nullptr) return;
-    detail::AddCheckedField<MeshCollider>(*info, "vertices", &MeshCollider::vertices);
-    detail::AddCheckedField<MeshCollider>(*info, "indices", &MeshCollider::indices);
-    detail::AddCheckedField<MeshCollider>(*info, "mesh", &MeshCollider::mesh);
-    detail::AddCheckedField<MeshCollider>(*info, "isTrigger", &MeshCollider::isTrigger);
+    engine::AddCheckedField<MeshCollider>(*info, "vertices", &MeshCollider::vertices);
+    engine::AddCheckedField<MeshCollider>(*info, "indices", &MeshCollider::indices);
+    engine::AddCheckedField<MeshCollider>(*info, "mesh", &MeshCollider::mesh);
+    engine::AddCheckedField<MeshCollider>(*info, "isTrigger", &MeshCollider::isTrigger);
 }
 
 }  // namespace physics

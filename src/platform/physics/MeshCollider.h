@@ -38,7 +38,7 @@ public:
     const std::vector<int>& MeshIndices() const { return mesh ? mesh->indices : indices; }
 
     ShapeKind Kind() const override { return ShapeKind::Mesh; }
-    FieldProblem Problem() const override;
+    engine::FieldProblem Problem() const override;
 
     /// Registers "MeshCollider" and its scene-data fields. Register CollisionMesh first.
     static void Register(engine::TypeRegistry& types);

@@ -8,6 +8,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "platform/math/NumberText.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/FieldText.h"
 #include "platform/physics/ITriggerListener.h"
@@ -194,13 +195,13 @@ void Physics::Sync(Collider& c) {
         link.builtScale = scale;
         link.keyValid = true;
         std::string problem;
-        const FieldProblem fields = c.HasShapeData() ? c.Problem() : FieldProblem{};
+        const engine::FieldProblem fields = c.HasShapeData() ? c.Problem() : engine::FieldProblem{};
         if (!c.HasShapeData()) {
             // Nothing to build yet: out of the queries, and nothing to report.
         } else if (!fields.IsEmpty()) {
             problem = fields.field + " " + fields.message;
         } else if (!detail::IsFinite(scale)) {
-            problem = "its lossy scale is not finite: " + detail::Vector(scale);
+            problem = "its lossy scale is not finite: " + math::VectorText(scale);
         } else {
             shape = c.ScaledShape(scale);
             // What remains is a zero scale on some axis: nothing there to hit, and nothing to report.
@@ -218,7 +219,7 @@ void Physics::Sync(Collider& c) {
                       glm::length(pose.rotation) > 1e-6f;
         Report(c, link.poseProblem,
                link.poseOk ? std::string()
-                           : "its transform is not finite (position " + detail::Vector(pose.position) + ")");
+                           : "its transform is not finite (position " + math::VectorText(pose.position) + ")");
     }
 
     const bool layerChanged = layer != link.layer;

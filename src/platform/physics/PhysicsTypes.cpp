@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsTypes.h"
 
+#include "platform/engine/Registration.h"
+#include "platform/engine/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CollisionMesh.h"
@@ -8,7 +10,9 @@
 
 namespace physics {
 
-void RegisterPhysicsTypes(engine::TypeRegistry& types) {
+void RegisterTypes(engine::World& world) {
+    if (!engine::FirstRegistration(world, "platform/physics")) return;
+    engine::TypeRegistry& types = world.types;
     // The asset before the component whose field refers to it.
     CollisionMesh::Register(types);
     BoxCollider::Register(types);

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/Reflect.h"
+#include "platform/math/NumberText.h"
 #include "platform/physics/FieldText.h"
-#include "platform/physics/TypeRegistration.h"
 
 namespace physics {
 
-FieldProblem SphereCollider::Problem() const {
-    if (!detail::IsFinite(center)) return {"center", "must be finite, got " + detail::Vector(center)};
+engine::FieldProblem SphereCollider::Problem() const {
+    if (!detail::IsFinite(center)) return {"center", "must be finite, got " + math::VectorText(center)};
     if (!(radius > 0) || !std::isfinite(radius)) {
-        return {"radius", "must be finite and > 0, got " + detail::Number(radius)};
+        return {"radius", "must be finite and > 0, got " + math::NumberText(radius)};
     }
     return {};
 }
@@ -26,11 +27,11 @@ void SphereCollider::FillShapeKey(ShapeKey& key) const {
 }
 
 void SphereCollider::Register(engine::TypeRegistry& types) {
-    engine::TypeInfo* info = detail::NewComponentType<SphereCollider>(types, "SphereCollider");
+    engine::TypeInfo* info = engine::NewComponentType<SphereCollider>(types, "SphereCollider");
     if (info == nullptr) return;
-    detail::AddCheckedField<SphereCollider>(*info, "center", &SphereCollider::center);
-    detail::AddCheckedField<SphereCollider>(*info, "radius", &SphereCollider::radius);
-    detail::AddCheckedField<SphereCollider>(*info, "isTrigger", &SphereCollider::isTrigger);
+    engine::AddCheckedField<SphereCollider>(*info, "center", &SphereCollider::center);
+    engine::AddCheckedField<SphereCollider>(*info, "radius", &SphereCollider::radius);
+    engine::AddCheckedField<SphereCollider>(*info, "isTrigger", &SphereCollider::isTrigger);
 }
 
 }  // namespace physics

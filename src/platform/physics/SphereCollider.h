@@ -13,7 +13,7 @@ public:
     float radius = 0.5f;
 
     ShapeKind Kind() const override { return ShapeKind::Sphere; }
-    FieldProblem Problem() const override;
+    engine::FieldProblem Problem() const override;
 
     /// Registers "SphereCollider" and its scene-data fields.
     static void Register(engine::TypeRegistry& types);

@@ -6,26 +6,21 @@
 
 #include "platform/engine/Reflect.h"
 #include "platform/engine/World.h"
+#include "platform/math/NumberText.h"
 
 namespace render {
 
 namespace {
 
-std::string Number(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", double(v));
-    return buf;
-}
-
 // Empty when the lens can be drawn; otherwise the field at fault and why.
 std::pair<std::string, std::string> LensProblem(const Camera& c) {
     if (!(c.fieldOfView > 0.0f && c.fieldOfView < 180.0f))
         return {"fieldOfView",
-                "fieldOfView must lie between 0 and 180 degrees, got " + Number(c.fieldOfView)};
+                "fieldOfView must lie between 0 and 180 degrees, got " + math::NumberText(c.fieldOfView)};
     if (!(c.near > 0.0f) || !std::isfinite(c.near))
-        return {"near", "near must be a distance above 0 metres, got " + Number(c.near)};
+        return {"near", "near must be a distance above 0 metres, got " + math::NumberText(c.near)};
     if (!(c.far > c.near) || !std::isfinite(c.far))
-        return {"far", "far must lie beyond near (" + Number(c.near) + " m), got " + Number(c.far)};
+        return {"far", "far must lie beyond near (" + math::NumberText(c.near) + " m), got " + math::NumberText(c.far)};
     return {};
 }
 

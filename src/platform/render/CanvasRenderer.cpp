@@ -126,7 +126,6 @@ void CanvasRenderer::Quad(const ui::Rect& r, float u1, float v1, const math::Vec
     glUniform4f(uColor, color.r, color.g, color.b, color.a);
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof data, data);
     glDrawArrays(GL_TRIANGLES, 0, 6);
-    ++quads;
 }
 
 bool CanvasRenderer::Scissor(const ui::Rect& clip, int width, int height) {
@@ -180,7 +179,6 @@ void CanvasRenderer::DrawLines(engine::World& world, const std::vector<std::stri
 }
 
 void CanvasRenderer::Render(engine::World& world, int width, int height) {
-    quads = 0;
     textLines = 0;
     if (!fontProblem.empty() && !fontProblemReported) {
         world.log.Error(fontProblem);

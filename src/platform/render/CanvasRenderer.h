@@ -46,8 +46,7 @@ public:
     void Render(engine::World& world, int width, int height);
     const std::string& FontProblem() const { return fontProblem; }
 
-    /// What the last Render drew: rectangles (plain or pictured) and text lines.
-    int LastQuads() const { return quads; }
+    /// Text lines the last Render drew.
     int LastTextLines() const { return textLines; }
 
     /// The lower-left corner of a text block of `blockWidth` x `blockHeight` pixels placed in `rect`
@@ -74,7 +73,7 @@ private:
     bool fontProblemReported = false;
     std::set<std::string> reported;
     std::unordered_map<std::string, TextLayout> layouts;  // key: size, box, text
-    int quads = 0, textLines = 0;
+    int textLines = 0;
 };
 
 }  // namespace render

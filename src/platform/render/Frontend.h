@@ -55,7 +55,6 @@ public:
     /// `ReadPixels` and `SaveScreenshot`. Off by default: the read-back costs a frame's worth of
     /// copying, so turn it on for the frames you mean to look at.
     void SetKeepFrames(bool on) { keepFrames = on; }
-    bool KeepsFrames() const { return keepFrames; }
 
     /// Writes the last kept frame as a PNG file; false with `LastError()` when no frame was kept yet
     /// or the file cannot be written.

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Reflect.h"
 #include "platform/engine/World.h"
+#include "platform/math/NumberText.h"
 
 namespace render {
 
@@ -47,12 +48,6 @@ void AddColorField(engine::TypeInfo& info, const std::string& name, math::Vector
     info.fields.push_back(std::move(field));
 }
 
-std::string Number(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", double(v));
-    return buf;
-}
-
 }  // namespace
 
 Look SceneLook::Of(const engine::World& world) {
@@ -73,8 +68,7 @@ void SceneLook::Register(engine::TypeRegistry& types) {
     AddLookField<math::Vector3>(info, "sunDirection", &Look::sunDirection, [](math::Vector3& v) {
         const float len = glm::length(v);
         if (!std::isfinite(len) || len < 1e-4f || v.y / len < 0.02f)
-            return std::string("sunDirection must point above the horizon (its y above 0), got [") + Number(v.x) +
-                   ", " + Number(v.y) + ", " + Number(v.z) + "]";
+            return "sunDirection must point above the horizon (its y above 0), got " + math::VectorText(v);
         v /= len;
         return std::string();
     });
@@ -83,10 +77,10 @@ void SceneLook::Register(engine::TypeRegistry& types) {
                                 std::pair{"skyHorizon", &Look::skyHorizon}, std::pair{"fogColor", &Look::fogColor}})
         AddColorField(info, name, member);
     AddLookField<float>(info, "fogDensity", &Look::fogDensity, [](float& v) {
-        return v >= 0.0f && v < 1.0f ? std::string() : "fogDensity must lie in 0..1 per metre, got " + Number(v);
+        return v >= 0.0f && v < 1.0f ? std::string() : "fogDensity must lie in 0..1 per metre, got " + math::NumberText(v);
     });
     AddLookField<float>(info, "exposure", &Look::exposure, [](float& v) {
-        return v > 0.0f && v <= 8.0f ? std::string() : "exposure must lie above 0 and at most 8, got " + Number(v);
+        return v > 0.0f && v <= 8.0f ? std::string() : "exposure must lie above 0 and at most 8, got " + math::NumberText(v);
     });
 }
 

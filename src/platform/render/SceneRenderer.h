@@ -48,9 +48,6 @@ public:
     /// Draws `scene` on a `width` x `height` viewport.
     void Render(const FrameScene& scene, int width, int height);
     const Stats& LastStats() const { return stats; }
-    /// Mesh buffers kept (one per mesh collider drawn lately).
-    std::size_t CachedMeshes() const { return meshCache.size(); }
-    bool HasShadows() const { return shadowFbo != 0; }
     /// The world to shadow map texture space matrix of the last frame (x, y in 0..1 over the map,
     /// z the depth from the sun).
     const glm::mat4& ShadowMatrix() const { return shadowMatrix; }

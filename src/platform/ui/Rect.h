@@ -17,8 +17,6 @@ struct Rect {
     float width = 0.0f;
     float height = 0.0f;
 
-    float XMin() const { return x; }
-    float YMin() const { return y; }
     float XMax() const { return x + width; }
     float YMax() const { return y + height; }
     math::Vector2 Min() const { return {x, y}; }

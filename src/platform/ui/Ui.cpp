@@ -1,10 +1,13 @@
 #include "platform/ui/Ui.h"
 
+#include "platform/engine/Registration.h"
 #include "platform/engine/World.h"
 
 namespace ui {
 
-void RegisterUi(engine::TypeRegistry& types) {
+void RegisterTypes(engine::World& world) {
+    if (!engine::FirstRegistration(world, "platform/ui")) return;
+    engine::TypeRegistry& types = world.types;
     RectTransform::Register(types);
     Canvas::Register(types);
     Text::Register(types);
@@ -14,11 +17,11 @@ void RegisterUi(engine::TypeRegistry& types) {
     Slider::Register(types);
     ScrollRect::Register(types);
     PointerHandler::Register(types);
+    Sprite::RegisterLoaders(world.resources);
 }
 
 void Install(engine::World& world) {
-    RegisterUi(world.types);
-    Sprite::RegisterLoaders(world.resources);
+    RegisterTypes(world);
     EventSystem::Of(world);
     Gui::Of(world);
 }

@@ -19,18 +19,17 @@
 #include "platform/ui/ValueChangedEvent.h"
 
 namespace engine {
-class TypeRegistry;
 class World;
 }  // namespace engine
 
 namespace ui {
 
-/// Registers the widget components for scene data: RectTransform, Canvas, Text, Image, RawImage,
-/// Button, Slider, ScrollRect and PointerHandler. A second call adds nothing.
-void RegisterUi(engine::TypeRegistry& types);
+/// Registers the widget components for scene data (RectTransform, Canvas, Text, Image, RawImage,
+/// Button, Slider, ScrollRect and PointerHandler) and the sprite loaders (".png", ".jpg", ".jpeg").
+/// A second call adds nothing.
+void RegisterTypes(engine::World& world);
 
-/// Everything a world needs for widgets: `RegisterUi`, the sprite loaders (".png", ".jpg",
-/// ".jpeg") and the EventSystem and Gui services. Call once per world before scene data is loaded
+/// Everything a world needs for widgets: `RegisterTypes` and the EventSystem and Gui services. Call once per world before scene data is loaded
 /// (the application at boot, test fixtures); a second call changes nothing. A canvas that wakes adds
 /// the two services itself, but labels drawn by a scene without a canvas need this call.
 void Install(engine::World& world);

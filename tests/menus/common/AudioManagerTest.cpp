@@ -2,6 +2,7 @@
 
 #include "../../state/StateTestSupport.h"
 #include "menus/common/AudioManager.h"
+#include "menus/common/CommonTypes.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/SilentBackend.h"
 
@@ -37,8 +38,7 @@ protected:
         Prepare();
     }
     void Prepare() {
-        audio::Register(*world);
-        AudioManager::Register(world->types);
+        menus::common::RegisterTypes(*world);
         world->resources.SetRoot(MFPS_SOURCE_DIR "/content");
         system = &audio::AudioSystem::Install(*world);
         silent = system->Silent();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/common/CommonTypes.h"
 #include "menus/common/PopupHandler.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Ui.h"
@@ -19,7 +20,7 @@ protected:
         world.log.SetEcho(false);
         world.log.SetCapture(true);
         ui::Install(world);
-        PopupHandler::Register(world.types);
+        menus::common::RegisterTypes(world);
         world.resources.SetRoot(MFPS_SOURCE_DIR "/content");
         world.Step();
     }

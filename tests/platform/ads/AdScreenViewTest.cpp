@@ -19,7 +19,7 @@ protected:
     AdScreenViewTest() {
         world.log.SetEcho(false);
         world.log.SetCapture(true);
-        ui::RegisterUi(world.types);
+        ui::RegisterTypes(world);
         ads::NetworkSettings net = ads::NetworkSettings::Store();
         net.bannerFillRate = net.interstitialFillRate = net.rewardedFillRate = 1.0f;
         net.viewerActsAlone = false;  // a person at the window

@@ -34,7 +34,7 @@ protected:
         world.log.SetEcho(false);
         world.log.SetCapture(true);
         world.SetFixedStep(kStep);
-        anim::RegisterTypes(world.types);
+        anim::RegisterTypes(world);
         world.SetContentRoot(content.Root());
     }
 

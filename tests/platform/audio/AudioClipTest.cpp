@@ -6,6 +6,7 @@
 #include <random>
 
 #include "AudioTestSupport.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -84,16 +85,14 @@ TEST(AudioClipTest, ToneHasItsLengthAndPeakAndFadesAtBothEnds) {
 class ClipAssetTest : public audiotest::AudioTest {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("mfps-audio-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir / "Audio");
         world.resources.SetRoot(dir.string());
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name, std::ios::binary) << text;
     }
-    std::filesystem::path dir;
+    testsupport::TempDir tmp{"audio"};
+    const std::filesystem::path dir = tmp.path;
 };
 
 TEST_F(ClipAssetTest, JsonToneAssetsLoadAndBadOnesNameTheFileAndSetting) {

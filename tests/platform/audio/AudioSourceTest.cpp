@@ -341,7 +341,7 @@ TEST(AudioTeardownTest, TheWorldsEndStopsEveryVoiceThroughItsSource) {
     {
         engine::World world;
         world.log.SetEcho(false);
-        audio::Register(world);
+        audio::RegisterTypes(world);
         auto& system = audio::AudioSystem::Install(world, std::make_unique<Tally>(stops));
         auto* a = world.CreateGameObject("A")->AddComponent<AudioSource>();
         a->clip = clip.get();

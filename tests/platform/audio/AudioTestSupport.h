@@ -19,7 +19,7 @@ protected:
     AudioTest() {
         world.log.SetEcho(false);
         world.log.SetCapture(true);
-        audio::Register(world);
+        audio::RegisterTypes(world);
         system = &audio::AudioSystem::Install(world);
         silent = system->Silent();
     }

@@ -493,7 +493,7 @@ protected:
         if (IsSkipped()) return;
         world.log.SetEcho(false);
         world.log.SetCapture(true);
-        audio::Register(world);
+        audio::RegisterTypes(world);
         backend = mixer.get();
         system = &audio::AudioSystem::Install(world, std::move(mixer));
     }

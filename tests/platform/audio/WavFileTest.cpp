@@ -123,9 +123,9 @@ TEST(WavFileTest, DecodesEverySupportedSampleFormat) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes file = Wav(c.fmt, c.data);
-        audio::WavFile wav;
-        std::string error;
-        ASSERT_TRUE(audio::WavFile::Decode(file.data(), file.size(), wav, error)) << error;
+        const auto decoded = audio::WavFile::Decode(file.data(), file.size());
+        ASSERT_TRUE(decoded.Ok()) << decoded.Error();
+        const audio::WavFile& wav = decoded.Value();
         EXPECT_EQ(wav.channels, c.fmt.channels);
         EXPECT_EQ(wav.sampleRate, int(c.fmt.rate));
         ASSERT_EQ(wav.samples.size(), c.expected.size());
@@ -167,36 +167,30 @@ TEST(WavFileTest, RefusesBadFilesWithAReasonAndLeavesTheOutputAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        audio::WavFile wav;
-        wav.channels = 7;
-        std::string error;
-        EXPECT_FALSE(audio::WavFile::Decode(c.file.data(), c.file.size(), wav, error));
-        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
-        EXPECT_EQ(wav.channels, 7);
-        EXPECT_TRUE(wav.samples.empty());
+        const auto decoded = audio::WavFile::Decode(c.file.data(), c.file.size());
+        EXPECT_FALSE(decoded.Ok());
+        EXPECT_NE(decoded.Error().find(c.fragment), std::string::npos) << decoded.Error();
     }
     // An extensible header whose sub-format GUID is not the standard one.
     Bytes ext = Wav({1, 1, 8000, 16, -1, true}, {0, 0});
     ext[20 + 26] ^= 0xFF;  // first byte of the GUID tail, after the 8-byte chunk head at 12
-    audio::WavFile wav;
-    std::string error;
-    EXPECT_FALSE(audio::WavFile::Decode(ext.data(), ext.size(), wav, error));
-    EXPECT_NE(error.find("unknown extensible sub-format"), std::string::npos) << error;
-    EXPECT_FALSE(audio::WavFile::Decode(nullptr, 0, wav, error));
+    const auto decoded = audio::WavFile::Decode(ext.data(), ext.size());
+    EXPECT_FALSE(decoded.Ok());
+    EXPECT_NE(decoded.Error().find("unknown extensible sub-format"), std::string::npos) << decoded.Error();
+    EXPECT_FALSE(audio::WavFile::Decode(nullptr, 0).Ok());
 }
 
 TEST(WavFileTest, ReadNamesTheFileItCannotRead) {
-    audio::WavFile wav;
-    std::string error;
-    EXPECT_FALSE(audio::WavFile::Read("/nonexistent/boom.wav", wav, error));
-    EXPECT_EQ(error.rfind("/nonexistent/boom.wav: ", 0), 0u) << error;
+    const auto read = audio::WavFile::Read("/nonexistent/boom.wav");
+    EXPECT_FALSE(read.Ok());
+    EXPECT_EQ(read.Error().rfind("/nonexistent/boom.wav: ", 0), 0u) << read.Error();
 }
 
 // The shipped sounds decode and are as long as the generator makes them.
 TEST(WavFileTest, ShippedSoundsLoadThroughTheResourceLoader) {
     engine::World world;
     world.log.SetEcho(false);
-    audio::Register(world);
+    audio::RegisterTypes(world);
     world.resources.SetRoot(audiotest::kContent);
     const std::pair<const char*, float> sounds[] = {{"Audio/Click", 0.04f},
                                                     {"Audio/MusicLoop", 4.0f},

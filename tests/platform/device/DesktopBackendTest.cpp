@@ -19,6 +19,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/Install.h"
 #include "platform/engine/World.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ using device::DesktopBackend;
 
 class DesktopBackendTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "mfps-device-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
 
     /// An executable shell script in the test folder; `body` follows the interpreter line.
     std::string Script(const std::string& name, const std::string& body) {
@@ -88,7 +80,8 @@ protected:
         return s.str();
     }
 
-    fs::path dir;
+    testsupport::TempDir tmp{"device"};
+    const fs::path dir = tmp.path;
 };
 
 TEST_F(DesktopBackendTest, AddressArrivesAsExactlyOneArgumentWhateverItHolds) {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "EngineTestSupport.h"
+#include "support/TempDir.h"
 
 namespace enginetest {
 namespace {
@@ -35,19 +36,16 @@ public:
 /// A content folder with a build list and one scene, "Next", holding a probe "Newcomer".
 class ContentFolder {
 public:
-    ContentFolder() : root(fs::temp_directory_path() / ("mfps-frame-order-" + std::to_string(::getpid()))) {
+    ContentFolder() {
         fs::create_directories(root / "scenes");
         std::ofstream(root / "build-list.json") << R"({"scenes": ["Next"]})";
         std::ofstream(root / "scenes" / "Next.json") << nlohmann::json{{"kind", "scene"}, {"objects", {ProbeObject("Newcomer")}}}.dump();
     }
-    ~ContentFolder() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
     std::string Path() const { return root.string(); }
 
 private:
-    fs::path root;
+    testsupport::TempDir tmp{"frame-order"};
+    const fs::path root = tmp.path;
 };
 
 class FrameOrderTest : public EngineTest {

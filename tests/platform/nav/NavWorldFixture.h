@@ -87,7 +87,7 @@ protected:
     NavWorld() {
         world.log.SetEcho(false);
         world.log.SetCapture(true);
-        RegisterNavTypes(world.types);
+        RegisterTypes(world);
         engine::RegisterComponent<LevelBox>(world.types, "LevelBox")
             .Field("halfExtents", &LevelBox::halfExtents);
         service = &NavService::Install(world, CollectBoxes);

@@ -72,7 +72,7 @@ protected:
     PhysicsTest() : journal(world.SetService(std::make_unique<TriggerJournal>())) {
         world.log.SetEcho(false);
         world.log.SetCapture(true);
-        physics::RegisterPhysicsTypes(world.types);
+        physics::RegisterTypes(world);
     }
 
     void TearDown() override {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PhysicsTestSupport.h"
+#include "support/TempDir.h"
 
 namespace physicstest {
 namespace {
@@ -18,10 +19,7 @@ using nlohmann::json;
 // A content folder of its own with the mesh and template files the scenes below refer to.
 class PhysicsTypesTest : public PhysicsTest {
 protected:
-    PhysicsTypesTest()
-        : root(std::filesystem::temp_directory_path() /
-               ("mfps-physics-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    PhysicsTypesTest() {
         Write("Meshes/Tri.json", {{"kind", "asset"},
                                   {"type", "CollisionMesh"},
                                   {"vertices", {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}}},
@@ -35,7 +33,6 @@ protected:
                {"object", {{"name", "Ball"}, {"components", {{{"type", "SphereCollider"}}}}}}});
         world.resources.SetRoot(root.string());
     }
-    ~PhysicsTypesTest() override { std::filesystem::remove_all(root); }
 
     void Write(const std::string& relative, const json& data) {
         const std::filesystem::path file = root / relative;
@@ -57,7 +54,8 @@ protected:
         return hits.size() == 1 ? hits[0].distance : -1.0f;
     }
 
-    std::filesystem::path root;
+    testsupport::TempDir tmp{"physics"};
+    const std::filesystem::path root = tmp.path;
 };
 
 TEST_F(PhysicsTypesTest, EveryColliderKindLoadsIntoTheQueries) {

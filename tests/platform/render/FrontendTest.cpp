@@ -15,6 +15,7 @@
 #include "platform/render/NpcFigure.h"
 #include "platform/render/Palette.h"
 #include "platform/render/ViewWeapon.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -319,8 +320,8 @@ TEST_F(FrontendTest, TellsTheDeviceTheScreenSizeAndStopsWhenItQuits) {
 }
 
 TEST_F(FrontendTest, ScreenshotsAreWrittenAsPng) {
-    const std::string path = (std::filesystem::temp_directory_path() / "mfps-render-test.png").string();
-    std::filesystem::remove(path);
+    const testsupport::TempDir tmp("render");
+    const std::string path = tmp.File("shot.png");
     EXPECT_FALSE(frontend.SaveScreenshot(path)) << "nothing drawn yet";
     EXPECT_NE(frontend.LastError().find("no frame"), std::string::npos);
 

@@ -15,7 +15,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/Frontend.h"
-#include "platform/render/Registration.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/render/ShapeColor.h"
 #include "platform/ui/Ui.h"
 
@@ -39,8 +39,7 @@ protected:
         world.log.SetCapture(true);
         world.log.SetEcho(false);
         ui::Install(world);
-        physics::RegisterPhysicsTypes(world.types);
-        render::RegisterRender(world.types);
+        render::RegisterTypes(world);
     }
 
     /// A box collider of `size` metres centred at `center`, drawn in `color`, on layer 0.

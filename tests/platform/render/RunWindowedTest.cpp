@@ -6,6 +6,7 @@
 #include "platform/kit/InputLocks.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RunWindowed.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ TEST_F(RunWindowedTest, RunsTheFramesFeedsTheLookAndWritesTheScreenshot) {
     auto* dragger = world.CreateGameObject("Dragger")->AddComponent<Dragger>();
     dragger->locks = locks;
 
-    const std::string path = (std::filesystem::temp_directory_path() / "mfps-run-windowed.png").string();
-    std::filesystem::remove(path);
+    const testsupport::TempDir tmp("run-windowed");
+    const std::string path = tmp.File("shot.png");
     options.frames = 3;
     options.screenshotPath = path;
     EXPECT_EQ(render::RunWindowed(world, options), 0);

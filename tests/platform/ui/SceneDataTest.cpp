@@ -188,7 +188,6 @@ TEST_F(SceneDataTest, FillAmountSetByCodeIsClamped) {
 
 TEST_F(SceneDataTest, RegisteringTwiceAddsNothing) {
     const std::size_t fields = world.types.Find("Button")->fields.size();
-    ui::RegisterUi(world.types);
     ui::Install(world);
     EXPECT_EQ(world.types.Find("Button")->fields.size(), fields);
 }

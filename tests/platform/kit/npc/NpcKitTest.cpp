@@ -1,4 +1,5 @@
 #include "NpcTestSupport.h"
+#include "platform/kit/KitTypes.h"
 #include "platform/kit/SpawnTrigger.h"
 #include "platform/kit/SquadSpawner.h"
 #include "platform/kit/WaypointRoute.h"
@@ -77,7 +78,7 @@ TEST_F(NpcKitTest, BadFieldValuesFailTheLoadNamingTheField) {
 
 TEST_F(NpcKitTest, RegisteringTwiceChangesNothing) {
     const std::size_t before = world.types.Names().size();
-    kit::RegisterNpcKit(world.types);
+    kit::RegisterTypes(world);
     EXPECT_EQ(world.types.Names().size(), before);
     for (const char* name : {"NpcBrain", "NpcRoster", "NpcHealth", "HitZone", "NpcGun", "SquadSpawner",
                              "WaypointRoute", "SpawnTrigger", "NpcOrderTrigger"})

@@ -16,10 +16,10 @@
 #include "platform/engine/Reflect.h"
 #include "platform/kit/Damage.h"
 #include "platform/kit/HitZone.h"
+#include "platform/kit/KitTypes.h"
 #include "platform/kit/NpcBrain.h"
 #include "platform/kit/NpcGun.h"
 #include "platform/kit/NpcHealth.h"
-#include "platform/kit/NpcKit.h"
 #include "platform/kit/NpcPlayerTarget.h"
 #include "platform/kit/NpcRoster.h"
 #include "platform/physics/BoxCollider.h"
@@ -104,9 +104,7 @@ protected:
     KitNpcTest() {
         world.log.SetEcho(false);
         world.log.SetCapture(true);
-        physics::RegisterPhysicsTypes(world.types);
-        audio::Register(world);
-        kit::RegisterNpcKit(world.types);
+        kit::RegisterTypes(world);
         engine::RegisterComponent<TestBrain>(world.types, "TestBrain").Base<kit::NpcBrain>();
         engine::RegisterComponent<PlayerDouble>(world.types, "PlayerDouble");
     }

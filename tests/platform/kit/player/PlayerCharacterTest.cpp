@@ -52,7 +52,7 @@ TEST_F(PlayerCharacterTest, DiesOnceWhenDamageLeavesHitPointsBelowOne) {
     for (const Case& c : cases) {
         engine::World w;
         w.log.SetEcho(false);
-        kit::RegisterPlayerKit(w.types);
+        kit::RegisterTypes(w);
         auto* pc = w.CreateGameObject("FPS Player")->AddComponent<kit::PlayerCharacter>();
         Counter<kit::PlayerCharacter*> died;
         pc->Died.Add(&died, &Counter<kit::PlayerCharacter*>::On);

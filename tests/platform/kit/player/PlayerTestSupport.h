@@ -17,14 +17,13 @@
 #include "platform/kit/GunComponent.h"
 #include "platform/kit/HitZone.h"
 #include "platform/kit/InputLocks.h"
+#include "platform/kit/KitTypes.h"
 #include "platform/kit/LookController.h"
 #include "platform/kit/NpcBrain.h"
 #include "platform/kit/NpcHealth.h"
-#include "platform/kit/NpcKit.h"
 #include "platform/kit/OriginShifter.h"
 #include "platform/kit/PlayerArsenal.h"
 #include "platform/kit/PlayerCharacter.h"
-#include "platform/kit/PlayerKit.h"
 #include "platform/kit/PlayerMover.h"
 #include "platform/kit/SightsZoom.h"
 #include "platform/kit/TouchButtons.h"
@@ -88,10 +87,7 @@ protected:
     PlayerKitTest() {
         world.log.SetEcho(false);
         world.log.SetCapture(true);
-        physics::RegisterPhysicsTypes(world.types);
-        audio::Register(world);
-        kit::RegisterNpcKit(world.types);
-        kit::RegisterPlayerKit(world.types);
+        kit::RegisterTypes(world);
         engine::RegisterComponent<FakeButtons>(world.types, "FakeButtons");
         engine::RegisterComponent<Owner>(world.types, "Owner");
     }

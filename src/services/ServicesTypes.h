@@ -1,0 +1,13 @@
+#pragma once
+
+namespace engine {
+class World;
+}
+
+namespace services {
+
+/// Registers the game services for scene data: AdsManager, RewardedAdButton, CrossPromotion and
+/// NotificationsManager, after the widget, animation and state types. A second call adds nothing.
+void RegisterTypes(engine::World& world);
+
+}  // namespace services
