@@ -6,6 +6,7 @@
 #include <string_view>
 
 namespace engine {
+class TypeRegistry;  // for the Register functions of the module's types
 class World;
 }
 
