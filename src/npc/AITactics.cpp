@@ -114,7 +114,16 @@ bool AI::IsMate(const AI& other) const {
         !other.IsAlive() || !other.gameObject().IsActiveInHierarchy())
         return false;
     if (SpawnerComponent || other.SpawnerComponent) return SpawnerComponent.Get() == other.SpawnerComponent.Get();
-    return kit::SpawnTrigger::WaveOf(world(), gameObject()) == kit::SpawnTrigger::WaveOf(world(), other.gameObject());
+    return Wave() == other.Wave();
+}
+
+const kit::SpawnTrigger* AI::Wave() const {
+    // A wave's list is scene data: looked up once, not on every alert and squad count.
+    if (!waveKnown) {
+        waveKnown = true;
+        waveCache = kit::SpawnTrigger::WaveOf(world(), gameObject());
+    }
+    return waveCache.Get();
 }
 
 int AI::EngagedSquadSize() const {
