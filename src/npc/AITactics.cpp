@@ -212,7 +212,8 @@ bool AI::Alert(math::Vector3 position) {
 
 AI::TacticMove AI::TacticalStep(float distance) {
     engine::GameObject* body = PlayerBody();
-    if (!tactics || !body || !(TargetIsPlayerBody() || TargetIsLeanPoint())) return TacticMove::Fight;
+    // A hunter runs straight at the player whatever his settings.
+    if (!tactics || huntPlayer || !body || !(TargetIsPlayerBody() || TargetIsLeanPoint())) return TacticMove::Fight;
     engine::World& w = world();
     const float now = w.time.Now();
     const math::Vector3 here = transform().Position();
@@ -338,7 +339,8 @@ AI::TacticMove AI::TacticalStep(float distance) {
 }
 
 AI::TacticMove AI::TacticalSearch() {
-    if (!tactics || !hasLastKnown || !(TargetIsPlayerBody() || TargetIsLeanPoint())) return TacticMove::Fight;
+    if (!tactics || huntPlayer || !hasLastKnown || !(TargetIsPlayerBody() || TargetIsLeanPoint()))
+        return TacticMove::Fight;
     const float now = world().time.Now();
     if (tactic != Tactic::Search && tactic != Tactic::LookAround) {
         tactic = Tactic::Search;
