@@ -35,8 +35,9 @@ SessionFigures PlaySession(bool storePolicies, std::uint64_t seed) {
     sdk.SetConsent(false);
     services::AdsManager::Register(world.types);
     engine::GameObject* go = world.CreateGameObject("Ads");
-    auto* manager = go->AddComponent<services::AdsManager>();
-    (void)manager;
+    go->SetActive(false);  // the key is set before the manager wakes and initialises the SDK
+    go->AddComponent<services::AdsManager>()->appKey = "bench";
+    go->SetActive(true);
 
     SessionFigures f;
     double lastClose = -1.0;
@@ -75,7 +76,7 @@ void Sessions(benchmark::State& state, bool storePolicies) {
     state.counters["shown_median"] = shown[shown.size() / 2];
     state.counters["shown_p10"] = shown[shown.size() / 10];
     state.counters["chances"] = 60;
-    state.counters["shortest_gap_s"] = shortest;
+    state.counters["shortest_gap_s"] = shortest < 1e29 ? shortest : -1.0;  // -1: never two in a session
     std::printf("%s: interstitials per session median %d (10th percentile %d) of 60 chances; shortest gap %.1f s\n",
                 storePolicies ? "store policies" : "bare network", shown[shown.size() / 2], shown[shown.size() / 10],
                 shortest);
