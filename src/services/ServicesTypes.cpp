@@ -1,5 +1,6 @@
 #include "services/ServicesTypes.h"
 
+#include "platform/ads/AdsTypes.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/engine/Registration.h"
 #include "platform/engine/World.h"
@@ -14,6 +15,7 @@ namespace services {
 
 void RegisterTypes(engine::World& world) {
     if (!engine::FirstRegistration(world, "services")) return;
+    ads::RegisterTypes(world);
     anim::RegisterTypes(world);
     ui::RegisterTypes(world);
     state::RegisterTypes(world);

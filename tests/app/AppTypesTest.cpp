@@ -10,6 +10,7 @@
 #include "menus/overlay/OverlayTypes.h"
 #include "mission/MissionTypes.h"
 #include "npc/NpcTypes.h"
+#include "platform/ads/AdsTypes.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
@@ -40,7 +41,7 @@ struct Module {
 };
 
 const Module kModules[] = {
-    {"physics", physics::RegisterTypes},  {"nav", nav::RegisterTypes},
+    {"physics", physics::RegisterTypes},  {"nav", nav::RegisterTypes}, {"ads", ads::RegisterTypes},
     {"anim", anim::RegisterTypes},        {"audio", audio::RegisterTypes},
     {"ui", ui::RegisterTypes},            {"render", render::RegisterTypes},
     {"kit", kit::RegisterTypes},          {"state", state::RegisterTypes},
