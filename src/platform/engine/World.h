@@ -206,10 +206,29 @@ private:
         std::string name;
         int index = -1;
     };
+    /// Components sorted by (order, seq), nullptr marking a removed slot, and those added while a
+    /// loop over the list may be running.
+    struct OrderedList {
+        std::vector<Component*> items;
+        std::vector<Component*> pending;
+        std::size_t holes = 0;
+    };
 
     void RunHooks(FramePhase phase);
     void RunPendingStarts();
-    void MergePendingOrdered();
+    /// Takes out the removed slots and sorts the pending components in.
+    void Merge(OrderedList& list, std::uint8_t unusedBit);
+    void Unlist(OrderedList& list, Component& c, std::uint8_t unusedBit);
+    /// Calls `phase` on every runnable component of `list`, dropping those whose type has no such
+    /// method of its own.
+    void RunPhase(OrderedList& list, void (Component::*phase)(), std::uint8_t unusedBit);
+    // Each lifecycle step, written once: OnEnable when due, the queue for Start, OnDisable when due.
+    void DeliverEnable(Component& c);
+    void QueueStart(Component& c);
+    void DeliverDisable(Component& c);
+    static void SetRunnable(Component& c);
+    GameObject* Spawn(const Template* tpl, GameObject* parent, const math::Vector3* position,
+                      const math::Quaternion* rotation);
     void ActivateTree(GameObject& go);
     /// Marks every object of these trees active, then wakes them one by one in depth-first order.
     void ActivateTrees(const std::vector<GameObject*>& tops);
@@ -236,8 +255,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> deadObjects;
     std::vector<GameObject*> ownersWithDeadComponents;
     bool applicationPaused = false;
-    std::vector<Component*> ordered;         // sorted by (order, seq); nullptr marks a removed slot
-    std::vector<Component*> pendingOrdered;  // added while a loop over `ordered` may be running
+    OrderedList ordered;  // every component (application pause)
+    // Per phase, only the components whose type has that method.
+    OrderedList updates, lateUpdates, guis;
     std::vector<Component*> startQueue;
     std::vector<std::shared_ptr<ObjectHandle>> deferredDestroys;
     std::uint64_t nextComponentSeq = 1;
