@@ -244,6 +244,7 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> c, const 
     raw->order = raw->ExecutionOrder();
     raw->seq = nextComponentSeq++;
     go.components.push_back(std::move(c));
+    ++hierarchyVersion;
     for (OrderedList* list : {&ordered, &updates, &lateUpdates, &guis}) list->pending.push_back(raw);
     if (go.activeInHierarchy) {
         raw->awoken = true;
@@ -259,6 +260,7 @@ void World::ActivateTree(GameObject& go) { ActivateTrees({&go}); }
 void World::ActivateTrees(const std::vector<GameObject*>& tops) {
     // The whole of what comes alive is active before any of it wakes, so an Awake or OnEnable can
     // find the objects of the same activation (a scene's other objects, its own children).
+    ++hierarchyVersion;
     std::vector<GameObject*> order;
     std::vector<GameObject*> stack;
     for (GameObject* top : tops) {
@@ -305,6 +307,7 @@ void World::WakeComponents(GameObject& go) {
 
 void World::DeactivateTree(GameObject& go) {
     go.activeInHierarchy = false;
+    ++hierarchyVersion;
     for (const auto& c : go.components) c->runnable = false;
     for (std::size_t i = 0; i < go.components.size(); ++i) {
         Component* c = go.components[i].get();
@@ -348,6 +351,7 @@ bool World::Reparent(GameObject& go, GameObject* newParent, bool worldPositionSt
     const bool wasActive = go.activeInHierarchy;
     DetachFromParent(go);
     go.tr.Touch();
+    ++hierarchyVersion;
     Scene* newScene = newParent ? newParent->scene : (go.scene ? go.scene : activeScene.get());
     if (newParent) {
         go.tr.parent = &newParent->tr;
@@ -392,6 +396,7 @@ void World::DontDestroyOnLoad(GameObject* go) {
     GameObject& root = go->tr.Root().owner;
     if (root.scene == &persistentScene) return;
     DetachFromParent(root);
+    ++hierarchyVersion;
     persistentScene.roots.push_back(&root);
     SetSceneRecursive(root, &persistentScene);
 }
@@ -451,6 +456,7 @@ void World::DestroyImmediate(Object* target) {
     auto* go = dynamic_cast<GameObject*>(target);
     if (!go) return;  // assets belong to the resource loader
     go->pendingDestroy = true;
+    ++hierarchyVersion;
     if (go->activeInHierarchy) DeactivateTree(*go);
     DestroyTree(*go);
     DetachFromParent(*go);
@@ -489,6 +495,7 @@ void World::DestroyTree(GameObject& go) {
 void World::DestroyComponentNow(Component& c) {
     DeliverDisable(c);
     if (c.IsDestroyed()) return;
+    ++hierarchyVersion;
     scheduler.StopAll(c);
     if (c.awoken) c.OnDestroy();
     RemoveFromOrdered(c);

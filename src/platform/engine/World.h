@@ -116,6 +116,9 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
+    /// Changes whenever an object becomes active or inactive, moves in the hierarchy or is destroyed, or
+    /// a component is added or destroyed: a search of the scene made earlier still holds while it stays.
+    std::uint64_t HierarchyVersion() const { return hierarchyVersion; }
     /// Calls `fn` for every object of the running scene and then of the persistent scene, depth first.
     void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = true) const;
 
@@ -261,6 +264,7 @@ private:
     std::vector<Component*> startQueue;
     std::vector<std::shared_ptr<ObjectHandle>> deferredDestroys;
     std::uint64_t nextComponentSeq = 1;
+    std::uint64_t hierarchyVersion = 0;
     std::vector<Component*>* startBatch = nullptr;  // the batch RunPendingStarts is walking
 
     std::unique_ptr<Scene> activeScene;
