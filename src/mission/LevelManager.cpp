@@ -1,6 +1,7 @@
 #include "mission/LevelManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -14,8 +15,10 @@
 #include "platform/kit/InputLocks.h"
 #include "platform/kit/LookController.h"
 #include "platform/kit/NpcBrain.h"
+#include "platform/kit/NpcRoster.h"
 #include "platform/kit/PlayerArsenal.h"
 #include "platform/kit/PlayerCharacter.h"
+#include "platform/kit/SightsZoom.h"
 #include "platform/kit/SpawnTrigger.h"
 #include "player/PlayerAutoMovement.h"
 #include "player/SceneLookup.h"
@@ -23,6 +26,7 @@
 #include "state/LevelLoader.h"
 #include "state/LevelsInfo.h"
 #include "state/Prefs.h"
+#include "platform/ui/Text.h"
 #include "state/WeaponsInfo.h"
 
 namespace mission {
@@ -290,6 +294,29 @@ void LevelManager::SetAimSensi() {
     }
     look->touchSensitivity = prefs->AimSensitivity();
     look->ReinitSensitivity();
+    // The player's other look settings come with the sensitivity.
+    look->invertY = prefs->IsLookInverted();
+    if (kit::SightsZoom* sights = player->GetComponent<kit::SightsZoom>())
+        sights->SetDefaultFov(float(prefs->FieldOfView()));
+}
+
+void LevelManager::ApplyDifficulty() {
+    if (const state::Prefs* prefs = state::Prefs::Instance()) difficulty = prefs->GetDifficulty();
+    const state::DifficultyScale s = state::ScaleOf(difficulty);
+    if (kit::NpcRoster* roster = kit::NpcRoster::Find(world())) {
+        roster->inaccuracyScale = s.inaccuracy;
+        roster->reactionScale = s.reaction;
+        roster->playerDamageScale = s.damageToPlayer;
+    }
+}
+
+void LevelManager::NameDifficulty(engine::GameObject& screen) const {
+    const engine::Transform* t = screen.transform().Find("Panel/DifficultyTxt");
+    ui::Text* text = t ? t->gameObject().GetComponent<ui::Text>() : nullptr;
+    if (!text) return;
+    std::string name = state::NameOf(difficulty);
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    text->text = "DIFFICULTY: " + name;
 }
 
 void LevelManager::SetupWeapon() {
@@ -336,6 +363,8 @@ void LevelManager::OnNPCDied(kit::NpcBrain*, const engine::EventArgs&) {
     if (currentWaveEnemiesKilled != wave->WaveSize()) return;
     world().log.Line("Wave #" + std::to_string(waveCounter) + " cleared");
     if (waveCounter < int(spawnTriggers.size()) - 1) {
+        const float heal = state::ScaleOf(difficulty).healBetweenWaves;
+        if (kit::PlayerCharacter* pc = player.Get(); pc && heal > 0.0f && pc->HitPoints() > 0.0f) pc->HealPlayer(heal);
         ++waveCounter;
         currentWaveEnemiesKilled = 0;
         if (player::PlayerAutoMovement* walk = playerMovementController.Get())
