@@ -4,6 +4,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -64,42 +65,52 @@ void BM_SphereCastAllThroughColliders(benchmark::State& state) {
         benchmark::DoNotOptimize(found.data());
     }
     const int reps = 5000;
-    const double ours = bench::MeanNs(reps, [&] {
+    auto ourSweep = [&] {
         std::vector<physics::RaycastHit> found = physics.SphereCastAll(origin, radius, direction, length);
         benchmark::DoNotOptimize(found.data());
-    });
-    // The body-level scene alone, and the transform check alone, to show where our cost goes.
-    const double sceneOnly = bench::MeanNs(reps, [&] {
+    };
+    // The body-level scene alone, and the full collider check alone, to show where our cost goes.
+    auto sceneSweep = [&] {
         auto found = physics.Scene().SphereCastAll(origin, radius, direction, length, physics::kAllLayers);
         benchmark::DoNotOptimize(found.data());
-    });
-    const double sync = bench::MeanNs(reps / 10, [&] { physics.SyncTransforms(); });
+    };
     int turn = 0;
-    const double withMoves = bench::MeanNs(reps, [&] {
+    auto movedSweep = [&] {
         ++turn;
         for (std::size_t k = boxes.size() - 10; k < boxes.size(); ++k)
             boxes[k]->transform().SetLocalEulerAngles({0, float(turn % 90), 0});
-        std::vector<physics::RaycastHit> found = physics.SphereCastAll(origin, radius, direction, length);
-        benchmark::DoNotOptimize(found.data());
-    });
+        ourSweep();
+    };
 
     btCollisionWorld& bare = physics.Scene().CollisionWorld();
     btSphereShape sphere(radius);
     const btTransform from(btQuaternion::getIdentity(), btVector3(origin.x, origin.y, origin.z));
     const btTransform to(btQuaternion::getIdentity(), btVector3(origin.x + length * direction.x, origin.y,
                                                                 origin.z + length * direction.z));
-    long bareHits = 0;
-    const double bareNs = bench::MeanNs(reps, [&] {
+    long bareHits = 0, bareCalls = 0;
+    auto bareSweep = [&] {
         BareAllHits callback;
         callback.m_collisionFilterGroup = -1;
         bare.convexSweepTest(&sphere, from, to, callback);
         bareHits += callback.count;
+        ++bareCalls;
         benchmark::DoNotOptimize(bareHits);
-    });
+    };
+    // Alternating rounds, the least of each, so that the load of a shared machine falls on both sides.
+    double ours = 0, sceneOnly = 0, withMoves = 0, bareNs = 0;
+    for (int round = 0; round < 7; ++round) {
+        const double o = bench::MeanNs(reps / 7, ourSweep), b = bench::MeanNs(reps / 7, bareSweep);
+        const double sc = bench::MeanNs(reps / 7, sceneSweep), m = bench::MeanNs(reps / 7, movedSweep);
+        ours = round == 0 ? o : std::min(ours, o);
+        bareNs = round == 0 ? b : std::min(bareNs, b);
+        sceneOnly = round == 0 ? sc : std::min(sceneOnly, sc);
+        withMoves = round == 0 ? m : std::min(withMoves, m);
+    }
+    const double sync = bench::MeanNs(20, [&] { physics.SyncTransforms(); });
 
     bench::ReportRatio(state, ours, bareNs);
     state.counters["hits"] = double(hits);
-    state.counters["bare_hits"] = double(bareHits) / reps;
+    state.counters["bare_hits"] = double(bareHits) / double(bareCalls);
     state.counters["scene_only_ns"] = sceneOnly;
     state.counters["sync_all_ns"] = sync;
     state.counters["moved10_ratio"] = withMoves / bareNs;
