@@ -66,17 +66,10 @@ void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint
     settings::SettingsService::Install(world, dataDir + "/settings.db");
     // Headless: addresses, quits and sleep changes are recorded, never acted on. The window replaces it.
     device::Install(world, device::Backend::Recording);
-    nav::NavService::Install(world, [](engine::World& w, std::vector<float>& verts, std::vector<int>& tris) {
-        std::vector<math::Vector3> points;
-        physics::CollectLevelTriangles(w, kNavigationLayers, points, tris);
-        verts.reserve(verts.size() + points.size() * 3);
-        for (const math::Vector3& p : points) {
-            verts.push_back(p.x);
-            verts.push_back(p.y);
-            verts.push_back(p.z);
-        }
+    nav::NavService::Install(world, [](engine::World& w, nav::BakeInput& input) {
+        physics::CollectLevelTriangles(w, kNavigationLayers, input.vertices, input.indices);
         return true;  // no level colliders (a menu scene) is not a failure
-    });
+    }).SetMeshCache(dataDir + "/navmesh-cache");  // a level loaded before reads its mesh instead of baking
     physics::Physics::Of(world);
     // Reminders are due in wall-clock time on the device; the simulation never reads this clock.
     notifications::NotificationService::Install(world, std::make_shared<notifications::SystemClock>());
