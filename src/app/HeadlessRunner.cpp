@@ -101,37 +101,20 @@ int RunLevel(engine::World& world, state::LevelLoader& loader, int level, const 
     return 0;
 }
 
-/// Reads a recording to replay and checks that this game and content can play it; prints why not.
-std::optional<Recording> LoadReplay(const Options& options) {
-    ReadResult read = ReadRecording(options.replay);
-    if (!read.recording) {
-        std::fprintf(stderr, "mission-fps: %s\n", read.error.c_str());
-        return std::nullopt;
-    }
-    if (const std::string why = ReplayRefusal(*read.recording, options.replay, options.contentDir); !why.empty()) {
-        std::fprintf(stderr, "mission-fps: %s\n", why.c_str());
-        return std::nullopt;
-    }
-    return read.recording;
-}
-
 }  // namespace
 
 int RunHeadless(const Options& given) {
     Options options = given;
-    std::optional<Recording> replay;
-    std::unique_ptr<ReplaySaveFolder> scratch;
+    std::optional<PreparedReplay> prepared;
+    const Recording* replay = nullptr;
+    std::string error;
     if (!options.replay.empty()) {
-        replay = LoadReplay(options);
-        if (!replay) return 2;
-        std::string error;
-        scratch = ReplaySaveFolder::Make(replay->save, error);
-        if (!scratch) {
+        prepared = PrepareReplay(options, error);
+        if (!prepared) {
             std::fprintf(stderr, "mission-fps: %s\n", error.c_str());
-            return 1;
+            return 2;
         }
-        options.seed = replay->seed;
-        options.dataDir = scratch->Path();
+        replay = &prepared->recording;
         options.level.reset();
         if (replay->start.kind == RecordedStart::Kind::Level) options.level = replay->start.number;
     }
@@ -148,14 +131,13 @@ int RunHeadless(const Options& given) {
 
     RunTape::Setup setup;
     setup.recordPath = options.record;
-    setup.replay = replay ? &*replay : nullptr;
+    setup.replay = replay;
     setup.replayPath = options.replay;
     setup.printHashes = options.hash;
-    setup.report = replay.has_value();  // the autopilot's run has its own reporters
+    setup.report = replay != nullptr;  // the autopilot's run has its own reporters
     setup.contentDir = options.contentDir;
     setup.seed = options.seed;
     if (options.level) setup.start = {RecordedStart::Kind::Level, *options.level};
-    std::string error;
     std::unique_ptr<RunTape> tape = RunTape::Open(world, setup, error);
     if (!tape) {
         std::fprintf(stderr, "mission-fps: %s\n", error.c_str());
@@ -179,7 +161,7 @@ int RunHeadless(const Options& given) {
             std::fprintf(stderr, "mission-fps: this content has no levels\n");
             return 2;
         }
-        rc = RunScene(world, world.BuildList().front(), options, *tape, setup.replay);
+        rc = RunScene(world, world.BuildList().front(), options, *tape, replay);
     } else if (!options.level && replay) {
         // A run from the main menu (the tour, or a person in the window): the recording presses the buttons.
         std::printf("done: %lld frames\n", ReplayFrames(world, *tape, options));

@@ -33,6 +33,22 @@ std::string ReplayRefusal(const Recording& r, const std::string& path, const std
     return {};
 }
 
+std::optional<PreparedReplay> PrepareReplay(Options& options, std::string& error) {
+    ReadResult read = ReadRecording(options.replay);
+    if (!read.recording) {
+        error = read.error;
+        return std::nullopt;
+    }
+    error = ReplayRefusal(*read.recording, options.replay, options.contentDir);
+    if (!error.empty()) return std::nullopt;
+    PreparedReplay prepared{std::move(*read.recording), nullptr};
+    prepared.save = ReplaySaveFolder::Make(prepared.recording.save, error);
+    if (!prepared.save) return std::nullopt;
+    options.seed = prepared.recording.seed;
+    options.dataDir = prepared.save->Path();
+    return prepared;
+}
+
 RunTape::RunTape(engine::World& w, const Setup& s) : world(w), setup(s), replay(s.replay) {}
 
 std::unique_ptr<RunTape> RunTape::Open(engine::World& world, const Setup& setup, std::string& error) {
@@ -45,7 +61,10 @@ std::unique_ptr<RunTape> RunTape::Open(engine::World& world, const Setup& setup,
         header.seed = setup.seed;
         header.start = setup.start;
         header.step = world.FixedStep();
-        if (auto* s = world.GetService<settings::SettingsService>()) header.save = s->Store().Entries();
+        if (setup.save)
+            header.save = *setup.save;
+        else if (auto* s = world.GetService<settings::SettingsService>())
+            header.save = s->Store().Entries();
         t->writer = RecordingWriter::Open(setup.recordPath, header, error);
         if (!t->writer) return nullptr;
         world.input.tap.SetSink([t](const engine::TappedInput& in) { t->OnInput(in); });

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Recording.h"
 #include "app/StateHash.h"
 #include "platform/engine/Engine.h"
@@ -20,6 +21,20 @@ class MissionReporter;
 
 /// Why a recording cannot be played on this game and content, or empty when it can.
 std::string ReplayRefusal(const Recording& recording, const std::string& recordingPath, const std::string& contentDir);
+
+class ReplaySaveFolder;
+
+/// What a `--replay` run plays: the recording, and a scratch folder holding the saved progress it
+/// began with.
+struct PreparedReplay {
+    Recording recording;
+    std::unique_ptr<ReplaySaveFolder> save;
+};
+
+/// Reads the recording named by `options.replay`, checks that this game and content can play it,
+/// makes its save folder and points `options` at the recording's seed and that folder. Nullopt, with
+/// one line in `error`, when the file is bad, refused or the folder cannot be made.
+std::optional<PreparedReplay> PrepareReplay(Options& options, std::string& error);
 
 /// The record, replay and state-hash side of one run (`--record`, `--replay`, `--hash`), beside
 /// whatever plays it (the autopilot and the tour headless, a person in the window, or the recording).
@@ -48,6 +63,9 @@ public:
         RecordedStart start;                  // recording: where the run begins
         std::string contentDir;               // recording: the content it plays
         std::uint64_t seed = 1;               // recording: the seed
+        /// Recording: the saved progress the run began with, when taken before `Open` (the store's
+        /// at `Open` otherwise).
+        std::optional<std::vector<settings::Entry>> save;
         std::FILE* out = stdout;              // transcript
         std::FILE* notes = stderr;            // the tape's own messages (written file, replay verdict)
     };

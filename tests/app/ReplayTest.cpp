@@ -9,9 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "app/AppTypes.h"
 #include "app/CommandLine.h"
+#include "app/Platform.h"
 #include "app/Recording.h"
+#include "mission/Controls.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
+#include "platform/ui/EventSystem.h"
+#include "state/LevelLoader.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -193,6 +199,47 @@ TEST(Replay, TheReplayTakesSeedAndLevelFromItsRecordingAndRecordsNothing) {
     ASSERT_TRUE(ok.options) << ok.output;
     EXPECT_EQ(ok.options->replay, "a.rec");
     EXPECT_TRUE(ok.options->hash);
+}
+
+// ---------------------------------------------------------------- the entry points
+
+TEST(InputTap, AButtonPressedOnScreenIsHeardOnceAsThePointerAndACallFromOutsideAsATouch) {
+    testsupport::TempDir dir("input-tap");
+    engine::World world;
+    world.log.SetEcho(false);
+    app::RegisterAllTypes(world);
+    world.SetContentRoot(MFPS_SOURCE_DIR "/content");
+    app::InstallPlatform(world, dir.File("data"), 7);
+    ASSERT_TRUE(world.LoadSceneNow(0)) << world.LastLoadError();
+    const state::LevelLoader* loader = state::LevelLoader::Instance();
+    ASSERT_TRUE(loader);
+    ASSERT_TRUE(world.LoadSceneNow(loader->firstLevelIndex)) << world.LastLoadError();
+    world.RunSeconds(3.0);  // the start cover lifts; the briefing comes up
+    ui::EventSystem& es = ui::EventSystem::Of(world);
+    es.ClickPath("/Popup/Panel/PositiveBtn");
+    world.RunFrames(5);
+    auto* controls = world.FindObjectOfType<mission::Controls>();
+    ASSERT_TRUE(controls);
+
+    std::vector<std::string> heard;
+    world.input.tap.SetSink([&](const engine::TappedInput& in) {
+        heard.push_back(std::to_string(world.time.FrameCount()) + " " + app::InputText(in));
+    });
+    const std::string frame = std::to_string(world.time.FrameCount());
+    es.PressPath("/Controls/FireBtn", 3);
+    world.input.Press(engine::Key::R);
+    world.Step();
+    EXPECT_TRUE(controls->FireBtnHeld()) << "the press reached the button's bound method";
+    EXPECT_EQ(heard, (std::vector<std::string>{frame + " pointer press 3 /Controls/FireBtn", frame + " key down R"}))
+        << "the bound method the dispatch called is not input of its own";
+
+    heard.clear();
+    const std::string later = std::to_string(world.time.FrameCount());
+    controls->ReloadBtn_OnPinterDown();
+    controls->ReloadBtn_OnPointerUp();
+    EXPECT_EQ(heard, (std::vector<std::string>{later + " touch reload-down " + controls->gameObject().Path(),
+                                               later + " touch reload-up " + controls->gameObject().Path()}));
+    world.input.tap.SetSink({});
 }
 
 // ---------------------------------------------------------------- the file

@@ -26,23 +26,23 @@ int RunWindowed(engine::World& world, const WindowedOptions& options) {
 
     if (options.debugDraw) world.debugDraw.SetEnabled(true);
     frontend.SetWatchShots(options.watchShots);
+    frontend.SetInputToGame(options.windowInput);
     const bool capture = options.frames > 0;
     const double frequency = double(SDL_GetPerformanceFrequency());
     std::uint64_t last = SDL_GetPerformanceCounter();
     for (int frame = 0; !capture || frame < options.frames; ++frame) {
         if (!frontend.PumpEvents(world)) break;
         const LookDelta look = frontend.TakeLookDelta();
-        if (!look.IsZero())
+        if (!look.IsZero() && options.windowInput)
             for (kit::InputLocks* locks : world.FindObjectsOfType<kit::InputLocks>())
                 if (locks->IsActiveAndEnabled()) locks->FeedLook(look.x, look.y);
 
         const std::uint64_t now = SDL_GetPerformanceCounter();
         const double real = double(now - last) / frequency;
         last = now;
-        if (capture)
-            world.Step();
-        else
-            world.Step(real);
+        double seconds = capture ? world.FixedStep() : real;
+        if (options.beforeStep && !options.beforeStep(seconds)) break;
+        world.Step(seconds);
         frontend.Draw(world);
 
         if (!capture) {
