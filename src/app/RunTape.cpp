@@ -68,6 +68,9 @@ std::unique_ptr<RunTape> RunTape::Open(engine::World& world, const Setup& setup,
         t->writer = RecordingWriter::Open(setup.recordPath, header, error);
         if (!t->writer) return nullptr;
         world.input.tap.SetSink([t](const engine::TappedInput& in) { t->OnInput(in); });
+        // The screen the run starts on, so that a replay on another (a window's) lays out the same.
+        const ui::EventSystem& es = ui::EventSystem::Of(world);
+        t->OnInput({Source::Screen, 0, 0, float(es.ScreenWidth()), float(es.ScreenHeight()), {}, false});
     }
     if (setup.replay) world.SetFixedStep(setup.replay->step);
     t->endHook = world.AddFrameHook(engine::FramePhase::EndOfFrame,

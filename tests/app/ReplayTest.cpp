@@ -83,6 +83,22 @@ TEST(Replay, EveryShippedLevelPlayedByTheAutopilotReplaysToTheSameTranscriptAndH
     EXPECT_GE(levels, 5);
 }
 
+TEST(Replay, ARunPlayedByHandInTheRealWindowReplaysHeadlessToItsHashes) {
+    // Made by scripts/record-window-replay: play-window clicked, dragged and typed in the window of
+    // level 1 under a virtual display, with --record; it ends by leaving the game from the main menu.
+    const std::string rec = MFPS_SOURCE_DIR "/tests/fixtures/replays/window-level1.rec";
+    const std::string text = Slurp(rec);
+    for (const char* what : {" frame-time ", " key down ", " pointer down 0 ", " pointer move 0 ", " look ", " screen 1280 720"})
+        EXPECT_NE(text.find(what), std::string::npos) << "a window run by hand has '" << what << "'";
+    testsupport::TempDir dir("replay-window");
+    const GameRun replayed = Game(dir, "play --headless --replay '" + rec + "'");
+    EXPECT_EQ(replayed.rc, 0) << replayed.err
+                              << "\nIf the rules or content changed on purpose, record it again with "
+                                 "scripts/record-window-replay and say why in the commit.";
+    EXPECT_NE(replayed.err.find("the game matches the recording"), std::string::npos) << replayed.err;
+    EXPECT_NE(replayed.out.find("mission Level1"), std::string::npos) << replayed.out;
+}
+
 TEST(Replay, TheTourThroughTheMenusReplaysToTheSameHashesWithoutItsPilot) {
     testsupport::TempDir dir("replay-tour");
     const std::string rec = dir.File("tour.rec");
