@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build play test bench test-asan screenshots clean
+.PHONY: all deps configure build play test bench test-asan screenshots transcripts clean
 
 all: build
 
@@ -33,8 +33,21 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# Each fuzz harness for FUZZ_SECONDS (default 60) under ASan and UBSan; see scripts/fuzz.
+fuzz: deps
+	JOBS=$(JOBS) scripts/fuzz
+
+# The saved progress against kills and full disks: TRIALS (default 1000) random kills, a kill at
+# every file system call of a first run, and a full disk; see scripts/durability.
+durability: build
+	BUILD=$(BUILD) scripts/durability
+
 screenshots: build
 	BUILD=$(BUILD) scripts/screenshots $(TOPICS)
 
+# Records tests/transcripts/ again (after a change of rules or content; say why in the commit).
+transcripts: build
+	BUILD=$(BUILD) scripts/record-transcripts
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

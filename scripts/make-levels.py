@@ -130,7 +130,7 @@ WALL_CLEARANCE = 1.0
 
 MISSION_TEXTS = {
     "startingInfoHeading": "MISSION BRIEFING",
-    "startingInfoMsg": "You are moved from cover to cover.\nDrag to aim and hold FIRE to shoot.\n"
+    "startingInfoMsg": "You are moved from cover to cover.\nDrag to aim and tap FIRE to shoot.\n"
                        "Clear every wave of soldiers: headshots pay a bonus.",
     "gameEndHeading": "ALL MISSIONS CLEAR",
     "gameEndMsg": "You cleared every mission.\nMore operations are on the way!",

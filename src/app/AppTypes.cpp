@@ -5,6 +5,7 @@
 #include "app/DemoWalker.h"
 #include "menus/common/AudioManager.h"
 #include "menus/overlay/LoadingScreenManager.h"
+#include "menus/overlay/ReminderToast.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/Audio.h"
 #include "menus/MenuTypes.h"
@@ -62,6 +63,7 @@ void RegisterAllTypes(engine::World& world) {
     state::Prefs::Register(types);
     state::LevelLoader::Register(types);
     menus::LoadingScreenManager::Register(types);
+    menus::ReminderToast::Register(types);
     menus::AudioManager::Register(types);
     services::AdsManager::Register(types);
     VantrelSDK::Ads::RewardedAdButton::Register(types);

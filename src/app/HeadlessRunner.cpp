@@ -214,7 +214,9 @@ int RunValidate(const Options& options) {
     // The rules are checked only on content that loads: otherwise the loading errors say it all.
     if (offences == 0) {
         world.log.SetCapture(true);
-        for (const std::string& line : CheckContentRules(world)) report(line);
+        std::vector<std::string> warnings;
+        for (const std::string& line : CheckContentRules(world, &warnings)) report(line);
+        for (const std::string& line : warnings) std::printf("warning: %s\n", line.c_str());
     }
     if (offences == 0) {
         std::printf("%s: content is valid (%zu scenes)\n", options.validateDir.c_str(), world.BuildList().size());

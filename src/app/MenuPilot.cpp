@@ -1,5 +1,6 @@
 #include "app/MenuPilot.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "player/PlayerAutoMovement.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "state/LevelLoader.h"
 #include "state/Prefs.h"
@@ -30,6 +32,7 @@ namespace {
 // Where the widgets are in the shipped scenes and templates.
 constexpr const char* kMainPlay = "/Canvas/PlayBtn";
 
+constexpr const char* kSelectionStrip = "/Canvas/LevelsScroll";
 constexpr const char* kSelectionTile = "/Canvas/LevelsScroll/Content/Level";  // + level number
 constexpr const char* kSelectionPlay = "/Canvas/PlayBtn";
 constexpr const char* kSelectionWeapons = "/Canvas/WeaponsBtn";
@@ -187,6 +190,37 @@ MenuPilot::Act MenuPilot::Tap(const std::string& path, std::function<std::string
     return Act::Pressed;
 }
 
+std::optional<MenuPilot::Act> MenuPilot::ScrollTo(const std::string& tile, const std::string& number) {
+    engine::GameObject* stripObject = world().Find(kSelectionStrip);
+    const ui::ScrollRect* strip = stripObject ? stripObject->GetComponent<ui::ScrollRect>() : nullptr;
+    ui::EventSystem& es = ui::EventSystem::Of(world());
+    const std::optional<math::Vector2> centre = es.ScreenCenterOf(tile);
+    if (!strip || !centre) return std::nullopt;
+    const ui::Rect view = strip->ViewRect();
+    if (centre->x >= view.x && centre->x <= view.x + view.width) return std::nullopt;
+
+    if (scrollDrags >= kMaxDrags) {
+        Stop(Status::Stuck, "stuck on " + sceneName + ": " + std::to_string(scrollDrags) +
+                                " drags of the level strip did not bring level " + number + " into view");
+        return Act::Finished;
+    }
+    if (scrollDrags == 0) Line("level selection: scroll to level " + number);
+    ++scrollDrags;
+    // One stroke from the middle of the strip, at most most of its width: the tile moves towards
+    // the middle, and the next frame looks again.
+    const math::Vector2 from{view.x + view.width * 0.5f, view.y + view.height * 0.5f};
+    const float reach = view.width * 0.4f;
+    const float shift = std::clamp(from.x - centre->x, -reach, reach);
+    const float threshold = es.DragThreshold() + 1.0f;
+    es.PointerDown(from);
+    es.PointerMove({from.x + (shift < 0.0f ? -threshold : threshold), from.y});
+    es.PointerMove({from.x + shift, from.y});
+    es.PointerUp({from.x + shift, from.y});
+    settleUntil = world().time.FrameCount() + kSettleFrames;
+    waitingSince = Now();
+    return Act::Pressed;
+}
+
 // ---- one frame ----
 
 void MenuPilot::ObserveScene() {
@@ -206,6 +240,7 @@ void MenuPilot::ObserveScene() {
     lastTapPath.clear();
     sameTaps = 0;
     tileTapped = false;
+    scrollDrags = 0;
     shopLinePrinted = false;
 }
 
@@ -270,6 +305,7 @@ MenuPilot::Act MenuPilot::LevelSelection() {
     const std::string tile = kSelectionTile + std::to_string(furthest + 1);
     const std::string number = std::to_string(furthest + 1);
     if (!tileTapped) {
+        if (const std::optional<Act> scrolled = ScrollTo(tile, number)) return *scrolled;
         const Act a = Tap(tile, [this, furthest, number] {
             const auto* screen = world().FindObjectOfType<menus::LevelSelection>();
             if (screen && screen->selectedLvlIdx != furthest) {

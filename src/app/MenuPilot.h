@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -89,6 +90,8 @@ public:
     static constexpr int kSettleFrames = 2;
     /// Taps on one widget in one scene before the pilot calls itself stuck.
     static constexpr int kMaxSameTaps = 3;
+    /// Drags of the level strip in one visit before the tour calls itself stuck.
+    static constexpr int kMaxDrags = 40;
 
 protected:
     void Update() override;
@@ -106,6 +109,9 @@ private:
     /// line printed for the step. Returns Pressed, or Waiting with `waitingFor` set.
     Act Tap(const std::string& path, std::function<std::string()> report);
     Act Wait(const std::string& what);
+    /// Drags the level strip, as a finger would, until the tile at `tile` lies inside its view;
+    /// nothing when it does already (or there is no strip).
+    std::optional<Act> ScrollTo(const std::string& tile, const std::string& number);
 
     void ObserveScene();
     Act MainMenu();
@@ -141,6 +147,7 @@ private:
     bool givingUp = false;
     bool retrying = false;    // Retry pressed on the failed screen
     bool tileTapped = false;  // in this visit of level selection
+    int scrollDrags = 0;      // drags of the level strip in this visit
     bool shopLinePrinted = false;
 
     // The running attempt.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "menus/overlay/ReminderToast.h"
 #include "platform/ads/AdSdk.h"
 #include "platform/device/Install.h"
 #include "platform/engine/Engine.h"
@@ -33,6 +34,8 @@ void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint
     physics::Physics::Of(world);
     // Reminders are due in wall-clock time on the device; the simulation never reads this clock.
     notifications::NotificationService::Install(world, std::make_shared<notifications::SystemClock>());
+    // A due reminder shows on the desktop when it has a notification service, else in the game.
+    menus::InstallReminderPresenter(world);
     ads::NetworkSettings net;
     net.seed = seed;
     ads::AdSdk::Install(world, net);

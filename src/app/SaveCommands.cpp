@@ -21,9 +21,11 @@ namespace {
 
 constexpr const char* kManagersTemplate = "templates/Managers";
 
-/// A world with the game's types, the content, the store (when its file exists or `create`), and
-/// the managers, so that reads go through the same code as in the game.
-std::unique_ptr<engine::World> OpenSaveWorld(const Options& o, bool create, bool& ok) {
+/// A world with the game's types, the content, the store opened to look only (when its file
+/// exists), and the managers, so that reads go through the same code as in the game. Nothing on disk
+/// is created or changed, a damaged file included. `ok` is false, with a line on stderr, when the
+/// content cannot be used or the store exists but cannot be read.
+std::unique_ptr<engine::World> OpenSaveWorld(const Options& o, bool& ok) {
     auto world = std::make_unique<engine::World>();
     world->log.SetEcho(false);
     world->log.SetSink([](const engine::Log::Entry& e) {
@@ -33,7 +35,19 @@ std::unique_ptr<engine::World> OpenSaveWorld(const Options& o, bool create, bool
     world->SetContentRoot(o.contentDir);
     const std::string file = SettingsFile(o.dataDir);
     std::error_code ec;
-    if (create || std::filesystem::exists(file, ec)) settings::SettingsService::Install(*world, file);
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
+        auto store = settings::SettingsStore::OpenForReading(file, [](const std::string& line) {
+            std::fprintf(stderr, "mission-fps: %s\n", line.c_str());
+        });
+        const settings::OpenReport& report = store->Report();
+        if (report.state == settings::OpenState::MemoryOnly && !report.problem.empty()) {
+            std::fprintf(stderr, "mission-fps: nothing was changed%s\n",
+                         report.isDamaged ? "; the game sets the damaged file aside at its next start" : "");
+            ok = false;
+            return world;
+        }
+        world->SetService(std::make_unique<settings::SettingsService>(std::move(store)));
+    }
     ok = world->Instantiate(world->resources.Load<engine::Template>(kManagersTemplate)) != nullptr &&
          state::Prefs::Instance() != nullptr;
     if (!ok) std::fprintf(stderr, "mission-fps: the content has no usable %s\n", kManagersTemplate);
@@ -49,7 +63,7 @@ std::string SettingsFile(const std::string& dataDir) { return dataDir + "/settin
 
 int RunSaveShow(const Options& o) {
     bool ok = false;
-    auto world = OpenSaveWorld(o, false, ok);
+    auto world = OpenSaveWorld(o, ok);
     if (!ok) return 1;
     auto* service = world->GetService<settings::SettingsService>();
     if (o.json) {
@@ -131,7 +145,8 @@ int RunNotifications(const Options& o) {
         return 0;
     }
     auto sink = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-    auto store = settings::SettingsStore::Open(file, sink);
+    auto store = settings::SettingsStore::OpenForReading(file, sink);
+    if (store->Report().state == settings::OpenState::MemoryOnly && !store->Report().problem.empty()) return 1;
     auto center = notifications::NotificationCenter::Open(*store, std::make_shared<notifications::SystemClock>(), sink);
     std::ostringstream out;
     center->PrintPending(out);

@@ -32,6 +32,12 @@ void AddFrameTimeToggle(engine::World& world) {
     });
 }
 
+void AddDebugDrawToggle(engine::World& world) {
+    world.AddFrameHook(engine::FramePhase::Input, [&world] {
+        if (world.input.GetKeyDown(engine::Key::F4)) world.debugDraw.SetEnabled(!world.debugDraw.IsEnabled());
+    });
+}
+
 int RunWindow(const Options& given) {
     Options options = given;
     std::optional<PreparedReplay> prepared;
@@ -118,6 +124,7 @@ int RunWindow(const Options& given) {
     }
 
     AddFrameTimeToggle(world);
+    AddDebugDrawToggle(world);
 
     render::WindowedOptions w;
     w.frames = options.frames;

@@ -9,6 +9,8 @@ namespace app {
 
 /// F3 shows and hides the frame-time label (on a surviving object, so it stays across scenes).
 void AddFrameTimeToggle(engine::World& world);
+/// F4 switches the debug drawing on and off (the soldiers' sight lines and markers).
+void AddDebugDrawToggle(engine::World& world);
 
 /// Exit status of `RunWindow` when no window can be opened (no display): the caller plays headless.
 inline constexpr int kNoWindow = 3;

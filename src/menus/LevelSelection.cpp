@@ -77,8 +77,7 @@ void LevelSelection::Start() {
 
     if (AudioManager* audio = AudioManager::Instance()) audio->SetBGMusicVolume(1.0f);
 
-    if (const state::Prefs* prefs = detail::PrefsFor(*this, kType, "the coins"))
-        SetCashTxt(std::to_string(prefs->CurrentCash()));
+    if (const state::Prefs* prefs = detail::PrefsFor(*this, kType, "the coins")) ShowCash(prefs->CurrentCash());
 
     UpdateLevelImages();
     if (const state::LevelLoader* loader = detail::LoaderFor(*this, kType, "the current level"))
@@ -87,6 +86,17 @@ void LevelSelection::Start() {
     SetCurrentLvlArrow();
 
     if (services::AdsManager* ads = services::AdsManager::Instance()) ads->ShowBanner();
+}
+
+void LevelSelection::Update() {
+    if (!shownCash) return;  // no store at start: said once then
+    if (const state::Prefs* prefs = state::Prefs::Instance(); prefs && prefs->CurrentCash() != *shownCash)
+        ShowCash(prefs->CurrentCash());
+}
+
+void LevelSelection::ShowCash(int cash) {
+    SetCashTxt(std::to_string(cash));
+    shownCash = cash;
 }
 
 void LevelSelection::SetCashTxt(const std::string& txt) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,9 +70,13 @@ public:
 
 protected:
     void Start() override;
+    /// Keeps the coins text on the stored total: coins can arrive while the screen is up (a
+    /// rewarded video started in the shop pays out after the player came back here).
+    void Update() override;
 
 private:
     int TotalLevels() const;
+    void ShowCash(int cash);
     void UpdateLevelImages();
     void SelectLevel(int levelIdx);
     void UpdateLvlInfo(int levelNumber);
@@ -84,6 +89,8 @@ private:
     /// Entry `i` of a tile list, or nullptr with an error line naming the list.
     template <class T>
     T* Tile(const std::vector<engine::Ref<T>>& list, const char* name, int i) const;
+
+    std::optional<int> shownCash;  // the total in cashTxt, once written
 };
 
 }  // namespace menus

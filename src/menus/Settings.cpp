@@ -29,6 +29,12 @@ void Settings::Register(engine::TypeRegistry& types) {
 }
 
 void Settings::Start() {
+    if (ui::Slider* slider = aimSensiSlider.Get()) {
+        const engine::Ref<Settings> self(this);
+        slider->onRelease.AddListener([self] {
+            if (Settings* s = self.Get()) s->StorePendingSensitivity();
+        });
+    }
     UpdateMusicBtn();
     UpdateSoundBtn();
     InitAimSensiSlider();
@@ -69,9 +75,28 @@ void Settings::SoundOffBtn_OnClick() {
 }
 
 void Settings::AimSensiSlider_OnValueChanged(float value) {
+    // Each store is a synced write of the save file: a drag reports every step of the finger.
+    if (const ui::Slider* slider = aimSensiSlider.Get(); slider && slider->IsHeld()) {
+        pendingSensi = value;
+        return;
+    }
+    pendingSensi.reset();
+    StoreSensitivity(value);
+}
+
+void Settings::StoreSensitivity(float value) {
     if (state::Prefs* prefs = detail::PrefsFor(*this, kType, "the aim sensitivity"))
         prefs->SetAimSensitivity(value);
 }
+
+void Settings::StorePendingSensitivity() {
+    if (!pendingSensi) return;
+    const float value = *pendingSensi;
+    pendingSensi.reset();
+    StoreSensitivity(value);
+}
+
+void Settings::OnDestroy() { StorePendingSensitivity(); }
 
 void Settings::SetDoneBtnAction(std::function<void()> action) {
     if (!action) return;

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/Button.h"
@@ -14,7 +15,8 @@ namespace menus {
 /// The settings panel, made over the main menu on demand: music and sound switches shown as pairs of
 /// buttons (the "on" button visible while the switch is on, the "off" one while it is off) and a
 /// slider for the aim sensitivity the next mission uses. Each change is stored at once through
-/// `state::Prefs`; the music and sound switches go through `AudioManager`.
+/// `state::Prefs`, but for the slider while it is held: a drag stores its last value once, when the
+/// finger comes up (or the panel goes first); the music and sound switches go through `AudioManager`.
 ///
 /// Sits on the root of the panel template; every field is template data. Whoever makes the panel
 /// gives the done button its action (`SetDoneBtnAction`); the panel does not close itself.
@@ -37,7 +39,8 @@ public:
     void MusicOffBtn_OnClick();
     void SoundOnBtn_OnClick();
     void SoundOffBtn_OnClick();
-    /// Stores `value` as the aim sensitivity; bound to the slider's value list.
+    /// Stores `value` as the aim sensitivity, or, while the slider is held, keeps it to be stored
+    /// when the slider is let go; bound to the slider's value list.
     void AimSensiSlider_OnValueChanged(float value);
     /// Adds `action` to the done button's click list (nothing is ever removed).
     void SetDoneBtnAction(std::function<void()> action);
@@ -49,12 +52,19 @@ protected:
     /// Before the first frame: UpdateMusicBtn, UpdateSoundBtn, InitAimSensiSlider.
     void Start() override;
 
+    /// A drag cut short by the panel's end still stores its value.
+    void OnDestroy() override;
+
 private:
+    void StoreSensitivity(float value);
+    void StorePendingSensitivity();
     void UpdateMusicBtn();
     void UpdateSoundBtn();
     /// Value first, then minimum, then maximum: the value is limited by the range the slider has
     /// when it is set, and a slider that reports the change stores the limited value.
     void InitAimSensiSlider();
+
+    std::optional<float> pendingSensi;  // moved by a drag not yet let go
 };
 
 }  // namespace menus

@@ -20,6 +20,8 @@ const math::Vector4 GameUI::kRed{1.0f, 0.0f, 0.0f, 1.0f};
 void GameUI::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<GameUI>(types, "GameUI")
         .Field("levelsHolder", &GameUI::levelsHolder)
+        .Field("levelsBtn", &GameUI::levelsBtn)
+        .Field("showLevelJump", &GameUI::showLevelJump)
         .Field("pauseScreenTemplate", &GameUI::pauseScreenTemplate)
         .Field("playerHPTxt", &GameUI::playerHPTxt)
         .Field("playerHPImg", &GameUI::playerHPImg)
@@ -51,6 +53,11 @@ void GameUI::ForEachGun(Fn fn) const {
             if (kit::GunComponent* gun = go->GetComponent<kit::GunComponent>()) fn(*gun);
 }
 
+kit::PlayerArsenal* GameUI::Arsenal() const {
+    kit::PlayerCharacter* p = player.Get();
+    return p ? p->Arsenal() : nullptr;
+}
+
 void GameUI::OnEnable() {
     if (kit::PlayerCharacter* p = player.Get()) {
         p->HealthChanged.Add(this, &GameUI::OnPlayerHealthChanged);
@@ -59,12 +66,18 @@ void GameUI::OnEnable() {
     }
     SubscribeAmmoChange();
     SubscribeBulletsChange();
+    if (kit::PlayerArsenal* arsenal = Arsenal()) {
+        arsenal->WeaponDrawn.Add(this, &GameUI::OnWeaponDrawn);
+        drawnGunSet = arsenal;
+    }
 }
 
 void GameUI::OnDisable() {
     if (kit::PlayerCharacter* p = player.Get()) p->HealthChanged.Remove(this, &GameUI::OnPlayerHealthChanged);
     UnsubscribeAmmoChange();
     UnsubscribeBulletsChange();
+    if (kit::PlayerArsenal* arsenal = drawnGunSet.Get()) arsenal->WeaponDrawn.Remove(this, &GameUI::OnWeaponDrawn);
+    drawnGunSet.Reset();
 }
 
 void GameUI::SubscribeAmmoChange() {
@@ -81,6 +94,9 @@ void GameUI::UnsubscribeBulletsChange() {
 }
 
 void GameUI::Start() {
+    if (engine::GameObject* btn = levelsBtn.Get()) btn->SetActive(showLevelJump);
+    if (!showLevelJump)
+        if (engine::GameObject* panel = levelsHolder.Get()) panel->SetActive(false);
     if (!pauseScreenTemplate) {
         world().log.Error(Where() + "pauseScreenTemplate is not set; the pause button does nothing");
     } else if (engine::GameObject* overlay = world().Instantiate(pauseScreenTemplate)) {
@@ -111,11 +127,21 @@ void GameUI::OnPlayerHealthChanged(kit::PlayerCharacter* sender, const engine::E
     SetHealthColor(hp < kLowHealth ? kRed : hpColorOld);
 }
 
+bool GameUI::IsDrawn(const kit::GunComponent* gun) const {
+    const kit::PlayerArsenal* arsenal = Arsenal();
+    // Without a set to ask, every gun is shown as it changes.
+    return gun && (!arsenal || arsenal->CurrentGun() == gun);
+}
+
 void GameUI::OnBulletsChanged(kit::GunComponent* sender, const engine::EventArgs&) {
-    if (sender) UpdateAmmo(sender->BulletsLeft(), sender->Ammo(), sender->bulletsPerClip);
+    if (IsDrawn(sender)) UpdateAmmo(sender->BulletsLeft(), sender->Ammo(), sender->bulletsPerClip);
 }
 
 void GameUI::OnAmmoChanged(kit::GunComponent* sender, const engine::EventArgs&) {
+    if (IsDrawn(sender)) UpdateAmmo(sender->BulletsLeft(), sender->Ammo(), sender->bulletsPerClip);
+}
+
+void GameUI::OnWeaponDrawn(kit::GunComponent* sender, const engine::EventArgs&) {
     if (sender) UpdateAmmo(sender->BulletsLeft(), sender->Ammo(), sender->bulletsPerClip);
 }
 
@@ -143,7 +169,13 @@ void GameUI::PauseBtn_OnClick() {
     handler->SetVisibility(true);
 }
 
-void GameUI::EnableUI(bool enable) { gameObject().SetActive(enable); }
+void GameUI::EnableUI(bool enable) {
+    // Hiding the HUD (the end of the mission) closes the pause overlay too, even one opened in the
+    // very frame the end came: its resume would run game time behind the result screen.
+    if (!enable)
+        if (PauseScreen* handler = pauseScreenHandler.Get()) handler->SetVisibility(false);
+    gameObject().SetActive(enable);
+}
 
 void GameUI::MenuBtn_OnClick() {
     if (engine::GameObject* panel = levelsHolder.Get()) panel->SetActive(!panel->ActiveSelf());

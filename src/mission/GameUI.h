@@ -13,6 +13,7 @@ class TypeRegistry;
 }
 namespace kit {
 class GunComponent;
+class PlayerArsenal;
 }
 
 namespace mission {
@@ -20,8 +21,9 @@ namespace mission {
 /// The heads-up display of a level scene, on the object named "GameUI": the player's health as a
 /// number beside a health icon, the ammunition as magazine "/" reserve, a pause button and a hidden
 /// level-jump panel. It keeps itself current by listening to the kit: the player character's health
-/// changes and the bullets and ammo changes of every gun in the player's weapon set (not only the
-/// drawn one).
+/// changes, the bullets and ammo changes of every gun in the player's weapon set, and the set's
+/// weapon draws. The ammunition shown is always the drawn gun's: a change to a gun in the holster
+/// (the start-up of every gun, say) does not reach the text.
 ///
 /// Health reads the hit points rounded down, never below 0; both the number and the icon turn red
 /// below 20 and take the icon's template colour otherwise. Ammunition turns red once magazine plus
@@ -32,9 +34,17 @@ namespace mission {
 /// skipping empty entries) and every disable removes the same, so `EnableUI(false)` at the end of a
 /// mission also silences it. The player character must be woken before the HUD (it finds its weapon
 /// set then). At start it makes the pause overlay from `pauseScreenTemplate` and hides it.
+///
+/// The level-jump panel is for development: it loads any level, locked ones included. Its LEVELS
+/// button ships hidden and is shown only when `showLevelJump` (a debug setting of the scene data) is
+/// set.
 class GameUI : public engine::Component {
 public:
     engine::Ref<engine::GameObject> levelsHolder;
+    /// The button that opens the level-jump panel; shown at start only with `showLevelJump`.
+    engine::Ref<engine::GameObject> levelsBtn;
+    /// Debug setting: offer the level-jump panel. Off in the shipped game.
+    bool showLevelJump = false;
     const engine::Template* pauseScreenTemplate = nullptr;
     engine::Ref<ui::Text> playerHPTxt;
     engine::Ref<ui::Image> playerHPImg;
@@ -53,7 +63,7 @@ public:
     /// Click sound, time scale 0, the pause overlay shown. Without an overlay (a template fault) it
     /// writes an error line and leaves the game running: nothing could resume it.
     void PauseBtn_OnClick();
-    /// Shows or hides the HUD's own object.
+    /// Shows or hides the HUD's own object; hiding it also hides the pause overlay.
     void EnableUI(bool enable);
     /// Shows the level-jump panel when hidden, hides it when shown.
     void MenuBtn_OnClick();
@@ -63,8 +73,8 @@ public:
     void SetAmmoTxt(const std::string& txt);
     void SetAmmoColor(const math::Vector4& clr);
 
-    /// Registers "GameUI" with its scene-data fields (levelsHolder, pauseScreenTemplate, playerHPTxt,
-    /// playerHPImg, ammoTxt) and PauseBtn_OnClick, EnableUI, MenuBtn_OnClick, LevelBtn_OnClick and
+    /// Registers "GameUI" with its scene-data fields (levelsHolder, levelsBtn, showLevelJump,
+    /// pauseScreenTemplate, playerHPTxt, playerHPImg, ammoTxt) and PauseBtn_OnClick, EnableUI, MenuBtn_OnClick, LevelBtn_OnClick and
     /// SetAmmoTxt as bindable methods.
     static void Register(engine::TypeRegistry& types);
 
@@ -78,6 +88,10 @@ private:
     void OnPlayerHealthChanged(kit::PlayerCharacter* sender, const engine::EventArgs& e);
     void OnBulletsChanged(kit::GunComponent* sender, const engine::EventArgs& e);
     void OnAmmoChanged(kit::GunComponent* sender, const engine::EventArgs& e);
+    void OnWeaponDrawn(kit::GunComponent* sender, const engine::EventArgs& e);
+    /// True when `gun` is the weapon set's drawn gun (any gun when there is no set).
+    bool IsDrawn(const kit::GunComponent* gun) const;
+    kit::PlayerArsenal* Arsenal() const;
     void UpdateAmmo(int bullets, int ammo, int lowThreshold);
     void SubscribeAmmoChange();
     void SubscribeBulletsChange();
@@ -88,6 +102,9 @@ private:
     void ForEachGun(Fn fn) const;
     void SetHealthColor(const math::Vector4& clr);
     std::string Where() const;
+
+    /// The set whose weapon draws are followed, so that the same one is let go.
+    engine::Ref<kit::PlayerArsenal> drawnGunSet;
 };
 
 }  // namespace mission

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "menus/common/AudioManager.h"
 #include "menus/overlay/LoadingScreenManager.h"
 #include "mission/GameUI.h"
 #include "platform/engine/Reflect.h"
@@ -173,23 +174,33 @@ void LevelManager::OnDisable() {
         pc->HeadshotDelivered.Remove(this, &LevelManager::OnHeadshotDelivered);
 }
 
+void LevelManager::OnDestroy() {
+    if (menus::AudioManager* audio = menus::AudioManager::Instance()) audio->SetBGMusicVolume(1.0f);
+}
+
 void LevelManager::SubscribeAmmoFinish() {
     UnsubscribeAmmoFinish();
     // The selected weapon is stored in Prefs; when the store sits later in this scene and is not
     // woken yet, the subscription is made at the start instead.
     ammoSubscriptionPending = !state::Prefs::Instance();
     if (ammoSubscriptionPending) return;
-    if (kit::GunComponent* gun = SelectedGun()) {
-        gun->AmmoFinished.Add(this, &LevelManager::OnAmmoFinished);
-        ammoFinishGun = gun;
-    }
+    // Every gun of the set is watched, so that the mission fails once nothing the player carries has
+    // a round left, whichever gun ran dry last. Without a gun for the selected weapon nothing is.
+    if (!SelectedGun()) return;
+    const kit::PlayerArsenal* arsenal = Arsenal();
+    for (const auto& ref : arsenal->weaponOrder)
+        if (const engine::GameObject* go = ref.Get())
+            if (kit::GunComponent* gun = go->GetComponent<kit::GunComponent>()) {
+                gun->AmmoFinished.Add(this, &LevelManager::OnAmmoFinished);
+                ammoFinishGuns.emplace_back(gun);
+            }
 }
 
 void LevelManager::UnsubscribeAmmoFinish() {
     ammoSubscriptionPending = false;
-    if (kit::GunComponent* gun = ammoFinishGun.Get())
-        gun->AmmoFinished.Remove(this, &LevelManager::OnAmmoFinished);
-    ammoFinishGun.Reset();
+    for (const auto& ref : ammoFinishGuns)
+        if (kit::GunComponent* gun = ref.Get()) gun->AmmoFinished.Remove(this, &LevelManager::OnAmmoFinished);
+    ammoFinishGuns.clear();
 }
 
 void LevelManager::SubscribeNPCDeath() {
@@ -284,6 +295,10 @@ void LevelManager::SetAimSensi() {
 void LevelManager::SetupWeapon() {
     const state::Weapon* w = SelectedWeaponRecord();
     kit::GunComponent* gun = w ? GetWeaponGun(w->Name()) : nullptr;
+    // The player carries the weapon brought into the mission and nothing else: the set lists every
+    // gun of the game, owned or not. Without a gun for it, the one the scene hands out.
+    if (kit::PlayerArsenal* arsenal = Arsenal())
+        arsenal->SetCarried({gun ? gun->weaponNumber : arsenal->currentWeapon});
     if (!gun) return;
     gun->SetBulletsLeft(w->magazineSize);
     gun->bulletsPerClip = w->magazineSize;
@@ -343,6 +358,10 @@ void LevelManager::OnPlayerDied(kit::PlayerCharacter*, const engine::EventArgs&)
 }
 
 void LevelManager::OnAmmoFinished(kit::GunComponent*, const engine::EventArgs&) {
+    // Out of ammunition only when no carried gun has a round left, in its magazine or in reserve.
+    if (const kit::PlayerArsenal* arsenal = Arsenal())
+        for (const kit::GunComponent* gun : arsenal->CarriedGuns())
+            if (gun->BulletsLeft() > 0 || gun->Ammo() > 0) return;
     ConcludeMission(false, LevelConclusion::OUT_OF_AMMO);
 }
 

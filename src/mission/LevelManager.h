@@ -42,7 +42,7 @@ class GameUI;
 /// (scene number minus the loader's `firstLevelIndex`), and hides the banner. Objects later in the
 /// scene that are about to be woken count as present, so the scene order does not matter.
 ///
-/// Each enable subscribes, in this order: the player's death, the selected weapon's gun running dry,
+/// Each enable subscribes, in this order: the player's death, the guns of the weapon set running dry,
 /// every NPC's death (in the order found), the player's headshots, then (the first time only) its own
 /// two conclusion events. Disabling removes the first four.
 ///
@@ -55,7 +55,8 @@ class GameUI;
 ///
 /// Every NPC death counts towards the current wave; a completed wave logs "Wave #<n> cleared" and
 /// walks the player on after 1 second of game time; completing the last wave clears the mission. The
-/// player's death or the gun running dry fails it. The first conclusion wins; later ones are ignored.
+/// player's death fails it, and so does a gun running dry once no weapon the player carries (only the
+/// selected one is brought into the mission) has a round left. The first conclusion wins; later ones are ignored.
 /// Clearing credits the clear reward plus the headshot bonus to the stored coins at once; 2 seconds of
 /// game time after either conclusion the end sequence freezes time, hides the HUD and shows the result.
 class LevelManager : public engine::Component {
@@ -75,6 +76,8 @@ public:
     static constexpr float kEndSequenceDelay = 2.0f;
     static constexpr float kNextWaveDelay = 1.0f;
     static constexpr float kStartingMsgDelay = 0.5f;
+    /// The HUD child that stays reachable through the first-mission message.
+    static constexpr const char* kPauseBtnName = "PauseBtn";
 
     // ---- scene data ----
 
@@ -130,6 +133,9 @@ protected:
     void OnEnable() override;
     void Start() override;
     void OnDisable() override;
+    /// The music goes back to full volume with the mission, however the level is left (the pause
+    /// screen's home or restart, as well as the result screens).
+    void OnDestroy() override;
 
 private:
     // ---- activation and subscriptions ----
@@ -196,8 +202,8 @@ private:
     int levelClearCash = 0;
     int headshotCash = 0;
 
-    /// The gun whose ammo-finished event is subscribed, so that the same one is let go.
-    engine::Ref<kit::GunComponent> ammoFinishGun;
+    /// The guns whose ammo-finished events are subscribed, so that the same ones are let go.
+    std::vector<engine::Ref<kit::GunComponent>> ammoFinishGuns;
     /// The own two events are subscribed once for the controller's life.
     bool ownEventsSubscribed = false;
     /// The level record and the banner wait for start-up when the managers were not woken yet.

@@ -89,6 +89,11 @@ void LevelManager::ShowStartingMsg() {
     popup->SetupPopup(startingInfoHeading, startingInfoMsg, std::move(gotIt), nullptr);
     popup->SetPositiveBtnTxt("GOT IT");
     popup->HideCloseBtn();
+    // The message is modal, but the HUD's pause button stays usable under it (pausing and resuming
+    // leave the message open).
+    if (GameUI* hud = gameUI.Get())
+        if (engine::Transform* pauseBtn = hud->transform().Find(kPauseBtnName))
+            popup->LetTapsThrough(pauseBtn->gameObject());
 }
 
 // ------------------------------------------------------------------ end

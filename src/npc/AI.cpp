@@ -21,6 +21,7 @@
 #include "platform/kit/PlayerArsenal.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/PlayerMover.h"
+#include "platform/kit/SpawnTrigger.h"
 #include "platform/kit/WaypointRoute.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -124,7 +125,12 @@ void AI::Start() {
     if (r > randomSpawnChance) {
         if (kit::NpcRoster* roster = RosterComponent.Get()) roster->Unregister(this);
         StopAllCoroutines();
-        world().Destroy(&gameObject());
+        // The mission counts a wave as cleared when as many of its NPCs have died as it lists: a wave
+        // NPC that never shows up counts as gone. Its first start comes when its wave is shown (the
+        // trigger hides it before), so it counts for its own wave.
+        engine::Ref<AI> self(this);
+        if (kit::SpawnTrigger::WaveOf(world(), gameObject())) BroadcastDeathMsg();
+        if (self) world().Destroy(&gameObject());
     }
 }
 

@@ -97,7 +97,9 @@ public:
 
     // ---- spawning and locomotion ----
 
-    /// Probability (0..1) that the NPC stays in the level at its first start.
+    /// Probability (0..1) that the NPC stays in the level at its first start. An NPC that leaves
+    /// unregisters and is destroyed; one that a wave lists raises `Died` first, so that its wave can
+    /// still be cleared.
     float randomSpawnChance = 1.0f;
     /// Metres per second; runSpeed is also the agent's initial speed. A requested speed above
     /// walkSpeed counts as running.
@@ -252,6 +254,11 @@ public:
     /// The sight test: validates the target, hears the player's shots, switches between the player's
     /// body and lean point, and casts from the eye point to the target's aim point.
     void CanSeeTarget();
+    /// The sight test's cast and scan alone, for a possible target rather than the current one:
+    /// true when `candidate` (the player's body or another NPC's object) is active, within
+    /// `attackRangeAmt` of the eye point at `aimHeight` above its origin, not behind a calm NPC's back
+    /// (the player), and nothing but the candidate or this NPC is in the way. Changes nothing.
+    bool CanSee(engine::GameObject& candidate, float aimHeight) const;
 
     /// The patrol and guard routines, and the back-and-forth step along the route.
     engine::Co Patrol();
@@ -315,6 +322,19 @@ private:
     void StandStill();
     void FollowThePlayer();
     void StartGuard();
+
+    // the sight cast
+    enum class SightCast { Body, LeanPoint, Thin };
+    std::vector<physics::RaycastHit> SightHits(SightCast cast, math::Vector3 eye, math::Vector3 direction,
+                                               float distance) const;
+    /// A calm NPC does not see the player behind its back (unless he sprints or it hunts, was hit,
+    /// heard him or searches).
+    bool BlindToPlayerBehind() const;
+    /// Scans a sight cast's hits in order: true when one that is neither part of `t` nor of this NPC
+    /// comes first (for a calm ally, the player's body parts also block a view past him). The hit on
+    /// the target, when the scan reaches one, goes to `onTarget`.
+    bool SightBlockedBy(const std::vector<physics::RaycastHit>& cast, const engine::GameObject& t, bool targetIsBody,
+                        const physics::RaycastHit** onTarget) const;
 
     // target classification
     bool TargetIsPlayerBody() const;

@@ -39,6 +39,70 @@ math::Vector3 AI::TargetAimPoint() const {
     return t->transform().Position() + t->transform().Up() * targetEyeHeight;
 }
 
+std::vector<physics::RaycastHit> AI::SightHits(SightCast cast, math::Vector3 eye, math::Vector3 direction,
+                                               float distance) const {
+    if (!(distance > 0.0f) || !std::isfinite(distance)) return {};
+    // Trigger volumes are not solid and block nothing.
+    physics::QuerySettings settings;
+    settings.includeTriggers = false;
+    const nav::NavMeshAgent* a = agent.Get();
+    const float agentRadius = a ? a->radius : kDefaultAgentRadius;
+    physics::Physics& ph = physics::Physics::Of(world());
+    switch (cast) {
+        case SightCast::Body:
+            return ph.SphereCastAll(eye, agentRadius * 0.35f, direction, distance, searchMask, settings);
+        case SightCast::LeanPoint:
+            return ph.SphereCastAll(eye, agentRadius * 0.1f, direction, distance, searchMask, settings);
+        case SightCast::Thin:
+            break;
+    }
+    return ph.RaycastAll(eye, direction, distance, searchMask, settings);
+}
+
+bool AI::BlindToPlayerBehind() const {
+    const kit::PlayerMover* mover = MoverComponent.Get();
+    const float now = world().time.Now();
+    return !huntPlayer && timeout < now && now > attackedTime + 6.0f && !heardPlayer && !(mover && mover->sprint);
+}
+
+bool AI::SightBlockedBy(const std::vector<physics::RaycastHit>& cast, const engine::GameObject& t, bool targetIsBody,
+                        const physics::RaycastHit** onTarget) const {
+    const engine::Transform& self = transform();
+    const engine::Transform& targetTransform = t.transform();
+    const kit::PlayerMover* mover = MoverComponent.Get();
+    const physics::Collider* capsule = PlayerCapsule();
+    const physics::Collider* leanCol = mover ? mover->leanCol.Get() : nullptr;
+    for (const physics::RaycastHit& hit : cast) {
+        const engine::GameObject* go = hit.gameObject.Get();
+        if (!go) continue;
+        const bool ofTarget = go->transform().IsChildOf(targetTransform);
+        const bool ofSelf = go->transform().IsChildOf(self);
+        if (!ofTarget && !ofSelf) return true;
+        if (!playerAttacked && factionNum == 1 && !targetIsBody) {
+            const physics::Collider* c = hit.collider.Get();
+            if (c && (c == capsule || c == leanCol)) return true;
+        }
+        if (ofTarget) {
+            if (onTarget) *onTarget = &hit;
+            return false;
+        }
+    }
+    return false;
+}
+
+bool AI::CanSee(engine::GameObject& candidate, float aimHeight) const {
+    if (!candidate.IsActiveInHierarchy()) return false;
+    const bool isBody = &candidate == PlayerBody();
+    const math::Vector3 eye = transform().Position() + upVec * eyeHeight;
+    const math::Vector3 aim = candidate.transform().Position() + candidate.transform().Up() * aimHeight;
+    const float distance = glm::distance(eye, aim);
+    if (!(distance > 0.0f) || distance > attackRangeAmt) return false;
+    const math::Vector3 direction = (aim - eye) / distance;
+    if (isBody && BlindToPlayerBehind() && glm::dot(direction, transform().Forward()) < -0.45f) return false;
+    return !SightBlockedBy(SightHits(isBody ? SightCast::Body : SightCast::Thin, eye, direction, distance), candidate,
+                           isBody, nullptr);
+}
+
 void AI::CanSeeTarget() {
     const float now = world().time.Now();
 
@@ -135,29 +199,13 @@ void AI::CanSeeTarget() {
         return;
     }
 
-    // 7. One cast, every hit, nearest first. Trigger volumes are not solid and block nothing.
-    physics::QuerySettings settings;
-    settings.includeTriggers = false;
-    const nav::NavMeshAgent* a = agent.Get();
-    const float agentRadius = a ? a->radius : kDefaultAgentRadius;
-    if (!(targetDistance > 0.0f) || !std::isfinite(targetDistance)) {
-        hits.clear();
-    } else {
-        physics::Physics& ph = physics::Physics::Of(world());
-        if (isBody)
-            hits = ph.SphereCastAll(eye, agentRadius * 0.35f, targetDirection, targetDistance, searchMask,
-                                    settings);
-        else if (isLean)
-            hits = ph.SphereCastAll(eye, agentRadius * 0.1f, targetDirection, targetDistance, searchMask,
-                                    settings);
-        else
-            hits = ph.RaycastAll(eye, targetDirection, targetDistance, searchMask, settings);
-    }
+    // 7. One cast, every hit, nearest first.
+    hits = SightHits(isBody ? SightCast::Body : isLean ? SightCast::LeanPoint : SightCast::Thin, eye,
+                     targetDirection, targetDistance);
     sightBlocked = false;
 
     // 8. A calm NPC does not see a player behind its back, unless he sprints.
-    if (!huntPlayer && timeout < now && now > attackedTime + 6.0f && (isBody || isLean) && !heardPlayer &&
-        !(mover && mover->sprint)) {
+    if ((isBody || isLean) && BlindToPlayerBehind()) {
         if (glm::dot(targetDirection, transform().Forward()) < -0.45f) {
             sightBlocked = true;
             playerIsBehind = true;
@@ -168,32 +216,9 @@ void AI::CanSeeTarget() {
     playerIsBehind = false;
 
     // 9. The first hit that is neither the target nor this NPC blocks the view.
-    const engine::Transform& self = transform();
-    const engine::Transform& targetTransform = t->transform();
-    const physics::Collider* capsule = PlayerCapsule();
-    const physics::Collider* leanCol = mover ? mover->leanCol.Get() : nullptr;
-    bool blocked = false;
-    for (const physics::RaycastHit& hit : hits) {
-        const engine::GameObject* go = hit.gameObject.Get();
-        if (!go) continue;
-        const bool ofTarget = go->transform().IsChildOf(targetTransform);
-        const bool ofSelf = go->transform().IsChildOf(self);
-        if (!ofTarget && !ofSelf) {
-            blocked = true;
-            break;
-        }
-        if (!playerAttacked && factionNum == 1 && !isBody) {
-            const physics::Collider* c = hit.collider.Get();
-            if (c && (c == capsule || c == leanCol)) {
-                blocked = true;
-                break;
-            }
-        }
-        if (ofTarget) {
-            attackHit = hit;
-            break;
-        }
-    }
+    const physics::RaycastHit* onTarget = nullptr;
+    const bool blocked = SightBlockedBy(hits, *t, isBody, &onTarget);
+    if (onTarget) attackHit = *onTarget;
 
     // 10. Blocked: an NPC target that fired within the last two seconds is heard nearby.
     if (blocked) {

@@ -40,7 +40,10 @@ bool AI::WantsToEngage() const {
 
 void AI::LookForTarget() {
     if (kit::NpcRoster* roster = RosterComponent.Get())
-        roster->FindClosestTarget(gameObject(), *this, transform().Position(), attackRangeAmt, factionNum);
+        roster->FindClosestTarget(gameObject(), *this, transform().Position(), attackRangeAmt, factionNum,
+                                  [this](engine::GameObject& candidate, float aimHeight) {
+                                      return CanSee(candidate, aimHeight);
+                                  });
 }
 
 void AI::StandStill() {

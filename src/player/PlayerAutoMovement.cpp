@@ -12,7 +12,6 @@
 #include "platform/kit/PlayerMover.h"
 #include "platform/kit/SpawnTrigger.h"
 #include "platform/kit/WaypointRoute.h"
-#include "platform/nav/NavService.h"
 #include "player/SceneLookup.h"
 
 namespace player {
@@ -213,26 +212,8 @@ engine::Co PlayerAutoMovement::MoveCo(math::Vector3 dest) {
         if (!pc) co_return;
         if (!(math::Distance(pc->transform().Position(), dest) > threshold)) co_return;
         if (kit::PlayerMover* mover = pc->Mover()) mover->sprint = true;
-        const math::Vector3 from = pc->transform().Position();
         co_await engine::EndOfFrame();
-        KeepOnNavMesh(from);
     }
-}
-
-void PlayerAutoMovement::KeepOnNavMesh(math::Vector3 from) {
-    // Stand-in until the kit's mover keeps to the navigation mesh by itself: the mover walks straight
-    // through walls, so this frame's step is redone along the mesh surface, sliding along walls. The
-    // mover keeps the height (it stands the feet on the ground); off the mesh, or without one, the
-    // step stays as the mover made it.
-    nav::NavService* navigation = nav::NavService::Find(world());
-    kit::PlayerCharacter* pc = player.Get();
-    if (!navigation || !pc) return;
-    const math::Vector3 to = pc->transform().Position();
-    if (to == from) return;
-    const kit::PlayerMover* mover = pc->Mover();
-    const math::Vector3 toFeet{0.0f, (mover ? mover->BodyHeight() : 2.0f) * 0.5f, 0.0f};
-    const std::optional<math::Vector3> end = navigation->MoveAlongSurface(from - toFeet, to - toFeet);
-    if (end) pc->transform().SetPosition({end->x, to.y, end->z});
 }
 
 }  // namespace player

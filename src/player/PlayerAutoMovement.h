@@ -20,9 +20,8 @@ namespace player {
 ///
 /// The walk drives the kit: the input locks, the forward-move value and sprint hold of
 /// `InputLocks`, the look controller's yaw and smoothing, and the mover's sprint flag. The mover does
-/// the moving; where the world has a navigation mesh under the player, each step of the run is kept
-/// on its surface (walls are slid along). Sits on the mission controller's object, which starts the
-/// legs.
+/// the moving, and keeps the player on the navigation mesh as it does for the player's own keys.
+/// Sits on the mission controller's object, which starts the legs.
 class PlayerAutoMovement : public engine::Component {
 public:
     /// Arrival distance, metres (three-dimensional, from the player object's origin). At least 0.
@@ -60,8 +59,6 @@ protected:
 private:
     /// True when the player and its input, look controller and mover are there; logs what is missing.
     bool KitReady(const char* step) const;
-    /// Redoes the mover's step of this frame, which began at `from`, along the navigation mesh.
-    void KeepOnNavMesh(math::Vector3 from);
     /// A turning speed that ends: `speed`, or the default with an error line when it is not above 0.
     float UsableSpeed(float speed) const;
 

@@ -203,6 +203,54 @@ TEST_F(GameTest, AGunEmptiedAtAWallRunsOutOfAmmoAndStoresNothing) {
     EXPECT_EQ(Errors(), "");
 }
 
+// ---- the player's weapon ----
+
+namespace {
+
+/// Level 1 from a fresh save (the pistol owned and selected, the briefing seen), run until the
+/// mission has drawn the weapon and handed the input to the player.
+kit::PlayerArsenal* StartLevel1(engine::World& w, state::Prefs& prefs) {
+    prefs.SetIsStartPopupShown(true);
+    state::LevelLoader::Instance()->LoadLevel(0);
+    w.RunSeconds(4.0);
+    engine::GameObject* go = w.Find("FPS Player");
+    kit::PlayerCharacter* pc = go ? go->GetComponent<kit::PlayerCharacter>() : nullptr;
+    return pc ? pc->Arsenal() : nullptr;
+}
+
+}  // namespace
+
+TEST_F(GameTest, SwitchTapsOnAFreshSaveNeverDrawAWeaponNotBought) {
+    StartGame();
+    kit::PlayerArsenal* arsenal = StartLevel1(*world, Prefs());
+    ASSERT_TRUE(arsenal);
+    ASSERT_GE(arsenal->weaponOrder.size(), 5u) << "the player template lists every gun of the game";
+    kit::GunComponent* pistol = arsenal->CurrentGun();
+    ASSERT_TRUE(pistol);
+    ASSERT_EQ(pistol->gameObject().Name(), "Pistol");
+    auto* hud = world->Find("GameUI")->GetComponent<mission::GameUI>();
+    ui::EventSystem& es = ui::EventSystem::Of(*world);
+    for (int tap = 0; tap < 4; ++tap) {
+        es.ClickPath("/Controls/SwitchBtn");
+        world->RunSeconds(1.0);
+        EXPECT_EQ(arsenal->CurrentGun(), pistol) << "tap " << tap;
+    }
+    EXPECT_EQ(hud->ammoTxt->text, std::to_string(pistol->BulletsLeft()) + "/" + std::to_string(pistol->Ammo()));
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(GameTest, TheBriefingTellsTheStartingWeaponsWayToFire) {
+    StartGame();
+    kit::PlayerArsenal* arsenal = StartLevel1(*world, Prefs());
+    ASSERT_TRUE(arsenal && arsenal->CurrentGun());
+    const bool semiAuto = arsenal->CurrentGun()->semiAuto;
+    const auto* lm = world->FindObjectOfType<mission::LevelManager>();
+    ASSERT_TRUE(lm);
+    // A semi-automatic gun fires once per tap: holding the button does nothing more.
+    if (semiAuto) EXPECT_EQ(lm->startingInfoMsg.find("hold FIRE"), std::string::npos) << lm->startingInfoMsg;
+    EXPECT_NE(lm->startingInfoMsg.find("FIRE"), std::string::npos) << "the briefing says how to fire";
+}
+
 // ---- the tour ----
 
 namespace {
@@ -367,6 +415,27 @@ TEST_F(GameTest, ClearingTheLastLevelClosesTheGameEndMessageAndGoesOn) {
     EXPECT_TRUE(Prefs().IsGameEndPopupShown());
     EXPECT_TRUE(world->GetService<device::Device>()->Recorder()->Opened().empty()) << "a link was opened";
     EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(GameTest, AnUnlockedTileOffTheScreenIsScrolledToAsAPlayerWould) {
+    StartGame();
+    // Levels 1 and 5 open, 2 to 4 locked: the strip opens on level 1 and level 5 lies off the screen.
+    Prefs().SetLevelUnlockStatus(4, true);
+
+    app::TourOptions o;
+    o.retries = 0;
+    o.visitShop = false;
+    o.autopilot = false;
+    o.maxSeconds = 120;
+    const int rc = Tour(o);
+    EXPECT_NE(rc, 1) << Text();
+
+    std::string steps;
+    for (const std::string& s : Steps(Lines())) steps += s + "\n";
+    EXPECT_NE(steps.find("main menu: play\nlevel selection: scroll to level 5\n"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("level selection: level 5 (furthest)\nlevel selection: play level 5\n"), std::string::npos)
+        << steps;
+    EXPECT_EQ(Count(Lines(), "] mission Level5: "), 1) << Text();
 }
 
 // ---- a tour that cannot go on ----

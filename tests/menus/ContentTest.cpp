@@ -1,6 +1,9 @@
 // The shipped menu content: every scene loads as the first scene of the game with no error, carries
 // the managers, and the weapon records name the art the shop shows.
+#include <set>
+
 #include "MenuTestSupport.h"
+#include "services/sdk/NotificationsManager.h"
 
 namespace {
 
@@ -38,6 +41,22 @@ TEST_F(ShippedMenus, EveryWeaponRecordNamesItsPictureAndModel) {
         EXPECT_EQ(w->weaponModel, world->resources.Load<engine::Template>(art + "Model"))
             << w->Name() << ": weaponModel";
     }
+}
+
+TEST_F(ShippedMenus, TheMainMenuSchedulesTheDailyReminderFromItsOwnTexts) {
+    Load("MainMenu");
+    const auto* manager = world->FindObjectOfType<VantrelSDK::Notifications::NotificationsManager>();
+    ASSERT_TRUE(manager);
+    ASSERT_GE(manager->notifications.size(), 2u) << "texts to pick from";
+    std::set<std::string> titles;
+    for (const auto& n : manager->notifications) {
+        EXPECT_FALSE(n.title.empty() || n.message.empty());
+        titles.insert(n.title);
+    }
+    const auto pending = reminders->ListPending();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_TRUE(titles.count(pending[0].params.title)) << pending[0].params.title;
+    EXPECT_EQ(pending[0].nextDueMs - clock->NowMs(), 24LL * 3600 * 1000);
 }
 
 }  // namespace

@@ -184,6 +184,24 @@ TEST_F(LevelSelectionTest, TappingALockedTileShowsTheLockedPopupAndKeepsTheSelec
     EXPECT_EQ(Clicks(), clicks + 1);
 }
 
+TEST_F(LevelSelectionTest, AnOpenPopupKeepsTapsFromTheScreenBeneath) {
+    Progress(3);
+    Open();
+    Click(Tile(3));  // locked
+    ASSERT_EQ(CountLive("Popup"), 1);
+    Click("/Canvas/PlayBtn");
+    EXPECT_EQ(SceneName(), "LevelSelection") << "the dimmed PLAY starts nothing";
+    EXPECT_EQ(CountLive("Popup"), 1);
+    Click("/Popup/Panel/PositiveBtn");
+    ASSERT_EQ(CountLive("Popup"), 0);
+
+    Click("/Canvas/PlayBtn");  // level 2 recommends a stronger weapon than the pistol
+    ASSERT_EQ(CountLive("Popup"), 1);
+    Click("/Canvas/PlayBtn");
+    EXPECT_EQ(CountLive("Popup"), 1) << "no second warning stacked on the first";
+    EXPECT_EQ(SceneName(), "LevelSelection");
+}
+
 // Level 3 recommends weapon 3 in the shipped catalogue.
 struct PlayCase {
     int equipped;

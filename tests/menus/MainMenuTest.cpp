@@ -84,6 +84,20 @@ TEST_F(MainMenuTest, BackKeyTogglesTheExitConfirmationWhoseAnswersHideItOrQuit) 
     EXPECT_EQ(Clicks(), clicks + 1);
 }
 
+TEST_F(MainMenuTest, TheExitQuestionKeepsTapsFromTheMenuBeneath) {
+    dev->Recorder()->PressBack();
+    world->Step();
+    ASSERT_TRUE(ExitPopup()->IsVisible());
+    for (const char* beneath : {"/Canvas/RateUsBtn", "/Canvas/MoreGamesBtn", "/Canvas/PlayBtn"}) Click(beneath);
+    EXPECT_EQ(Opened(), "") << "no page opened under the popup";
+    EXPECT_EQ(SceneName(), "MainMenu");
+    EXPECT_TRUE(ExitPopup()->IsVisible());
+
+    Click("/Popup/Panel/NegativeBtn");  // hidden again, the menu takes taps as before
+    Click("/Canvas/RateUsBtn");
+    EXPECT_NE(Opened(), "");
+}
+
 TEST_F(MainMenuTest, RateUsOpensTheStorePageOfThisPackageAndMoreGamesItsLink) {
     Click("/Canvas/RateUsBtn");
     EXPECT_EQ(Opened(), "https://play.google.com/store/apps/details?id=com.example.missionfps");
@@ -179,6 +193,34 @@ TEST_F(SettingsPanelTest, MovingTheSliderStoresTheSensitivityForTheNextMission) 
     Load("MainMenu");
     ASSERT_TRUE(state::Prefs::Instance());
     EXPECT_NEAR(state::Prefs::Instance()->AimSensitivity(), expected, 1e-3f);
+}
+
+TEST_F(SettingsPanelTest, ADragStoresTheSensitivityOnceWhenTheFingerComesUp) {
+    Open();
+    const float before = Store().GetFloat("AimSensitivity", -1.0f);
+    const ui::Rect r = Slider().GetComponent<ui::RectTransform>()->ScreenRect();
+    auto along = [&](float t) { return math::Vector2(r.x + t * r.width, r.y + 0.5f * r.height); };
+    ui::EventSystem& es = ui::EventSystem::Of(*world);
+    es.PointerDown(along(0.1f));
+    world->Step();
+    for (int i = 1; i <= 70; ++i) {
+        es.PointerMove(along(0.1f + 0.8f * float(i) / 70.0f));
+        world->Step();
+        ASSERT_EQ(Store().GetFloat("AimSensitivity", -1.0f), before) << "step " << i << " wrote the save";
+    }
+    const float dragged = Slider().Value();
+    EXPECT_NEAR(dragged, panel->minSensi + 0.9f * (panel->maxSensi - panel->minSensi), 1e-3f);
+    es.PointerUp(along(0.9f));
+    world->Step();
+    EXPECT_FLOAT_EQ(Store().GetFloat("AimSensitivity", -1.0f), dragged);
+
+    // A drag that the panel's end cuts short is still kept.
+    es.PointerDown(along(0.3f));
+    world->Step();
+    const float cut = Slider().Value();
+    world->Destroy(&panel->gameObject());
+    world->Step();
+    EXPECT_FLOAT_EQ(Store().GetFloat("AimSensitivity", -1.0f), cut);
 }
 
 // The stored value goes onto the slider before the range does: a value beyond the template's range

@@ -23,6 +23,7 @@
 #include "platform/audio/SilentBackend.h"
 #include "platform/device/Install.h"
 #include "platform/engine/Engine.h"
+#include "platform/notifications/NotificationService.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/settings/SettingsService.h"
 #include "platform/ui/Ui.h"
@@ -93,6 +94,7 @@ protected:
         sdk = &ads::AdSdk::Install(w, net);
         dev = &device::Install(w);
         silent = audio::AudioSystem::Install(w).Silent();
+        reminders = &notifications::NotificationService::Install(w, clock).Center();
         w.SetContentRoot(content.string());
     }
 
@@ -164,6 +166,10 @@ protected:
     ads::AdSdk* sdk = nullptr;
     device::Device* dev = nullptr;
     audio::SilentBackend* silent = nullptr;
+    /// The reminder schedule's clock: 2024-03-01 09:00 UTC until a test moves it.
+    std::shared_ptr<notifications::ManualClock> clock =
+        std::make_shared<notifications::ManualClock>(1709283600000);
+    notifications::NotificationCenter* reminders = nullptr;
 };
 
 }  // namespace menus_test

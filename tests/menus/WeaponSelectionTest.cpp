@@ -288,6 +288,8 @@ TEST_F(WeaponSelectionTest, AWatchedVideoPaysTheCoinsAtOnceAndItsOkGoesToLevelSe
     Click("/Popup/Panel/PositiveBtn");
     EXPECT_EQ(SceneName(), "LevelSelection");
     EXPECT_EQ(Clicks(), clicks + 1);
+    world->Step();  // the screen starts
+    EXPECT_EQ(TextOf("/Canvas/Header/CashPanel/CashTxt"), "125") << "level selection shows the new total";
 }
 
 TEST_F(WeaponSelectionTest, AVideoClosedEarlyPaysNothing) {
@@ -309,6 +311,7 @@ TEST_F(WeaponSelectionTest, CoinsEarnedAfterTheShopIsGoneAreStillPaid) {
     world->RunSeconds(1.0);
     EXPECT_EQ(Cash(), 100);
     EXPECT_EQ(CountLive("Popup"), 0) << "no popup on a screen that did not ask for it";
+    EXPECT_EQ(TextOf("/Canvas/Header/CashPanel/CashTxt"), "100") << "the screen now shown follows the total";
 }
 
 TEST_F(WeaponSelectionTest, BackGoesToLevelSelection) {

@@ -76,9 +76,8 @@ TEST_F(GameUITest, DamageDeathAndHitsOnADeadPlayerAllReachTheDisplay) {
 }
 
 TEST_F(GameUITest, AmmoTurnsRedAtOneMagazineLeftAndStaysRed) {
-    // The weapon set starts every listed gun, the last one last; the mission's weapon set-up then
-    // writes the drawn gun.
-    EXPECT_EQ(ammoText->text, "30/90");
+    // The weapon set starts every listed gun, the last one last; what shows is the drawn pistol's.
+    EXPECT_EQ(ammoText->text, "5/10");
     pistol->SetAmmo(10);
     EXPECT_EQ(ammoText->text, "5/10");
     EXPECT_EQ(ammoText->color, kWhite);
@@ -111,14 +110,25 @@ TEST_F(GameUITest, TheColourTestUsesWhatTheGunHoldsWhenTheEventArrives) {
     EXPECT_EQ(ammoText->color, kRed);
 }
 
-TEST_F(GameUITest, EveryGunOfTheWeaponSetIsWatchedNotOnlyTheDrawnOne) {
+TEST_F(GameUITest, TheAmmunitionShownIsTheDrawnGunsWhicheverGunChanges) {
+    auto* arsenal = world->Find("Weapons")->GetComponent<kit::PlayerArsenal>();
     ASSERT_FALSE(rifle->gameObject().ActiveSelf()) << "the rifle is put away";
     rifle->SetAmmo(42);
-    EXPECT_EQ(ammoText->text, "30/42");
     rifle->SetBulletsLeft(7);
-    EXPECT_EQ(ammoText->text, "7/42");
+    EXPECT_EQ(ammoText->text, "5/10") << "a gun in the holster is not what the player holds";
     pistol->SetAmmo(3);
     EXPECT_EQ(ammoText->text, "5/3");
+
+    // Drawing the rifle shows its count at once, and from then on the pistol's changes stay hidden.
+    engine::Coroutine co = hud->StartCoroutine(arsenal->SelectWeaponCo(2));
+    world->RunSeconds(1.0);
+    ASSERT_TRUE(co.IsFinished());
+    EXPECT_EQ(ammoText->text, "7/42");
+    pistol->SetBulletsLeft(1);
+    EXPECT_EQ(ammoText->text, "7/42");
+    rifle->SetBulletsLeft(6);
+    EXPECT_EQ(ammoText->text, "6/42");
+    EXPECT_EQ(world->log.ErrorCount(), 0);
 }
 
 TEST_F(GameUITest, HidingTheHudRemovesEverySubscriptionAndShowingItAddsThemOnce) {
@@ -132,7 +142,7 @@ TEST_F(GameUITest, HidingTheHudRemovesEverySubscriptionAndShowingItAddsThemOnce)
     player->SetHitPoints(10.0f);
     pistol->SetAmmo(1);
     EXPECT_EQ(hpText->text, "100");
-    EXPECT_EQ(ammoText->text, "30/90");
+    EXPECT_EQ(ammoText->text, "5/10");
 
     hud->EnableUI(true);
     EXPECT_EQ(player->HealthChanged.Count(), health);
@@ -142,7 +152,27 @@ TEST_F(GameUITest, HidingTheHudRemovesEverySubscriptionAndShowingItAddsThemOnce)
     EXPECT_EQ(hpText->text, "55");
 }
 
-TEST_F(GameUITest, TheMenuButtonTogglesTheLevelPanelAndItsButtonsLoadByOneBasedNumber) {
+TEST_F(GameUITest, TheShippedHudOffersNoLevelJump) {
+    engine::GameObject* button = hud->levelsBtn.Get();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->Name(), "MenuBtn");
+    EXPECT_FALSE(button->IsActiveInHierarchy());
+    EXPECT_FALSE(hud->levelsHolder->IsActiveInHierarchy());
+    Tap("/GameUI/MenuBtn");  // nothing to tap: the event system says so and sends nothing
+    EXPECT_FALSE(hud->levelsHolder->ActiveSelf());
+    world->Step();
+    EXPECT_EQ(SceneName(), "L0");
+    EXPECT_FALSE(world->IsSceneLoadPending());
+}
+
+TEST_F(GameUITest, TheDebugSettingShowsTheMenuButtonWhichTogglesThePanelAndLoadsByOneBasedNumber) {
+    auto loadDebugHud = [this] {
+        json objects = PlayerObjects();
+        objects.push_back({{"template", "templates/HUD"}, {"overrides", {{"GameUI.showLevelJump", true}}}});
+        LoadLevel(objects);
+        hud = world->Find("GameUI")->GetComponent<mission::GameUI>();
+    };
+    loadDebugHud();
     engine::GameObject* panel = hud->levelsHolder.Get();
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->ActiveSelf());
@@ -155,7 +185,7 @@ TEST_F(GameUITest, TheMenuButtonTogglesTheLevelPanelAndItsButtonsLoadByOneBasedN
     EXPECT_EQ(SceneName(), "L0");
     EXPECT_EQ(RootsNamed("L0Root"), 1) << "level index 0 came from its file";
 
-    LoadHudLevel();
+    loadDebugHud();
     Tap("/GameUI/MenuBtn");
     Tap("/GameUI/LevelsHolder/Level5Btn");
     EXPECT_EQ(SceneName(), "L4");

@@ -78,6 +78,9 @@ TEST_F(LevelManagerSequencesTest, TheFirstMissionEverShowsTheMessageOnceWithGame
     EXPECT_FALSE(Shown(popup->negativeBtn));
     EXPECT_FALSE(Shown(popup->closeBtn));
     EXPECT_EQ(Store().GetInt("StartPopupShown", 0), 1);
+    ASSERT_TRUE(popup->dim);
+    ASSERT_EQ(popup->dim->raycastHoles.size(), 1u) << "modal, but for one button";
+    EXPECT_EQ(popup->dim->raycastHoles[0].Get(), world->Find("/GameUI/PauseBtn"));
 
     // The game waits for the player, however long.
     const double frozenAt = world->time.GameTimeExact();
@@ -176,6 +179,51 @@ TEST_F(LevelManagerSequencesTest, TwoSecondsAfterDeathTheFailedScreenGivesTheRea
     EXPECT_FALSE(LevelClearedInStore(1));
     EXPECT_FALSE(LevelUnlockedInStore(2));
     EXPECT_EQ(world->log.ErrorCount(), 0) << Errors();
+}
+
+TEST_F(LevelManagerSequencesTest, APauseInTheFrameTheEndWaitRunsOutIsClosedByTheResultScreen) {
+    for (bool cleared : {true, false}) {
+        SCOPED_TRACE(cleared ? "cleared" : "failed");
+        MakeWorld();
+        SkipFirstMissionMessage();
+        LoadLevel();
+        PlayPastStart();
+        if (cleared) {
+            ClearEveryWave();
+        } else {
+            kit::DamageInfo hit;
+            hit.amount = 500.0f;
+            pc->ApplyDamage(hit);
+        }
+        // The tap comes in the input step of the frame whose clock step ends the 2 s wait.
+        const double end = world->time.GameTimeExact() + 2.0;
+        bool paused = false;
+        world->AddFrameHook(engine::FramePhase::Input, [&] {
+            if (!paused && world->time.GameTimeExact() >= end - 1e-9) {
+                hud->PauseBtn_OnClick();
+                paused = true;
+            }
+        });
+        ASSERT_TRUE(RunUntil([&] { return paused; }, 3.0));
+        const bool resultUp = cleared ? !All<mission::LevelClearScreen>().empty()
+                                      : !All<mission::LevelFailScreen>().empty();
+        ASSERT_TRUE(resultUp) << "the result came in the frame of the tap";
+        ASSERT_TRUE(hud->pauseScreen);
+        EXPECT_FALSE(hud->pauseScreen->ActiveSelf()) << "the overlay went with the HUD";
+        EXPECT_EQ(world->time.TimeScale(), 0.0f);
+        EXPECT_EQ(world->log.ErrorCount(), 0) << Errors();
+    }
+}
+
+TEST_F(LevelManagerSequencesTest, LeavingTheMissionMidwayBringsTheMusicBackToFullVolume) {
+    SkipFirstMissionMessage();
+    LoadLevel();
+    PlayPastStart();
+    ASSERT_FLOAT_EQ(MusicVolume(), 0.2f);
+    world->time.SetTimeScale(0.0f);  // the pause button, then home from the pause screen
+    ASSERT_TRUE(world->LoadSceneFromData({{"kind", "scene"}, {"objects", json::array()}}, "MainMenu", 0));
+    world->Step();
+    EXPECT_FLOAT_EQ(MusicVolume(), 1.0f) << "the main menu leaves the volume as it finds it";
 }
 
 TEST_F(LevelManagerSequencesTest, PausingInTheEndWaitAndLeavingKeepsTheCoinsButNotTheProgress) {

@@ -108,8 +108,10 @@ TEST_F(LevelManagerTest, FindsThePlayerWavesNpcsAndLevelAndSubscribesWhateverThe
 
         EXPECT_EQ(pc->Died.Count(), 1u);
         EXPECT_EQ(pc->HeadshotDelivered.Count(), 1u);
-        EXPECT_EQ(pistol->AmmoFinished.Count(), 1u) << "the selected weapon (0) is the gun object \"Pistol\"";
-        EXPECT_EQ(rifle->AmmoFinished.Count(), 0u);
+        // The selected weapon (0) is the gun object "Pistol"; every gun of the set is watched, and what
+        // the player carries decides when the mission has run out of ammunition.
+        EXPECT_EQ(pistol->AmmoFinished.Count(), 1u);
+        EXPECT_EQ(rifle->AmmoFinished.Count(), 1u);
         for (const auto& npc : lm->NpcAIs()) EXPECT_EQ(npc->Died.Count(), 1u) << npc->gameObject().Name();
         EXPECT_EQ(Brain("Benched")->Died.Count(), 0u);
         EXPECT_EQ(world->log.ErrorCount(), 0) << Errors();
@@ -256,11 +258,12 @@ TEST_F(LevelManagerTest, TheSelectedWeaponConfiguresItsGunAndAGunOfAnotherNameIs
     EXPECT_EQ(pistol->Ammo(), 10);
     EXPECT_EQ(pistol->damage, 37) << "37.9 truncated";
     EXPECT_FLOAT_EQ(pistol->inaccuracy, 0.0f);
-    EXPECT_EQ(TextOf(hud->ammoTxt), "5/10") << "the HUD heard the setters";
+    EXPECT_EQ(TextOf(hud->ammoTxt), "30/90") << "the rifle the scene hands out is still drawn";
     EXPECT_EQ(rifle->damage, 30);
     PlayPastStart();
     EXPECT_EQ(arsenal->currentWeapon, 1) << "the pistol is drawn by its own number";
     EXPECT_TRUE(pistol->gameObject().IsActiveInHierarchy());
+    EXPECT_EQ(TextOf(hud->ammoTxt), "5/10") << "the HUD shows the gun drawn, as the mission set it up";
 
     MakeWorld();
     Store().SetInt("StartPopupShown", 1);
@@ -278,7 +281,61 @@ TEST_F(LevelManagerTest, TheSelectedWeaponConfiguresItsGunAndAGunOfAnotherNameIs
     EXPECT_EQ(world->log.ErrorCount(), 0) << Errors();
 }
 
+TEST_F(LevelManagerTest, OnlyTheWeaponBroughtIntoTheMissionCanBeDrawn) {
+    // The set lists every gun of the game; the player brought the pistol (weapon 0 of the catalogue).
+    SkipFirstMissionMessage();
+    json objects = LevelObjects();
+    (*FindComponent(*FindObject(objects, "FPS Player"), "InputLocks"))["readKeyboard"] = true;
+    Load(objects);
+    PlayPastStart();
+    ASSERT_EQ(arsenal->currentWeapon, 1);
+    EXPECT_TRUE(arsenal->IsCarried(1));
+    EXPECT_FALSE(arsenal->IsCarried(0));
+    for (int tap = 0; tap < 4; ++tap) {
+        world->input.Press(engine::Key::Q);  // the switch key; the touch button and the pad give the same input
+        world->Step();
+        world->input.Release(engine::Key::Q);
+        RunGameSeconds(1.0);
+        EXPECT_EQ(arsenal->currentWeapon, 1) << "tap " << tap;
+        EXPECT_FALSE(rifle->gameObject().ActiveSelf()) << "tap " << tap;
+    }
+    EXPECT_EQ(world->log.ErrorCount(), 0) << Errors();
+
+    // Asked for by number, the rifle is refused too.
+    engine::Coroutine co = lm->StartCoroutine(arsenal->SelectWeaponCo(0));
+    EXPECT_TRUE(co.IsFinished());
+    EXPECT_TRUE(HasErrorContaining("is not carried"));
+    EXPECT_FALSE(rifle->gameObject().ActiveSelf());
+}
+
 // ------------------------------------------------------------------ conclusions
+
+TEST_F(LevelManagerTest, RunningOutOfAmmunitionCountsEveryGunThePlayerCarries) {
+    SkipFirstMissionMessage();
+    LoadLevel();
+    PlayPastStart();
+    arsenal->SetCarried({0, 1});  // a player who brought the rifle besides the pistol
+    FireLastRoundAtNothing();
+    RunGameSeconds(0.5);
+    EXPECT_FALSE(lm->IsMissionConcluded()) << "the rifle still has rounds";
+
+    // The rifle, drawn and emptied: nothing is left.
+    lm->StartCoroutine(arsenal->SelectWeaponCo(0));
+    RunGameSeconds(1.0);
+    ASSERT_EQ(arsenal->currentWeapon, 0);
+    rifle->SetAmmo(0);
+    rifle->SetBulletsLeft(1);
+    Journal journal;
+    Tap<LevelConclusion> failed(&journal, "failed");
+    lm->MissionFailed.Add(&failed, &Tap<LevelConclusion>::On);
+    ASSERT_TRUE(rifle->Fire());
+    EXPECT_TRUE(lm->IsMissionConcluded());
+    EXPECT_EQ(failed.count, 1);
+    RunGameSeconds(2.5);
+    mission::LevelFailScreen* screen = Only<mission::LevelFailScreen>();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(TextOf(screen->reasonTxt), "You ran out of ammo!");
+}
 
 TEST_F(LevelManagerTest, TheLastNpcKilledByAHeadshotWithTheLastBulletClearsTheMission) {
     SkipFirstMissionMessage();

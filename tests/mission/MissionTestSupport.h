@@ -234,9 +234,11 @@ public:  // the case tables below call the helpers from plain functions
                         {"positiveBtnTxt", "Positive/Label"},
                         {"negativeBtn", "Negative"},
                         {"negativeBtnTxt", "Negative/Label"},
-                        {"closeBtn", "Close"}}}},
+                        {"closeBtn", "Close"},
+                        {"dim", "Dim"}}}},
                      {"children",
-                      {TextObject("Heading"), TextObject("Message"), ButtonObject("Positive", "YES"),
+                      {{{"name", "Dim"}, {"components", {{{"type", "Image"}}}}},
+                       TextObject("Heading"), TextObject("Message"), ButtonObject("Positive", "YES"),
                        ButtonObject("Negative", "NO"), ButtonObject("Close", "X")}}});
         AddTemplate("templates/LevelClearScreen",
                     {{"name", "LevelClearScreen"},
@@ -355,7 +357,8 @@ public:  // the case tables below call the helpers from plain functions
                     {"children",
                      {TextObject("HP", "100"),
                       {{"name", "HPIcon"}, {"components", {{{"type", "Image"}}}}},
-                      TextObject("Ammo", "0/0")}}};
+                      TextObject("Ammo", "0/0"),
+                      {{"name", "PauseBtn"}}}}};
         // Three waypoints; the first and the last carry the waves. The trigger below the middle one is a
         // grandchild of the route and no wave.
         json route = {

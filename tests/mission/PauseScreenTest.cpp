@@ -44,9 +44,12 @@ TEST_F(PauseScreenTest, PauseFreezesGameTimeAndResumeRestoresIt) {
 }
 
 TEST_F(PauseScreenTest, ResumingOverAnOpenMessageRunsTheGameWithTheMessageStillUp) {
-    // The first-mission message freezes the game and waits for its button.
+    // The first-mission message freezes the game and waits for its button; it is modal but for the
+    // pause button, which it lets through.
     world->time.SetTimeScale(0.0f);
-    ASSERT_NE(Spawn("templates/Popup"), nullptr);
+    engine::GameObject* message = Spawn("templates/Popup");
+    ASSERT_NE(message, nullptr);
+    message->GetComponent<menus::PopupHandler>()->LetTapsThrough(*world->Find("/GameUI/PauseBtn"));
     Tap("/GameUI/PauseBtn");
     ASSERT_TRUE(overlay->ActiveSelf());
     Tap("/PauseOverlay/Panel/ResumeBtn");  // the overlay lies above the message and takes the tap

@@ -272,3 +272,25 @@ TEST_F(Attack, ADeadTargetEndsTheAttack) {
 }
 
 }  // namespace npctest
+
+namespace npctest {
+
+// Soldiers aim at each other's chests, as at the player's: a shot on target lands in the torso, not
+// in the head zone around the eyes (which would make every hit a headshot).
+TEST_F(Attack, ASoldierShootsAnotherInTheChest) {
+    Floor();
+    Roster();
+    MakePlayer({0, 0, -40});
+    NpcOptions calm;
+    calm.faction = 1;
+    calm.configure = [](npc::AI& ai) { ai.spawned = true; };  // stands and takes it
+    npc::AI* ally = MakeNpc("Ally", {0, 0, 10}, calm);
+    world.Step();
+    npc::AI* enemy = MakeNpc("Enemy", {0, 0, 0}, 2);
+    auto* health = ally->GetComponent<kit::NpcHealth>();
+    ASSERT_TRUE(RunUntil([&] { return enemy->NpcGunComponent->ShotsFired() > 0; }, 5.0));
+    EXPECT_NEAR(enemy->lastVisibleTargetPosition.y - ally->transform().Position().y, 1.35f, 1e-4f);
+    EXPECT_FLOAT_EQ(health->hitPoints, 90.0f) << "one torso hit of 10, not a head hit of 20";
+}
+
+}  // namespace npctest

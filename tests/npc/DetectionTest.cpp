@@ -352,14 +352,42 @@ TEST_F(Proposals, TheNearestHostileWinsAndThePlayerOnlyWhenStrictlyNearer) {
     MakePlayer({0, 0, -20});
     npc::AI* a = Dormant("A", {6, 0, 0}, 1);
     npc::AI* b = Dormant("B", {-6, 0, 0}, 1);
-    Dormant("Friend", {1, 0, 0}, 2);
+    Dormant("Friend", {0, 0, 2}, 2);
     world.Step();  // first starts: all registered
     npc::AI* ai = MakeNpc("Guard", {0, 0, 0}, 2);
     Run(0.35);
     EXPECT_EQ(ai->target.Get(), &a->gameObject());  // a tie: the earlier in the roster
     EXPECT_EQ(ai->TargetAIComponent.Get(), a);
-    EXPECT_EQ(ai->targetEyeHeight, a->eyeHeight);
+    EXPECT_EQ(ai->targetEyeHeight, a->ChestHeight());
     EXPECT_NE(ai->target.Get(), &b->gameObject());
+}
+
+}  // namespace npctest
+
+namespace npctest {
+
+// An ally hidden behind a wall is nearer than the player, who stands in plain view and fires: the
+// enemy takes the player it sees, not the ally it cannot, and so hears and engages him.
+TEST_F(Proposals, ATargetInSightWinsOverANearerOneBehindAWall) {
+    Floor();
+    Roster();
+    MakePlayer({0, 0, 14});
+    Wall({-5.5f, 0, 2}, {2.0f, 3.0f, 0.4f});
+    npc::AI* ally = Dormant("Ally", {-6, 0, 4}, 1);
+    world.Step();  // the ally registers
+    npc::AI* enemy = MakeNpc("Enemy", {-4, 0, 0}, 2);
+    Run(1.5);
+    ASSERT_NE(enemy->target.Get(), &ally->gameObject()) << "the ally behind the wall is passed over";
+    EXPECT_EQ(enemy->target.Get(), rig.object);
+    EXPECT_FLOAT_EQ(enemy->targetEyeHeight, 0.5f) << "the player's chest";
+
+    // With the player out of sight too, the nearest is taken as before.
+    Wall({-2, 0, 8}, {12.0f, 3.0f, 0.4f});
+    enemy->target = nullptr;
+    enemy->heardPlayer = false;
+    kit::NpcRoster::SightTest sees = [&](engine::GameObject& c, float h) { return enemy->CanSee(c, h); };
+    roster->FindClosestTarget(enemy->gameObject(), *enemy, enemy->transform().Position(), 30.0f, 2, sees);
+    EXPECT_EQ(enemy->target.Get(), &ally->gameObject());
 }
 
 }  // namespace npctest

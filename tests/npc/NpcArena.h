@@ -35,6 +35,7 @@
 #include "platform/kit/PlayerKit.h"
 #include "platform/kit/PlayerMover.h"
 #include "platform/kit/SightsZoom.h"
+#include "platform/kit/SpawnTrigger.h"
 #include "platform/kit/WaypointRoute.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavService.h"

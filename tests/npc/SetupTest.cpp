@@ -285,6 +285,37 @@ public:
     void OnNPCDied(kit::NpcBrain* sender, const engine::EventArgs&) { senders.push_back(sender); }
 };
 
+// A wave soldier that its spawn roll removes reports itself gone when its wave shows, so that the
+// mission's count of the wave still comes round; a soldier of no wave leaves silently.
+TEST_F(Setup, AWaveSoldierRemovedByItsSpawnChanceCountsAsGoneWhenItsWaveShows) {
+    Floor();
+    Roster();
+    MakePlayer({0, 0, -10});
+    NpcOptions absent;
+    absent.configure = [](npc::AI& ai) { ai.randomSpawnChance = 0.0f; };
+    engine::Ref<npc::AI> removed = MakeNpc("Removed", {0, 0, 0}, absent);
+    engine::Ref<npc::AI> present = MakeNpc("Present", {3, 0, 0}, 2);
+    engine::Ref<npc::AI> loner = MakeNpc("Loner", {-3, 0, 0}, absent);
+    // The wave is made after its soldiers: it still hides them before any of them starts.
+    auto* wave = world.CreateGameObject("Wave")->AddComponent<kit::SpawnTrigger>();
+    wave->npcsToTrigger = {&removed->gameObject(), &present->gameObject()};
+    auto* listener = world.CreateGameObject("Mission")->AddComponent<DeathListener>();
+    for (auto* n : {removed.Get(), present.Get(), loner.Get()}) n->Died.Add(listener, &DeathListener::OnNPCDied);
+
+    Run(1.0);
+    EXPECT_FALSE(loner) << "removed at its first start";
+    ASSERT_TRUE(removed) << "hidden with its wave, not started yet";
+    EXPECT_TRUE(listener->senders.empty());
+
+    wave->Trigger({0, 0, -10});
+    kit::NpcBrain* removedBrain = removed.Get();
+    world.Step();
+    EXPECT_FALSE(removed);
+    EXPECT_TRUE(present);
+    EXPECT_EQ(listener->senders, std::vector<kit::NpcBrain*>{removedBrain});
+    EXPECT_EQ(roster->Npcs(), std::vector<kit::NpcBrain*>{present.Get()});
+}
+
 TEST_F(Setup, DeathRaisesDiedOnceThenTheKitStopsTheNpc) {
     Floor();
     Roster();

@@ -139,7 +139,8 @@ TEST_F(Soldiers, TwoHostileSquadsFightUntilOneSideIsGone) {
     for (const auto& a : winners)
         if (a && a->IsAlive()) {
             EXPECT_FALSE(a->TargetAIComponent);
-            EXPECT_FALSE(a->target);
+            // A survivor hit in the last seconds looks six times as far, as far as the player.
+            EXPECT_TRUE(!a->target || a->target.Get() == rig.object) << a->target->Path();
         }
     EXPECT_EQ(Errors(), "");
 }

@@ -35,17 +35,22 @@ TEST(AppsDataRead, ReadsTheThreeKeysInOrderAndLeavesMissingOnesEmpty) {
     EXPECT_TRUE(AppsData::Read(nlohmann::json::parse(R"({"apps": []})")).Ok());
 }
 
+TEST(AppsDataRead, ALongerListGivesItsFirstTwentyApps) {
+    std::string text = R"({"apps": [)";
+    for (int i = 0; i < 21; ++i) text += std::string(i ? "," : "") + R"({"packageId": "app)" + std::to_string(i) + R"("})";
+    const AppsDataResult r = AppsData::Read(nlohmann::json::parse(text + "]}"));
+    ASSERT_TRUE(r.Ok()) << r.error;
+    ASSERT_EQ(r.data->apps.size(), 20u);
+    EXPECT_EQ(r.data->apps.back()->packageId, "app19");
+    EXPECT_EQ(r.leftOut, 1u);
+}
+
 TEST(AppsDataRead, RefusesEveryOtherShapeNamingTheValue) {
     struct Case {
         std::string text;
         bool noRecord;
         std::string error;
     };
-    const std::string twentyOne = [] {
-        std::string s = R"({"apps": [)";
-        for (int i = 0; i < 21; ++i) s += std::string(i ? "," : "") + "{}";
-        return s + "]}";
-    }();
     const std::vector<Case> cases = {
         {"null", true, "the file holds a JSON null, not an object"},
         {R"([{"packageId": "a"}])", true, "the file holds a JSON array, not an object"},
@@ -59,7 +64,6 @@ TEST(AppsDataRead, RefusesEveryOtherShapeNamingTheValue) {
          "apps[2].imageUrl is a JSON array, not a string"},
         {R"({"apps": [{"destinationUrl": true}]})", false,
          "apps[0].destinationUrl is a JSON boolean, not a string"},
-        {twentyOne, false, "\"apps\" lists 21 apps, more than the 20 a box takes"},
     };
     for (const Case& c : cases) {
         const AppsDataResult r = AppsData::Read(nlohmann::json::parse(c.text));

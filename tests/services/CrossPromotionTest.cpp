@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../platform/net/TestServer.h"
+#include "support/PictureFiles.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/device/Install.h"
 #include "platform/engine/Engine.h"
@@ -23,6 +24,17 @@ namespace {
 namespace cp = VantrelSDK::CrossPromotion;
 using nettest::Reply;
 using nlohmann::json;
+
+std::string Text(const testsupport::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+/// What the decoder says of `bytes` (its words come from the image library).
+std::string DecodeError(const std::string& bytes) {
+    net::DecodedPicture picture;
+    std::string error;
+    EXPECT_FALSE(net::DecodePictureFile(testsupport::Bytes(bytes.begin(), bytes.end()), picture, error));
+    EXPECT_EQ(error.rfind("PNG decoding failed: ", 0), 0u) << error;
+    return error;
+}
 
 struct App {
     std::string packageId;
@@ -48,9 +60,9 @@ protected:
             l->connectSeconds = 1.0;
             l->totalSeconds = 1.0;
         }
-        server.Route("/a.png", Reply::Ok(nettest::PngHeader(64, 48, 300)));
-        server.Route("/self.png", Reply::Ok(nettest::PngHeader(32, 32)));
-        Reply beta = Reply::Ok(nettest::JpegHeader(640, 480));
+        server.Route("/a.png", Reply::Ok(Text(testsupport::SolidPng(64, 48))));
+        server.Route("/self.png", Reply::Ok(Text(testsupport::SolidPng(32, 32))));
+        Reply beta = Reply::Ok(Text(testsupport::SolidJpeg(640, 480)));
         beta.delaySeconds = 0.3;  // after alpha's, so the order of the slideshow is known
         server.Route("/b.jpg", beta);
         server.Route(
@@ -307,10 +319,32 @@ TEST_F(CrossPromotionTest, AFailedDataFileGivesOneErrorLineAndTheBoxKeepsLoading
     }
 }
 
+TEST_F(CrossPromotionTest, PicturesPastWhatTheBoxesKeepAreRefused) {
+    // Room for alpha (64 x 48) and this game's own (32 x 32), not for beta's 640 x 480 on top.
+    settings().keptPictureBytes = 64 * 48 * 4 + 32 * 32 * 4;
+    settings().fileUrl = server.Url("/apps.json");
+    LoadBoxes({BoxCopy("Promo")});
+    ASSERT_GE(StepUntil([&] { return world.log.ErrorCount() == 1; }), 0);
+    EXPECT_EQ(Errors(), std::vector<std::string>{"Error: Texture is NULL. HTTP GET " + server.Url("/b.jpg") +
+                                                 ": the boxes keep 16 KiB of pictures already; one more of 640x480 "
+                                                 "pixels would pass the limit of 16 KiB"});
+    EXPECT_EQ(shared().fetchedImagesCount, 2);
+    EXPECT_EQ(shared().keptPictureBytes, settings().keptPictureBytes);
+}
+
 TEST_F(CrossPromotionTest, AFailedPictureIsLeftOutAndTheOthersShow) {
     server.Route("/broken.png", Reply::Ok("This text file only has a picture's name."));
     server.Route("/huge.png", Reply::Ok(nettest::PngHeader(100000, 100000)));
     server.Route("/fat.png", Reply::Ok(nettest::PngHeader(10, 10, net::k_PictureBytes + 1)));
+    // Signature, IHDR and a text chunk two bytes short: the decoder would read past the end for ever.
+    const std::string whole = nettest::PngHeader(10, 10);
+    std::string cut = whole.substr(0, 33) + Text(testsupport::PngChunk("tEXt", testsupport::Bytes(3, 'x')));
+    cut.resize(cut.size() - 2);
+    server.Route("/cut.png", Reply::Ok(cut));
+    // Whole in its structure, but its image data is far too short for its size.
+    server.Route("/empty.png", Reply::Ok(whole));
+    // A few hundred bytes that would decode to 64 MiB.
+    server.Route("/wide.jpg", Reply::Ok(nettest::JpegHeader(4096, 4096)));
     Reply slow = Reply::Ok(nettest::PngHeader(10, 10));
     slow.delaySeconds = 3.0;
     server.Route("/slow.png", slow);
@@ -319,10 +353,13 @@ TEST_F(CrossPromotionTest, AFailedPictureIsLeftOutAndTheOthersShow) {
                                                        {"com.vantrel.huge", "/huge.png", "https://s/3"},
                                                        {"com.vantrel.fat", "/fat.png", "https://s/4"},
                                                        {"com.vantrel.slow", "/slow.png", "https://s/5"},
+                                                       {"com.vantrel.cut", "/cut.png", "https://s/7"},
+                                                       {"com.vantrel.empty", "/empty.png", "https://s/8"},
+                                                       {"com.vantrel.wide", "/wide.jpg", "https://s/9"},
                                                        {"com.vantrel.alpha", "/a.png", "https://s/6"}})));
     LoadBoxes({BoxCopy("Promo", {{"CrossPromotion.fileUrl", server.Url("/pictures.json")}})});
     cp::CrossPromotion* box = Box();
-    ASSERT_GE(StepUntil([&] { return world.log.ErrorCount() == 5 && shared().fetchedImagesCount == 1; }), 0);
+    ASSERT_GE(StepUntil([&] { return world.log.ErrorCount() == 8 && shared().fetchedImagesCount == 1; }), 0);
     world.RunFrames(30);
 
     const std::vector<std::string> lines = Errors();
@@ -332,7 +369,11 @@ TEST_F(CrossPromotionTest, AFailedPictureIsLeftOutAndTheOthersShow) {
             ": not a PNG or JPEG picture (or its header is cut short or gives no size)",
         "Error: HTTP GET " + server.Url("/none.png") + ": the server answered with status 404",
         "Error: Texture is NULL. HTTP GET " + server.Url("/huge.png") +
-            ": PNG picture of 100000x100000 pixels is larger than the limit of 4096x4096",
+            ": PNG picture of 100000x100000 pixels is larger than the limit of 1024x1024",
+        "Error: Texture is NULL. HTTP GET " + server.Url("/cut.png") + ": PNG tEXt chunk at byte 33 is cut short",
+        "Error: Texture is NULL. HTTP GET " + server.Url("/empty.png") + ": " + DecodeError(whole),
+        "Error: Texture is NULL. HTTP GET " + server.Url("/wide.jpg") +
+            ": JPEG picture of 4096x4096 pixels is larger than the limit of 1024x1024",
         "Error: HTTP GET " + server.Url("/fat.png") +
             ": the answer is larger than the limit of 2097152 bytes",
         "Error: HTTP GET " + server.Url("/slow.png") +

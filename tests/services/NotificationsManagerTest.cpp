@@ -125,14 +125,29 @@ TEST_F(NotificationsManagerTest, AnEmptyListWithdrawsTheReminderAndSchedulesNone
 TEST_F(NotificationsManagerTest, TheEntryIsPickedAtRandomAndASingleEntryAlwaysWins) {
     std::set<std::string> picked;
     GameRun run(dbFile, clock);
-    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
-        run.world.random.Seed(seed);
+    for (int launch = 0; launch < 40; ++launch) {
+        clock->AdvanceSeconds(37.0);
         run.StartManager({{"only", "one"}});
-        EXPECT_EQ(run.center->ListPending().at(0).params.title, "only") << seed;
+        EXPECT_EQ(run.center->ListPending().at(0).params.title, "only") << launch;
         run.StartManager({{"a", "1"}, {"b", "2"}, {"c", "3"}});
         picked.insert(run.center->ListPending().at(0).params.title);
     }
     EXPECT_EQ(picked, (std::set<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(NotificationsManagerTest, LaunchesWithTheSameGameSeedPickDifferentTextsAndKeepTheGamesNumbers) {
+    const std::vector<NotificationContent> texts = {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}};
+    std::set<std::string> picked;
+    for (int launch = 0; launch < 12; ++launch) {
+        clock->AdvanceHours(30.0);
+        GameRun run(dbFile, clock, /*seed=*/1);
+        run.StartManager(texts);
+        picked.insert(run.center->ListPending().at(0).params.title);
+        engine::Random fresh(1);
+        EXPECT_EQ(run.world.random.Below(1 << 30), fresh.Below(1 << 30))
+            << "the game's seeded numbers are not drawn on by the pick";
+    }
+    EXPECT_GT(picked.size(), 1u) << "every launch showed the same text";
 }
 
 TEST_F(NotificationsManagerTest, AnIntervalThatIsNotPositiveSchedulesNothingAndSaysWhy) {

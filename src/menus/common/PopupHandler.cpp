@@ -1,6 +1,7 @@
 #include "menus/common/PopupHandler.h"
 
 #include "platform/engine/Reflect.h"
+#include "menus/common/ScreenSupport.h"
 #include "platform/ui/RectTransform.h"
 
 namespace menus {
@@ -14,10 +15,12 @@ void PopupHandler::Register(engine::TypeRegistry& types) {
         .Field("negativeBtn", &PopupHandler::negativeBtn)
         .Field("negativeBtnTxt", &PopupHandler::negativeBtnTxt)
         .Field("closeBtn", &PopupHandler::closeBtn)
+        .Field("dim", &PopupHandler::dim)
         .Method("ShowPopup", &PopupHandler::ShowPopup)
         .Method("HidePopup", &PopupHandler::HidePopup)
         .Method("SetPopupVisibility", &PopupHandler::SetPopupVisibility)
-        .Method("DestroyPopup", &PopupHandler::DestroyPopup);
+        .Method("DestroyPopup", &PopupHandler::DestroyPopup)
+        .Method("CloseBtn_OnClick", &PopupHandler::CloseBtn_OnClick);
 }
 
 void PopupHandler::Missing(const char* field) {
@@ -68,8 +71,24 @@ void PopupHandler::SetNegativeBtnAction(Action action) {
 
 void PopupHandler::SetCloseBtnAction(Action action) {
     if (!action) return;
-    if (ui::Button* b = closeBtn.Get()) b->onClick.AddListener(std::move(action));
-    else Missing("closeBtn");
+    if (ui::Button* b = closeBtn.Get()) {
+        b->onClick.AddListener(std::move(action));
+        hasCloseAction = true;
+    } else {
+        Missing("closeBtn");
+    }
+}
+
+void PopupHandler::LetTapsThrough(engine::GameObject& target) {
+    if (ui::Image* d = dim.Get()) d->raycastHoles.emplace_back(&target);
+    else Missing("dim");
+}
+
+void PopupHandler::CloseBtn_OnClick() {
+    if (hasCloseAction) return;  // the screen's own action decides
+    PlayBtnSound();
+    if (isPersistent) HidePopup();
+    else DestroyPopup();
 }
 
 void PopupHandler::HideAnswerBtn(ui::Button* hide, ui::Button* keep, const char* which) {
@@ -97,11 +116,13 @@ void PopupHandler::HideCloseBtn() {
 void PopupHandler::ShowPopup() {
     gameObject().SetActive(true);
     isVisible = true;
+    isPersistent = true;
 }
 
 void PopupHandler::HidePopup() {
     gameObject().SetActive(false);
     isVisible = false;
+    isPersistent = true;
 }
 
 void PopupHandler::SetPopupVisibility(bool visible) {

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 namespace engine {
@@ -22,6 +23,12 @@ namespace menus {
 /// hides it on demand (persistent). Sits on the root object of the popup template; the widget
 /// references are set in the template.
 ///
+/// Modal: the template's `dim` covers the screen and takes every tap outside the panel, so nothing
+/// beneath the popup can be pressed while it is up; `LetTapsThrough` leaves one object reachable.
+///
+/// The close button's own behaviour is template data: the shipped template binds `CloseBtn_OnClick`,
+/// so an X the screen leaves alone still closes the popup.
+///
 /// Callbacks are added, never removed: setting up the same popup twice makes a button run both sets,
 /// in the order added. A missing widget reference is a template fault: the step that needs it writes
 /// one error line and is skipped.
@@ -36,6 +43,8 @@ public:
     engine::Ref<ui::Button> negativeBtn;
     engine::Ref<ui::Text> negativeBtnTxt;
     engine::Ref<ui::Button> closeBtn;
+    /// The cover behind the panel that keeps taps from what lies beneath (template data).
+    engine::Ref<ui::Image> dim;
 
     /// Writes heading and message; adds `positiveAction` to the positive button, or hides that button
     /// when it is empty; the same for `negativeAction` and the negative button. Labels and the close
@@ -56,6 +65,13 @@ public:
     void HideNegativeBtn();
     void ShowCloseBtn();
     void HideCloseBtn();
+    /// Lets taps on `target`'s rectangle pass the dim while this popup is up (the pause button under
+    /// the first-mission message); every other part of the screen stays covered.
+    void LetTapsThrough(engine::GameObject& target);
+    /// The close button's default, bound in the template: unless a screen gave the close button an
+    /// action of its own, plays the click sound and closes the popup: hides it when it is shown and
+    /// hidden on demand (ShowPopup or HidePopup was used), destroys it otherwise.
+    void CloseBtn_OnClick();
     /// Activates the popup object and sets `IsVisible`.
     void ShowPopup();
     /// Deactivates the popup object and clears `IsVisible`.
@@ -68,8 +84,8 @@ public:
     /// Destroys the whole popup object (at the end of the frame).
     void DestroyPopup();
 
-    /// Registers "PopupHandler" with its seven widget fields, and ShowPopup, HidePopup,
-    /// SetPopupVisibility and DestroyPopup as bindable methods.
+    /// Registers "PopupHandler" with its eight widget fields, and ShowPopup, HidePopup,
+    /// SetPopupVisibility, DestroyPopup and CloseBtn_OnClick as bindable methods.
     static void Register(engine::TypeRegistry& types);
 
 private:
@@ -78,6 +94,8 @@ private:
     void Missing(const char* field);
 
     bool isVisible = false;
+    bool isPersistent = false;     // ShowPopup or HidePopup used: closing hides
+    bool hasCloseAction = false;  // a screen set the close button's action
 };
 
 }  // namespace menus

@@ -542,8 +542,17 @@ bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string& err
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
+    return ParseJsonText(buffer.str(), file, out, error);
+}
+
+bool ParseJsonText(const std::string& text, const std::string& file, nlohmann::json& out, std::string& error) {
+    // The parser stops at a NUL byte and would take what follows it for the end of the file.
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+        error = file + ": malformed JSON: a NUL byte at byte " + std::to_string(nul);
+        return false;
+    }
     try {
-        out = nlohmann::json::parse(buffer.str());
+        out = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         error = file + ": malformed JSON at byte " + std::to_string(e.byte) + ": " + e.what();
         return false;

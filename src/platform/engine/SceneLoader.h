@@ -38,6 +38,9 @@ inline constexpr int kMaxDepth = 64;
 
 /// Reads and parses a JSON file; on failure fills `error` with the file and the reason.
 bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string& error);
+/// Parses the text of a JSON file as ReadJsonFile does (a NUL byte anywhere is refused); `file`
+/// names it in the error.
+bool ParseJsonText(const std::string& text, const std::string& file, nlohmann::json& out, std::string& error);
 
 /// Builds every object of a scene document into `scene` (which is not live, so nothing is woken).
 /// On failure `error` names file, object path and field, and the caller discards what was built.

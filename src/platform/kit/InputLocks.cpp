@@ -65,15 +65,18 @@ void InputLocks::Update() {
     const engine::Input& keys = world().input;
     const bool kb = readKeyboard;
 
+    // While game time stands still (paused, or a message is up) the player acts on nothing: a key
+    // or pad button would otherwise fire, reload or switch behind the overlay.
+    const bool acts = world().time.TimeScale() > 0.0f;
     if (!fireLocked) {
-        fireHold = (buttons && buttons->FireBtnHeld()) || (kb && keys.GetKey(engine::Key::F));
-        firePress = (buttons && buttons->FireBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::F));
+        fireHold = acts && ((buttons && buttons->FireBtnHeld()) || (kb && keys.GetKey(engine::Key::F)));
+        firePress = acts && ((buttons && buttons->FireBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::F)));
     }
-    reloadPress = (buttons && buttons->ReloadBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::R));
-    nextWeaponPress = (buttons && buttons->SwitchBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::Q));
+    reloadPress = acts && ((buttons && buttons->ReloadBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::R)));
+    nextWeaponPress = acts && ((buttons && buttons->SwitchBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::Q)));
     zoomHold = kb && keys.GetKey(engine::Key::Z);
-    jumpPress = kb && keys.GetKeyDown(engine::Key::Space);
-    usePress = kb && keys.GetKeyDown(engine::Key::E);
+    jumpPress = acts && kb && keys.GetKeyDown(engine::Key::Space);
+    usePress = acts && kb && keys.GetKeyDown(engine::Key::E);
     sprintKey = kb && keys.GetKey(engine::Key::LeftShift);
 
     if (!moveLocked) {

@@ -19,7 +19,9 @@ class ITouchButtons;
 /// - while movement is not locked: `moveForward` and `moveSideways` from W/S and D/A;
 /// - while look is not locked: `lookX`, `lookY` from the fed delta and the arrow keys; while locked
 ///   they are 0 and the fed delta is thrown away.
-/// The reading never writes `sprintHold`; the scripted walk and the window own it.
+/// The reading never writes `sprintHold`; the scripted walk and the window own it. While game time
+/// stands still (time scale 0: paused, or a message up) the button inputs (fire, reload, next weapon,
+/// jump, use) read released, whatever the keys and buttons hold.
 ///
 /// While the component is off (disabled, or its object inactive) nothing is read at all. Switching it
 /// off releases every button input and the look delta (and the move values unless movement is

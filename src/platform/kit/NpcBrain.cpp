@@ -8,6 +8,7 @@
 #include "platform/kit/NpcRoster.h"
 #include "platform/kit/SquadSpawner.h"
 #include "platform/kit/WaypointRoute.h"
+#include "platform/physics/CapsuleCollider.h"
 
 namespace kit {
 
@@ -23,6 +24,12 @@ void NpcBrain::BroadcastDeathMsg() {
 
 math::Vector3 NpcBrain::EyePoint() const {
     return transform().Position() + math::kUp * eyeHeight;
+}
+
+float NpcBrain::ChestHeight() const {
+    const auto* capsule = GetComponent<physics::CapsuleCollider>();
+    if (!capsule) return eyeHeight;
+    return (capsule->center.y + capsule->height * 0.25f) * transform().LossyScale().y;
 }
 
 engine::GameObject* NpcBrain::PlayerBody() const {

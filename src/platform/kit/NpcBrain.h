@@ -147,6 +147,11 @@ public:
 
     /// The NPC's position + (0, 1, 0) × eyeHeight.
     math::Vector3 EyePoint() const;
+    /// Height above the NPC's origin at which other NPCs aim at it: its chest, a quarter of its body
+    /// capsule's height above the capsule's centre (as the player's chest is found), or `eyeHeight`
+    /// when it has no capsule on its root object. The eye sits in the head zone, so aiming there
+    /// would make every hit a headshot.
+    float ChestHeight() const;
     /// The player's body as a target: `playerTransform`, else `playerObj`, else null.
     engine::GameObject* PlayerBody() const;
     /// True while the NPC has hit points left (an NPC without NpcHealth is never dead).

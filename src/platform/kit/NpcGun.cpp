@@ -100,8 +100,12 @@ void NpcGun::Shoot(NpcBrain& brain) {
     if (!std::isfinite(length) || length < 1e-4f) return;  // nowhere to aim
     const math::Vector3 direction = Scatter(toAim / length);
 
+    // Trigger volumes (waves, order zones) are not solid: the bullet flies through them as the sight
+    // test looks through them.
+    physics::QuerySettings settings;
+    settings.includeTriggers = false;
     const std::vector<physics::RaycastHit> hits =
-        physics::Physics::Of(world()).RaycastAll(origin, direction, range, brain.searchMask);
+        physics::Physics::Of(world()).RaycastAll(origin, direction, range, brain.searchMask, settings);
     const engine::Transform& shooter = brain.transform();
     for (std::size_t i = 0; i < hits.size(); ++i) {
         engine::GameObject* go = hits[i].gameObject.Get();

@@ -23,10 +23,11 @@ class NpcBrain;
 /// `burstShots` shots, `burstInterval` seconds of game time apart (the first inside the call). Each
 /// shot is a ray from the brain's eye point towards the brain's `lastVisibleTargetPosition` as it is
 /// at that shot, turned by a random angle of at most `spread` degrees, tested against the brain's
-/// `searchMask` up to `range` metres. The shooter's own colliders are looked through; the first other
-/// collider met takes the hit, when it or an ancestor is damageable (a hit zone, NPC hit points, the
-/// player character), with `damage` hit points; a body collider of an NPC hands the hit to a hit zone
-/// of the same NPC further along the ray when there is one. Anything else stops the shot.
+/// `searchMask` up to `range` metres. The shooter's own colliders and trigger volumes are looked
+/// through; the first other collider met takes the hit, when it or an ancestor is damageable (a hit
+/// zone, NPC hit points, the player character), with `damage` hit points; a body collider of an NPC
+/// hands the hit to a hit zone of the same NPC further along the ray when there is one. Anything
+/// else stops the shot.
 ///
 /// Each shot plays `fireSound` on the gun's own audio source (added when the gun wakes and there is
 /// none) and shows `muzzleFlash` for `muzzleFlashTime` seconds.

@@ -66,7 +66,7 @@ void NpcHealth::React(NpcBrain& brain, const DamageInfo& info, float before) {
     if (!attacker || attacker == &brain || attacker->factionNum == brain.factionNum) return;
     brain.target = &attacker->gameObject();
     brain.TargetAIComponent = attacker;
-    brain.targetEyeHeight = attacker->eyeHeight;
+    brain.targetEyeHeight = attacker->ChestHeight();
     brain.damaged = true;
 }
 

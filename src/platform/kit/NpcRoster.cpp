@@ -45,7 +45,7 @@ void NpcRoster::Prune() {
 }
 
 void NpcRoster::FindClosestTarget(engine::GameObject& npcObject, NpcBrain& npc, math::Vector3 position,
-                                  float range, int faction) {
+                                  float range, int faction, const SightTest& sees) {
     engine::GameObject* player = npc.PlayerBody();
     PlayerStance stance;
     float playerDist = 0.0f;
@@ -60,9 +60,23 @@ void NpcRoster::FindClosestTarget(engine::GameObject& npcObject, NpcBrain& npc, 
                 playerRange = range * npc.sneakRangeMod * 0.75f;
         }
     }
+    const float playerAim = stance.bodyHeight * 0.25f;
+    auto takePlayer = [&] {
+        npc.target = player;
+        npc.targetEyeHeight = playerAim;
+        npc.TargetAIComponent = nullptr;
+    };
+    if (player && npc.huntPlayer) {
+        takePlayer();
+        return;
+    }
 
-    float best = range;
-    NpcBrain* candidate = nullptr;
+    // The hostile NPCs within range, nearest first (equal distances in roster order).
+    struct Candidate {
+        NpcBrain* npc;
+        float distance;
+    };
+    std::vector<Candidate> candidates;
     bool sawDestroyed = false;
     for (const auto& r : npcs) {
         NpcBrain* n = r.Get();
@@ -75,27 +89,39 @@ void NpcRoster::FindClosestTarget(engine::GameObject& npcObject, NpcBrain& npc, 
         // sight test, and would keep shielding a player who stands farther away.
         if (!n->IsActiveAndEnabled()) continue;
         const float dn = glm::distance(position, n->transform().Position());
-        if (dn < range && dn < best && IsHostileFaction(faction, n->factionNum)) {
-            candidate = n;
-            best = dn;
-        }
+        if (dn < range && IsHostileFaction(faction, n->factionNum)) candidates.push_back({n, dn});
     }
     if (sawDestroyed) Prune();
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    // The player goes before every NPC he is strictly nearer than; null stands for him.
+    if (player && IsHostileToPlayer(faction) && playerDist < playerRange && playerDist < range) {
+        auto at = std::find_if(candidates.begin(), candidates.end(),
+                               [&](const Candidate& c) { return playerDist < c.distance; });
+        candidates.insert(at, Candidate{nullptr, playerDist});
+    }
+    if (candidates.empty()) return;
 
-    if (player &&
-        ((IsHostileToPlayer(faction) && playerDist < playerRange && playerDist < best) || npc.huntPlayer)) {
-        npc.target = player;
-        npc.targetEyeHeight = stance.bodyHeight * 0.25f;
-        npc.TargetAIComponent = nullptr;
+    const Candidate* pick = &candidates.front();
+    if (sees) {
+        for (const Candidate& c : candidates) {
+            engine::GameObject& who = c.npc ? c.npc->gameObject() : *player;
+            if (sees(who, c.npc ? c.npc->ChestHeight() : playerAim)) {
+                pick = &c;
+                break;
+            }
+        }
+    }
+    if (!pick->npc) {
+        takePlayer();
         return;
     }
-    if (candidate) {
-        const engine::Transform& ct = candidate->transform();
-        npc.TargetAIComponent = candidate;
-        npc.targetEyeHeight = candidate->eyeHeight;
-        npc.target = &candidate->gameObject();
-        npc.lastVisibleTargetPosition = ct.Position() + ct.Up() * candidate->eyeHeight;
-    }
+    NpcBrain* chosen = pick->npc;
+    const engine::Transform& ct = chosen->transform();
+    npc.TargetAIComponent = chosen;
+    npc.targetEyeHeight = chosen->ChestHeight();
+    npc.target = &chosen->gameObject();
+    npc.lastVisibleTargetPosition = ct.Position() + ct.Up() * npc.targetEyeHeight;
 }
 
 int NpcRoster::OrderGroupMove(math::Vector3 point) {

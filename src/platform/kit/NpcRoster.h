@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -34,13 +35,19 @@ public:
     std::vector<NpcBrain*> Npcs() const;
     int Count() const { return int(Npcs().size()); }
 
+    /// Whether the looking NPC sees `candidate` (another NPC's object or the player's body) when it
+    /// aims `aimHeight` metres above the candidate's origin.
+    using SightTest = std::function<bool(engine::GameObject& candidate, float aimHeight)>;
+
     /// The closest-target look-up for `npc` at `position` with range `range` (metres) and faction
     /// `faction`: proposes the nearest hostile NPC within range, or the player when he is nearer (for
     /// factions other than 1, within a range cut by his stance unless the NPC heard him) or the NPC
-    /// hunts him. Writes the target fields of `npc`; tests no line of sight. One pass over the roster.
-    /// NPCs whose object is inactive (a hidden wave) or whose brain is off (dead) are not proposed.
+    /// hunts him. With `sees`, a candidate in sight wins over nearer ones out of sight: the nearest
+    /// candidate that `sees` accepts is proposed, and the nearest of all only when none is seen.
+    /// Writes the target fields of `npc` (an NPC is aimed at its chest, ChestHeight). NPCs whose
+    /// object is inactive (a hidden wave) or whose brain is off (dead) are not proposed.
     void FindClosestTarget(engine::GameObject& npcObject, NpcBrain& npc, math::Vector3 position, float range,
-                           int faction);
+                           int faction, const SightTest& sees = {});
 
     /// The player's group move order to `point` (world metres): every registered NPC of faction 1
     /// that does not lead the player and follows him or is under an ordered move runs there and stops

@@ -26,6 +26,24 @@ GunComponent* PlayerArsenal::GunAt(int weaponNumber) const {
 
 GunComponent* PlayerArsenal::CurrentGun() const { return GunAt(currentWeapon); }
 
+void PlayerArsenal::SetCarried(const std::vector<int>& weaponNumbers) {
+    carried.assign(weaponOrder.size(), false);
+    for (int n : weaponNumbers)
+        if (n >= 0 && n < int(carried.size())) carried[std::size_t(n)] = true;
+}
+
+bool PlayerArsenal::IsCarried(int weaponNumber) const {
+    if (!GunAt(weaponNumber)) return false;
+    return carried.empty() || (std::size_t(weaponNumber) < carried.size() && carried[std::size_t(weaponNumber)]);
+}
+
+std::vector<GunComponent*> PlayerArsenal::CarriedGuns() const {
+    std::vector<GunComponent*> guns;
+    for (int i = 0; i < int(weaponOrder.size()); ++i)
+        if (IsCarried(i)) guns.push_back(GunAt(i));
+    return guns;
+}
+
 void PlayerArsenal::Awake() {
     if (!player) player = gameObject().GetComponentInParent<PlayerCharacter>();
     if (!player) player = world().FindObjectOfType<PlayerCharacter>(true);
@@ -74,6 +92,11 @@ engine::Co PlayerArsenal::SelectWeaponCo(int weaponNumber) {
                           " with a gun (it lists " + std::to_string(weaponOrder.size()) + " weapons)");
         co_return;
     }
+    if (!IsCarried(weaponNumber)) {
+        world().log.Error(gameObject().Path() + ": PlayerArsenal weapon number " + std::to_string(weaponNumber) +
+                          " is not carried by the player; it is not drawn");
+        co_return;
+    }
     const int mine = ++selection;
     const GunComponent* drawnGun = CurrentGun();
     if (weaponNumber == currentWeapon && drawnGun && drawnGun->gameObject().ActiveSelf()) {
@@ -95,6 +118,8 @@ engine::Co PlayerArsenal::SelectWeaponCo(int weaponNumber) {
     if (!gun) co_return;  // its object went while the old one was put away
     gun->gameObject().SetActive(true);
     gun->HoldFire(world().time.Now() + drawTime);
+    WeaponDrawn.Raise(gun);
+    if (!self || selection != mine) co_return;
     co_await engine::WaitSeconds(drawTime);
 }
 
@@ -104,7 +129,7 @@ void PlayerArsenal::SelectNextWeapon() {
     for (int step = 1; step < n; ++step) {
         const int candidate = ((currentWeapon + step) % n + n) % n;
         if (candidate == currentWeapon) return;
-        if (GunAt(candidate)) {
+        if (IsCarried(candidate)) {
             StartCoroutine(SelectWeaponCo(candidate));
             return;
         }

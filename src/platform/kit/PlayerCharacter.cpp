@@ -1,6 +1,7 @@
 #include "platform/kit/PlayerCharacter.h"
 
 #include "platform/kit/NpcBrain.h"
+#include "platform/kit/NpcRoster.h"
 #include "platform/physics/Physics.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ void PlayerCharacter::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<PlayerCharacter>(types, "PlayerCharacter")
         .Field("hitPoints", &PlayerCharacter::hitPoints)
         .Field("useRange", &PlayerCharacter::useRange)
+        .Field("orderRange", &PlayerCharacter::orderRange)
         .Field("maximumHitPoints", &PlayerCharacter::maximumHitPoints)
         .Field("crosshairEnabled", &PlayerCharacter::crosshairEnabled)
         .Field("detachFromRoot", &PlayerCharacter::detachFromRoot)
@@ -65,14 +67,20 @@ NpcBrain* PlayerCharacter::Use() {
     const engine::Transform& from = look ? look->transform() : transform();
     physics::QuerySettings settings;
     settings.includeTriggers = false;
-    for (const physics::RaycastHit& hit : ph->RaycastAll(from.Position(), from.Forward(), useRange, useMask, settings)) {
+    const float reach = std::max(useRange, orderRange);
+    for (const physics::RaycastHit& hit : ph->RaycastAll(from.Position(), from.Forward(), reach, useMask, settings)) {
         engine::GameObject* go = hit.gameObject.Get();
         if (!go || go->transform().IsChildOf(transform())) continue;  // our own body
-        NpcBrain* npc = go->GetComponentInParent<NpcBrain>();
-        if (!npc) return nullptr;  // a wall in the way
-        if (npc->factionNum != 1 || !npc->followOnUse || !npc->IsEnabled()) return nullptr;
-        npc->CommandNPC();
-        return npc;
+        if (NpcBrain* npc = go->GetComponentInParent<NpcBrain>()) {
+            if (hit.distance > useRange || npc->factionNum != 1 || !npc->followOnUse || !npc->IsEnabled())
+                return nullptr;
+            npc->CommandNPC();
+            return npc;
+        }
+        // A wall or the ground: the followers are sent to the spot looked at.
+        if (hit.distance <= orderRange && NpcRoster::IsMoveOrderSurface(go->Layer()))
+            if (NpcRoster* roster = NpcRoster::Find(world())) roster->OrderGroupMove(hit.point);
+        return nullptr;
     }
     return nullptr;
 }

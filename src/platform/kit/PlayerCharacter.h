@@ -88,13 +88,19 @@ public:
     engine::Ref<LookController> look;
     engine::Ref<PlayerMover> mover;
 
-    /// How far the use button reaches (metres along the view).
+    /// How far the use button reaches to command a soldier (metres along the view).
     float useRange = 3.0f;
-    /// Layers the use ray meets: level geometry (blocks it), NPC hit zones and NPC bodies.
-    std::uint32_t useMask = (1u << 0) | (1u << 13) | (1u << 20);
+    /// How far along the view the use button can point a group move order at a surface (metres).
+    float orderRange = 60.0f;
+    /// Layers the use ray meets: level geometry and ground (0 and 10: they block it, and a group move
+    /// order points there), NPC hit zones and NPC bodies.
+    std::uint32_t useMask = (1u << 0) | (1u << 10) | (1u << 13) | (1u << 20);
 
-    /// The use button: commands the NPC under the view when it is of the player's faction, follows on
-    /// use and its brain is enabled. Returns that NPC, or nullptr.
+    /// The use button, on the first thing under the view. A soldier within `useRange` of the player's
+    /// faction, following on use with its brain enabled, is commanded (follow me / stay here) and
+    /// returned. A surface of level geometry or ground within `orderRange` gets the roster's group
+    /// move order to the point looked at (NpcRoster::OrderGroupMove). Anything else does nothing.
+    /// Returns the commanded soldier, or nullptr.
     NpcBrain* Use();
 
     int ExecutionOrder() const override { return -500; }

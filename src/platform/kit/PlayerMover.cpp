@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/engine/Reflect.h"
 #include "platform/kit/InputLocks.h"
 #include "platform/kit/LookController.h"
+#include "platform/nav/NavService.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
 
@@ -97,7 +99,19 @@ void PlayerMover::Move(float dt) {
     const float speed = sprint ? sprintSpeed : prone ? proneSpeed : crouched ? crouchSpeed : walkSpeed;
     math::Vector3 dir = math::Rotate(turn, math::Vector3{inputX, 0.0f, inputY});
     dir = math::ClampMagnitude(dir, 1.0f);
-    if (speed > 0.0f && std::isfinite(speed)) transform().SetPosition(transform().Position() + dir * (speed * dt));
+    if (speed > 0.0f && std::isfinite(speed) && dir != math::Vector3{0.0f}) {
+        const math::Vector3 from = transform().Position();
+        math::Vector3 to = from + dir * (speed * dt);
+        // On a navigation mesh the step follows its surface and slides along walls instead of passing
+        // them; the height stays the ground's business (Fall). Off the mesh, or without one, it is
+        // taken as it is.
+        if (nav::NavService* navigation = nav::NavService::Find(world())) {
+            const math::Vector3 toFeet{0.0f, BodyHeight() * 0.5f, 0.0f};
+            if (const std::optional<math::Vector3> end = navigation->MoveAlongSurface(from - toFeet, to - toFeet))
+                to = {end->x, to.y, end->z};
+        }
+        transform().SetPosition(to);
+    }
 
     const float wantedLean = math::Clamp(leanAmt, -1.0f, 1.0f) * leanDistance;
     leanPos = math::MoveTowards(leanPos, std::isfinite(wantedLean) ? wantedLean : 0.0f, leanSpeed * dt);

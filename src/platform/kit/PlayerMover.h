@@ -26,7 +26,9 @@ class LookController;
 /// forward-move value moves it the same way. Height: a ray down from the body centre against
 /// `groundMask` keeps the feet on the ground within `stepHeight`; over a drop the body falls under
 /// `gravity` until it lands. With nothing at all below (no level geometry), the height is kept: the
-/// player never falls into the void. The mover does not collide sideways.
+/// player never falls into the void. Sideways it keeps to the navigation mesh when the world has one:
+/// each step goes along the mesh surface and slides along walls (the keys' steps and the scripted
+/// walk's alike); off the mesh, or without one, nothing stops it.
 class PlayerMover : public engine::Component, public IPlayerTarget {
 public:
     /// The body capsule; its height is the player's height. Taken from the own object when empty.

@@ -36,6 +36,13 @@ void SpawnTrigger::Trigger(math::Vector3 playerPosition) {
     }
 }
 
+SpawnTrigger* SpawnTrigger::WaveOf(engine::World& world, const engine::GameObject& npc) {
+    for (SpawnTrigger* wave : world.FindObjectsOfType<SpawnTrigger>(true))
+        for (const auto& ref : wave->npcsToTrigger)
+            if (ref.Get() == &npc) return wave;
+    return nullptr;
+}
+
 void SpawnTrigger::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<SpawnTrigger>(types, "SpawnTrigger")
         .Field("npcsToTrigger", &SpawnTrigger::npcsToTrigger)

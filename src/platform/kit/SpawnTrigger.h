@@ -8,7 +8,8 @@
 
 namespace engine {
 class TypeRegistry;
-}
+class World;
+}  // namespace engine
 
 namespace kit {
 
@@ -33,6 +34,12 @@ public:
     void Trigger(math::Vector3 playerPosition);
 
     void OnTriggerEnter(physics::Collider& other) override;
+
+    /// The wave that lists `npc`, or null.
+    static SpawnTrigger* WaveOf(engine::World& world, const engine::GameObject& npc);
+    /// Before the NPCs' own starts, so that a wave's NPCs are hidden before any of them starts: an
+    /// NPC's first start (and its spawn-chance roll) then comes when its wave is shown.
+    int ExecutionOrder() const override { return -50; }
 
     static void Register(engine::TypeRegistry& types);
 

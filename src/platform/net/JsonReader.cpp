@@ -56,6 +56,11 @@ private:
 
 JsonResult ParseJson(std::string_view text, int maxDepth) {
     JsonResult result;
+    // The parser stops at a NUL byte and would take what follows it for the end of the text.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        result.error = "not JSON (a NUL byte at byte " + std::to_string(nul) + ")";
+        return result;
+    }
     DepthCheck check(maxDepth < 0 ? 0 : maxDepth);
     const bool ok = nlohmann::json::sax_parse(text, &check);
     if (!ok || !check.error.empty()) {

@@ -6,4 +6,5 @@
 #include "platform/net/JsonReader.h"
 #include "platform/net/Limits.h"
 #include "platform/net/Picture.h"
+#include "platform/net/PictureFile.h"
 #include "platform/net/Response.h"

@@ -1,21 +1,16 @@
 #include "platform/net/Picture.h"
 
+#include "platform/net/PictureFile.h"
+
 namespace net {
 
 PictureResult CheckPicture(std::vector<std::uint8_t> bytes, int maxSide) {
     PictureResult result;
     int width = 0, height = 0;
     std::string format;
-    if (!ui::ReadPictureSize(bytes, width, height, format)) {
-        result.error = "not a PNG or JPEG picture (or its header is cut short or gives no size)";
-        return result;
-    }
-    if (width > maxSide || height > maxSide) {
-        result.error = format + " picture of " + std::to_string(width) + "x" + std::to_string(height) +
-                       " pixels is larger than the limit of " + std::to_string(maxSide) + "x" +
-                       std::to_string(maxSide);
-        return result;
-    }
+    result.error = CheckPictureFile(bytes, maxSide, &format);
+    if (!result.Ok()) return result;
+    ui::ReadPictureSize(bytes, width, height, format);
     result.picture.format = format;
     result.picture.width = width;
     result.picture.height = height;

@@ -9,7 +9,7 @@
 namespace net {
 
 /// A downloaded picture, checked but not decoded: PNG or JPEG by its first bytes, with the size its
-/// header gives. The renderer decodes the bytes.
+/// header gives, its chunks or segments complete. DecodePictureFile decodes the bytes.
 struct Picture {
     std::string format;  // "PNG" or "JPEG"
     int width = 0;
@@ -25,10 +25,10 @@ struct PictureResult {
     bool Ok() const { return error.empty(); }
 };
 
-/// Checks `bytes` as a picture from the header alone: PNG or JPEG (whatever the address or the
-/// server's content type claims), a size read from the header, and neither side above `maxSide`
-/// pixels. Nothing is decoded, so a header claiming a huge picture costs nothing. The error names the
-/// reason only.
+/// Checks `bytes` as a picture without decoding it: PNG or JPEG (whatever the address or the
+/// server's content type claims), a size read from the header, neither side above `maxSide` pixels,
+/// and the whole file walked (see CheckPictureFile), so a picture cut short is refused here. A header
+/// claiming a huge picture costs nothing. The error names the reason only.
 PictureResult CheckPicture(std::vector<std::uint8_t> bytes, int maxSide = ui::kMaxPictureSide);
 
 /// The body of a finished download checked as a picture; the error names the address. A failed

@@ -13,6 +13,11 @@ NotificationService::NotificationService(engine::World& w, std::unique_ptr<Notif
 
 NotificationService::~NotificationService() { world.RemoveFrameHook(hookId); }
 
+void NotificationService::SetPresenter(std::shared_ptr<NotificationPresenter> p) {
+    presenter = std::move(p);
+    if (presenter) center->DeliverDue(*presenter);
+}
+
 NotificationService& NotificationService::Install(engine::World& world, std::shared_ptr<const Clock> clock) {
     engine::World* w = &world;
     ErrorSink sink = [w](const std::string& line) { w->log.Error(line); };

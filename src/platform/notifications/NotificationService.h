@@ -20,8 +20,10 @@ public:
     static NotificationService& Install(engine::World& world, std::shared_ptr<const Clock> clock);
 
     NotificationCenter& Center() { return *center; }
-    /// Sets the presenter for due notifications (nullptr: none are shown).
-    void SetPresenter(std::shared_ptr<NotificationPresenter> p) { presenter = std::move(p); }
+    /// Sets the presenter for due notifications (nullptr: none are shown) and shows through it at once
+    /// what is due already, before anything of the game can withdraw it (a reminder that came due
+    /// while the game was closed is shown when it starts).
+    void SetPresenter(std::shared_ptr<NotificationPresenter> p);
 
 private:
     engine::World& world;

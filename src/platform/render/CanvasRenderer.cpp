@@ -138,10 +138,20 @@ bool CanvasRenderer::Scissor(const ui::Rect& clip, int width, int height) {
     return true;
 }
 
-void CanvasRenderer::DrawText(engine::World& world, const std::string& s, int pixelSize,
-                              ui::TextAnchor anchor, const ui::Rect& rect, const math::Vector4& color) {
-    if (s.empty() || !text.IsOpen()) return;
-    const std::vector<std::string> lineTexts = SplitLines(s);
+const TextLayout& CanvasRenderer::Fit(const std::string& s, int pixelSize, const ui::Rect& rect) {
+    const int w = int(std::floor(rect.width)), h = int(std::floor(rect.height));
+    std::string key = std::to_string(pixelSize) + ' ' + std::to_string(w) + ' ' + std::to_string(h) + '\x1f' + s;
+    if (auto it = layouts.find(key); it != layouts.end()) return it->second;
+    if (layouts.size() >= kMaxLayouts) layouts.clear();  // texts that change every frame (timers)
+    const TextMetrics metrics{[this](const std::string& line, int size) { return text.Width(line, size); },
+                              [this](int size) { return text.LineSkip(size); }};
+    TextLayout fitted = FitText(s, pixelSize, float(w), float(h), metrics, TextCache::kMinPixelSize);
+    return layouts.emplace(std::move(key), std::move(fitted)).first->second;
+}
+
+void CanvasRenderer::DrawLines(engine::World& world, const std::vector<std::string>& lineTexts, int pixelSize,
+                               ui::TextAnchor anchor, const ui::Rect& rect, const math::Vector4& color) {
+    if (!text.IsOpen()) return;
     const int skip = text.LineSkip(pixelSize);
     std::vector<const TextCache::Line*> lines;
     float widest = 0.0f;
@@ -193,9 +203,13 @@ void CanvasRenderer::Render(engine::World& world, int width, int height) {
         if (!item.graphic || !Finite(item.rect) || !Scissor(item.clip, width, height)) continue;
         const ui::Graphic& g = *item.graphic;
         if (const auto* t = dynamic_cast<const ui::Text*>(&g)) {
+            if (t->text.empty() || !text.IsOpen()) continue;
             const float scale = item.canvas ? item.canvas->ScaleFactor() : 1.0f;
-            DrawText(world, t->text, int(std::lround(float(std::max(1, t->fontSize)) * scale)), t->alignment,
-                     item.rect, t->color);
+            const int size = TextCache::ClampSize(int(std::lround(float(std::max(1, t->fontSize)) * scale)));
+            const TextLayout& fitted = Fit(t->text, size, item.rect);
+            // What still does not fit is cut at the rectangle, never drawn over its neighbours.
+            if (Scissor(item.clip.Intersect(item.rect), width, height))
+                DrawLines(world, fitted.lines, fitted.pixelSize, t->alignment, item.rect, t->color * item.tint);
             continue;
         }
         const engine::Asset* picture = nullptr;
@@ -212,7 +226,7 @@ void CanvasRenderer::Render(engine::World& world, int width, int height) {
             if (const TextureCache::Texture* tex = textures.Get(*picture, world.log)) texture = tex->id;
         ui::Rect r = item.rect;
         r.width *= fill;
-        Quad(r, fill, 1.0f, g.color, texture);
+        Quad(r, fill, 1.0f, g.color * item.tint, texture);
     }
 
     glDisable(GL_SCISSOR_TEST);
@@ -222,8 +236,9 @@ void CanvasRenderer::Render(engine::World& world, int width, int height) {
             // GUI space has its origin at the top-left corner, y down.
             const ui::Rect screen{label.rect.x, float(height) - label.rect.y - label.rect.height,
                                   label.rect.width, label.rect.height};
-            DrawText(world, label.text, label.style.fontSize, label.style.alignment, screen,
-                     label.style.color);
+            if (!label.text.empty())
+                DrawLines(world, SplitLines(label.text), label.style.fontSize, label.style.alignment, screen,
+                          label.style.color);
         }
     }
     glBindVertexArray(0);

@@ -1,11 +1,14 @@
 #pragma once
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/math/Math.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/ShaderProgram.h"
 #include "platform/render/TextCache.h"
+#include "platform/render/TextLayout.h"
 #include "platform/render/TextureCache.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/TextAnchor.h"
@@ -23,13 +26,16 @@ namespace render {
 ///   plain rectangle in its colour without a sprite), only the left `FillAmount()` of it; a RawImage
 ///   as its picture likewise (a plain rectangle when its asset is none or no picture); a Text as its
 ///   string in its colour at its font size times the canvas scale, placed by its alignment, lines
-///   split at '\n', neither wrapped nor clipped to its rectangle; any other graphic as a plain
-///   rectangle in its colour;
+///   split at '\n' and wrapped to its rectangle's width, shrunk when the block would not fit
+///   (FitText), and clipped to the rectangle; any other graphic as a plain
+///   rectangle in its colour; every colour times the item's state tint (disabled or pressed buttons);
 /// - then the labels of the frame's OnGUI pass (ui::Gui) at their rectangles, sizes in pixels.
 ///
 /// Text uses the font given to `Init`; without it text is skipped and the reason written once.
 class CanvasRenderer {
 public:
+    /// Fitted text layouts kept; past it they are all made again.
+    static constexpr std::size_t kMaxLayouts = 512;
     /// The font the front end uses unless told otherwise.
     static constexpr const char* k_DefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -52,8 +58,10 @@ public:
 private:
     void Quad(const ui::Rect& r, float u1, float v1, const math::Vector4& color, unsigned texture,
               float u0 = 0.0f, float v0 = 0.0f);
-    void DrawText(engine::World& world, const std::string& text, int pixelSize, ui::TextAnchor anchor,
-                  const ui::Rect& rect, const math::Vector4& color);
+    void DrawLines(engine::World& world, const std::vector<std::string>& lines, int pixelSize,
+                   ui::TextAnchor anchor, const ui::Rect& rect, const math::Vector4& color);
+    /// The fitted layout of a canvas text, kept while the same text is drawn in the same box.
+    const TextLayout& Fit(const std::string& text, int pixelSize, const ui::Rect& rect);
     bool Scissor(const ui::Rect& clip, int width, int height);
     void Report(engine::World& world, const std::string& line);
 
@@ -65,6 +73,7 @@ private:
     std::string fontProblem;
     bool fontProblemReported = false;
     std::set<std::string> reported;
+    std::unordered_map<std::string, TextLayout> layouts;  // key: size, box, text
     int quads = 0, textLines = 0;
 };
 

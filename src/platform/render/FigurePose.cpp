@@ -18,6 +18,8 @@ const char* PoseKindName(PoseKind kind) {
             return "Run";
         case PoseKind::Shoot:
             return "Shoot";
+        case PoseKind::Hit:
+            return "Hit";
         case PoseKind::Dead:
             return "Dead";
     }
@@ -46,6 +48,7 @@ PoseKind PoseKindForState(std::string_view stateName) {
         return false;
     };
     if (any({"dead", "death", "die", "dying"})) return PoseKind::Dead;
+    if (any({"hit", "hurt", "flinch"})) return PoseKind::Hit;
     if (any({"shoot", "fire", "firing", "attack", "aim"})) return PoseKind::Shoot;
     if (any({"run", "sprint"})) return PoseKind::Run;
     if (any({"walk", "move", "patrol"})) return PoseKind::Walk;
@@ -56,9 +59,9 @@ namespace {
 
 constexpr float kTwoPi = 6.28318530718f;
 
-// A stride: legs swing opposite each other, each knee bends while its leg swings back and through,
-// arms swing against the legs.
-FigurePose Stride(float seconds, float period, float hip, float knee, float arm, float elbow, float lean,
+// A stride: legs swing opposite each other, each knee bends while its leg swings back and through;
+// the upper body turns a little against the legs, the rifle held at `aim`.
+FigurePose Stride(float seconds, float period, float hip, float knee, float twist, float aim, float lean,
                   float bob) {
     const float phase = std::fmod(std::max(0.0f, seconds), period) / period * kTwoPi;
     const float s = std::sin(phase);
@@ -67,10 +70,8 @@ FigurePose Stride(float seconds, float period, float hip, float knee, float arm,
     p.rightHip = -hip * s;
     p.leftKnee = knee * std::max(0.0f, -std::cos(phase));
     p.rightKnee = knee * std::max(0.0f, std::cos(phase));
-    p.leftShoulder = -arm * s;
-    p.rightShoulder = arm * s;
-    p.leftElbow = elbow;
-    p.rightElbow = elbow;
+    p.torsoTwist = twist * s;
+    p.aim = aim;
     p.torsoPitch = lean;
     p.bob = bob * std::fabs(std::cos(phase));
     return p;
@@ -88,6 +89,8 @@ float PosePeriod(PoseKind kind) {
             return 0.33f;
         case PoseKind::Dead:
             return 0.6f;
+        case PoseKind::Hit:
+            return kHitSeconds;
         case PoseKind::Idle:
             break;
     }
@@ -98,34 +101,40 @@ FigurePose PoseAt(PoseKind kind, float seconds) {
     if (!std::isfinite(seconds)) seconds = 0.0f;
     switch (kind) {
         case PoseKind::Walk:
-            return Stride(seconds, 1.0f, 24.0f, 30.0f, 18.0f, 15.0f, 3.0f, 0.012f);
+            return Stride(seconds, 1.0f, 24.0f, 30.0f, 6.0f, 0.2f, 3.0f, 0.012f);
         case PoseKind::Run:
-            return Stride(seconds, 0.6f, 42.0f, 75.0f, 38.0f, 80.0f, 12.0f, 0.025f);
+            return Stride(seconds, 0.6f, 42.0f, 75.0f, 10.0f, 0.0f, 12.0f, 0.025f);
         case PoseKind::Shoot: {
-            // Rifle up: both arms forward, a small kick of the shoulders three times a second.
+            // Rifle at the shoulder, feet apart, a kick three times a second.
             FigurePose p;
-            const float kick =
-                4.0f * std::max(0.0f, std::sin(std::fmod(std::max(0.0f, seconds), 0.33f) / 0.33f * kTwoPi));
-            p.rightShoulder = 80.0f - kick;
-            p.leftShoulder = 70.0f - kick;
-            p.rightElbow = 15.0f;
-            p.leftElbow = 35.0f;
+            p.recoil = std::max(0.0f, std::sin(std::fmod(std::max(0.0f, seconds), 0.33f) / 0.33f * kTwoPi));
+            p.aim = 1.0f;
             p.leftHip = 12.0f;
             p.rightHip = -8.0f;
             p.leftKnee = 10.0f;
-            p.torsoPitch = 4.0f;
+            p.torsoPitch = 4.0f - 2.0f * p.recoil;
+            return p;
+        }
+        case PoseKind::Hit: {
+            // Jolted back and round by the impact, knees giving a little, then recovering.
+            FigurePose p;
+            const float t = std::clamp(seconds / kHitSeconds, 0.0f, 1.0f);
+            const float jolt = std::sin(t * 3.14159265f) * (1.0f - 0.3f * t);
+            p.torsoPitch = -16.0f * jolt;
+            p.torsoTwist = 14.0f * jolt;
+            p.leftKnee = p.rightKnee = 14.0f * jolt;
+            p.leftHip = p.rightHip = 7.0f * jolt;
+            p.bob = -0.02f * jolt;
+            p.aim = 0.3f;
             return p;
         }
         case PoseKind::Dead: {
             FigurePose p;
             const float t = std::clamp(seconds / 0.6f, 0.0f, 1.0f);
-            // Lying on its back the figure's forward is the sky: the arms end up along the ground,
-            // one flung over the head, one by the side.
             p.lying = t * t;
-            p.leftShoulder = 170.0f * t;
-            p.rightShoulder = 15.0f * t;
             p.leftHip = 8.0f * t;
             p.rightHip = 3.0f * t;
+            p.rifleDrop = t;
             return p;
         }
         case PoseKind::Idle:
@@ -133,11 +142,26 @@ FigurePose PoseAt(PoseKind kind, float seconds) {
     }
     FigurePose p;
     const float breath = std::sin(std::fmod(std::max(0.0f, seconds), 3.0f) / 3.0f * kTwoPi);
-    p.leftShoulder = 4.0f + 2.0f * breath;
-    p.rightShoulder = 4.0f + 2.0f * breath;
-    p.leftElbow = 8.0f;
-    p.rightElbow = 8.0f;
+    p.aim = 0.15f + 0.03f * breath;
     p.bob = 0.004f * breath;
+    return p;
+}
+
+FigurePose BlendPoses(const FigurePose& a, const FigurePose& b, float t) {
+    t = std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 1.0f;
+    auto mix = [t](float x, float y) { return x + (y - x) * t; };
+    FigurePose p;
+    p.leftHip = mix(a.leftHip, b.leftHip);
+    p.rightHip = mix(a.rightHip, b.rightHip);
+    p.leftKnee = mix(a.leftKnee, b.leftKnee);
+    p.rightKnee = mix(a.rightKnee, b.rightKnee);
+    p.torsoPitch = mix(a.torsoPitch, b.torsoPitch);
+    p.torsoTwist = mix(a.torsoTwist, b.torsoTwist);
+    p.aim = mix(a.aim, b.aim);
+    p.recoil = mix(a.recoil, b.recoil);
+    p.rifleDrop = mix(a.rifleDrop, b.rifleDrop);
+    p.bob = mix(a.bob, b.bob);
+    p.lying = mix(a.lying, b.lying);
     return p;
 }
 

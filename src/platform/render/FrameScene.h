@@ -6,6 +6,8 @@
 
 #include "platform/math/Math.h"
 #include "platform/render/FigurePose.h"
+#include "platform/render/Materials.h"
+#include "platform/render/SceneLook.h"
 #include "platform/render/View.h"
 
 namespace physics {
@@ -23,6 +25,8 @@ struct SolidDraw {
     Primitive primitive = Primitive::Box;
     glm::mat4 model{1.0f};
     math::Vector4 color{1.0f};
+    /// The surface pattern, tiled in metres over the solid's faces and tinted by `color`.
+    Material material = Material::Plain;
 };
 
 /// A triangle mesh collider as the collision scene has it (vertices in the body's frame, already
@@ -36,6 +40,7 @@ struct MeshDraw {
     std::uint64_t contentHash = 0;
     glm::mat4 model{1.0f};
     math::Vector4 color{1.0f};
+    Material material = Material::Plain;
 };
 
 struct LineDraw {
@@ -69,6 +74,8 @@ struct FigureInfo {
 /// Everything of the 3D view of one frame, gathered from the world without touching the GPU.
 struct FrameScene {
     View view;
+    /// Sun, ambient light, sky and fog of the scene (SceneLook).
+    Look look;
     /// World-space solids: level geometry from the colliders, the NPC figures.
     std::vector<SolidDraw> solids;
     std::vector<MeshDraw> meshes;

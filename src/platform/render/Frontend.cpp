@@ -4,11 +4,35 @@
 #include <SDL_image.h>
 #include <epoxy/gl.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/device/Device.h"
 #include "platform/engine/World.h"
 #include "platform/ui/EventSystem.h"
 
 namespace render {
+
+namespace {
+
+// The window's picture as drawn so far (before the swap), top row first.
+Pixels ReadWindow(int width, int height) {
+    Pixels out;
+    if (width <= 0 || height <= 0) return out;
+    out.width = width;
+    out.height = height;
+    std::vector<std::uint8_t> raw(std::size_t(width) * std::size_t(height) * 4u);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    // OpenGL's rows run bottom to top.
+    out.rgba.resize(raw.size());
+    const std::size_t row = std::size_t(width) * 4u;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&out.rgba[std::size_t(y) * row], &raw[std::size_t(height - 1 - y) * row], row);
+    return out;
+}
+
+}  // namespace
 
 Frontend::Frontend() = default;
 
@@ -28,12 +52,6 @@ bool Frontend::Open(int width, int height, const std::string& title, GlApi api) 
     }
     rendererReady = true;
     window.PixelSize(pixelWidth, pixelHeight);
-    if (!frame.Resize(pixelWidth, pixelHeight)) {
-        lastError = "render: the driver refuses a " + std::to_string(pixelWidth) + " x " +
-                    std::to_string(pixelHeight) + " picture to draw into";
-        Close();
-        return false;
-    }
     int ww = 0, wh = 0;
     window.WindowSize(ww, wh);
     input.SetWindowSize(ww, wh, pixelWidth, pixelHeight);
@@ -48,8 +66,8 @@ void Frontend::Close() {
             scene.Release();
             canvas.Release();
         }
-        frame.Release();
     }
+    kept = {};
     rendererReady = false;
     window.Close();
     sizedWorld = nullptr;
@@ -65,7 +83,6 @@ void Frontend::SyncSize(engine::World& world) {
     if (w != pixelWidth || h != pixelHeight) {
         pixelWidth = w;
         pixelHeight = h;
-        frame.Resize(w, h);
     }
     int ww = 0, wh = 0;
     window.WindowSize(ww, wh);
@@ -133,23 +150,24 @@ void Frontend::Draw(engine::World& world) {
     if (watchShots) watcher.Observe(world, view);
     lastScene = builder.Build(world, view);
 
-    frame.Bind();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     scene.Render(lastScene, pixelWidth, pixelHeight);
     canvas.Render(world, pixelWidth, pixelHeight);
-    frame.BlitToWindow();
+    if (keepFrames) kept = ReadWindow(pixelWidth, pixelHeight);
     window.Swap();
     ++framesDrawn;
 }
 
 Pixels Frontend::ReadPixels() const {
-    if (!IsOpen() || framesDrawn == 0) return {};
-    return frame.Read();
+    if (!IsOpen()) return {};
+    return kept;
 }
 
 bool Frontend::SaveScreenshot(const std::string& path) {
     Pixels px = ReadPixels();
     if (px.IsEmpty()) {
-        lastError = "render: no frame drawn yet to save as " + path;
+        lastError = "render: no frame drawn (and kept) yet to save as " + path;
         return false;
     }
     for (std::size_t i = 3; i < px.rgba.size(); i += 4) px.rgba[i] = 255;  // a screenshot is opaque

@@ -5,7 +5,6 @@
 
 #include "platform/render/CanvasRenderer.h"
 #include "platform/render/FrameScene.h"
-#include "platform/render/Framebuffer.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/InputMapper.h"
 #include "platform/render/LookDelta.h"
@@ -52,13 +51,19 @@ public:
     /// Off: the window's keys, pointers, controller and minimising no longer reach the world (a
     /// replay feeds it instead); closing the window still ends the run. On by default.
     void SetInputToGame(bool on) { inputToGame = on; }
-    /// Draws the world's view and canvas into the frame's picture and shows it in the window.
+    /// Draws the world's view and canvas straight into the window and shows it.
     void Draw(engine::World& world);
 
-    /// Writes the last drawn frame as a PNG file; false with `LastError()` when nothing was drawn
-    /// yet or the file cannot be written.
+    /// Whether each Draw also keeps a copy of its picture (read back before it is shown) for
+    /// `ReadPixels` and `SaveScreenshot`. Off by default: the read-back costs a frame's worth of
+    /// copying, so turn it on for the frames you mean to look at.
+    void SetKeepFrames(bool on) { keepFrames = on; }
+    bool KeepsFrames() const { return keepFrames; }
+
+    /// Writes the last kept frame as a PNG file; false with `LastError()` when no frame was kept yet
+    /// or the file cannot be written.
     bool SaveScreenshot(const std::string& path);
-    /// The last drawn frame, top row first (empty before the first Draw).
+    /// The last kept frame, top row first (empty before the first Draw that kept one).
     Pixels ReadPixels() const;
 
     /// Drawable size in pixels.
@@ -83,7 +88,8 @@ private:
     void SyncSize(engine::World& world);
 
     Window window;
-    Framebuffer frame;
+    Pixels kept;
+    bool keepFrames = false;
     SceneBuilder builder;
     SceneRenderer scene;
     CanvasRenderer canvas;

@@ -3,20 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/PictureFile.h"
+
 namespace render {
 
-/// A decoded picture: `width` x `height` pixels, four bytes each (red, green, blue, alpha), top row
-/// first, rows packed without padding.
-struct DecodedPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-};
+/// A decoded picture: `width` x `height` pixels, RGBA, top row first, rows packed.
+using DecodedPicture = net::DecodedPicture;
 
-/// Decodes PNG or JPEG bytes with SDL_image's loader for that format alone (the format is read from
-/// the bytes' header, so a file of another kind is never handed to some other loader). False, with
-/// `error` saying why, for anything else, for a picture with a side above ui::kMaxPictureSide
-/// (refused before decoding) and for bytes the loader rejects.
+/// Decodes PNG or JPEG bytes for a texture: net::DecodePictureFile with the largest side a picture
+/// may have (ui::kMaxPictureSide). The file is walked whole before any decoder sees it, so a
+/// picture cut short, of another kind or too large is refused with `error` saying why.
 bool DecodePicture(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, std::string& error);
 
 }  // namespace render

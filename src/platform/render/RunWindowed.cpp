@@ -28,6 +28,10 @@ int RunWindowed(engine::World& world, const WindowedOptions& options) {
     frontend.SetWatchShots(options.watchShots);
     frontend.SetInputToGame(options.windowInput);
     const bool capture = options.frames > 0;
+    const bool screenshot = !options.screenshotPath.empty();
+    // Only the frame the screenshot shows is read back; without a frame count that is the last
+    // one, whichever it is.
+    frontend.SetKeepFrames(screenshot && !capture);
     const double frequency = double(SDL_GetPerformanceFrequency());
     std::uint64_t last = SDL_GetPerformanceCounter();
     for (int frame = 0; !capture || frame < options.frames; ++frame) {
@@ -40,6 +44,7 @@ int RunWindowed(engine::World& world, const WindowedOptions& options) {
         const std::uint64_t now = SDL_GetPerformanceCounter();
         const double real = double(now - last) / frequency;
         last = now;
+        if (screenshot && capture && frame == options.frames - 1) frontend.SetKeepFrames(true);
         double seconds = capture ? world.FixedStep() : real;
         if (options.beforeStep && !options.beforeStep(seconds)) break;
         world.Step(seconds);
@@ -54,7 +59,10 @@ int RunWindowed(engine::World& world, const WindowedOptions& options) {
 
     int status = 0;
     if (!options.screenshotPath.empty()) {
-        if (frontend.FramesDrawn() == 0) frontend.Draw(world);
+        if (frontend.FramesDrawn() == 0) {
+            frontend.SetKeepFrames(true);
+            frontend.Draw(world);
+        }
         if (frontend.SaveScreenshot(options.screenshotPath)) {
             world.log.Line("render: screenshot written to " + options.screenshotPath);
         } else {

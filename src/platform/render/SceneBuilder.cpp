@@ -11,12 +11,14 @@
 #include "platform/engine/World.h"
 #include "platform/kit/GunComponent.h"
 #include "platform/kit/NpcBrain.h"
+#include "platform/kit/NpcHealth.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Effects.h"
 #include "platform/render/NpcFigure.h"
 #include "platform/render/Palette.h"
+#include "platform/render/SceneLook.h"
 #include "platform/render/ShapeColor.h"
 #include "platform/render/ViewWeapon.h"
 
@@ -96,6 +98,7 @@ FrameScene SceneBuilder::Build(engine::World& world) {
 FrameScene SceneBuilder::Build(engine::World& world, const View& view) {
     FrameScene scene;
     scene.view = view;
+    scene.look = SceneLook::Of(world);
     AppendColliders(world, scene);
     AppendFigures(world, scene);
 
@@ -143,9 +146,11 @@ void SceneBuilder::AppendColliders(engine::World& world, FrameScene& scene) {
         if (!desc) continue;
 
         math::Vector4 color = palette::ForLayer(go.Layer(), go.Name());
+        Material material = DefaultMaterial(go.Layer(), go.Name());
         if (const auto* tint = go.GetComponent<ShapeColor>(); tint && tint->IsEnabled()) {
             if (!(tint->color.a > 0.0f)) continue;
             color = {glm::vec3(tint->color), 1.0f};
+            if (tint->material) material = *tint->material;
         }
         const glm::mat4 pose = glm::translate(glm::mat4(1.0f), desc->pose.position) *
                                glm::mat4_cast(glm::normalize(desc->pose.rotation));
@@ -153,26 +158,26 @@ void SceneBuilder::AppendColliders(engine::World& world, FrameScene& scene) {
         switch (shape.kind) {
             case physics::ShapeKind::Box:
                 scene.solids.push_back(
-                    {Primitive::Box, Scaled(pose, {0, 0, 0}, shape.halfExtents * 2.0f), color});
+                    {Primitive::Box, Scaled(pose, {0, 0, 0}, shape.halfExtents * 2.0f), color, material});
                 break;
             case physics::ShapeKind::Sphere:
                 scene.solids.push_back(
-                    {Primitive::Sphere, Scaled(pose, {0, 0, 0}, glm::vec3(shape.radius)), color});
+                    {Primitive::Sphere, Scaled(pose, {0, 0, 0}, glm::vec3(shape.radius)), color, material});
                 break;
             case physics::ShapeKind::Capsule: {
                 const float r = shape.radius;
                 const float straight = std::max(0.0f, shape.height - 2.0f * r);
                 if (straight > 0.0f)
                     scene.solids.push_back(
-                        {Primitive::Cylinder, Scaled(pose, {0, 0, 0}, {r, straight, r}), color});
+                        {Primitive::Cylinder, Scaled(pose, {0, 0, 0}, {r, straight, r}), color, material});
                 scene.solids.push_back(
-                    {Primitive::Sphere, Scaled(pose, {0, straight * 0.5f, 0}, glm::vec3(r)), color});
+                    {Primitive::Sphere, Scaled(pose, {0, straight * 0.5f, 0}, glm::vec3(r)), color, material});
                 scene.solids.push_back(
-                    {Primitive::Sphere, Scaled(pose, {0, -straight * 0.5f, 0}, glm::vec3(r)), color});
+                    {Primitive::Sphere, Scaled(pose, {0, -straight * 0.5f, 0}, glm::vec3(r)), color, material});
                 break;
             }
             case physics::ShapeKind::Mesh:
-                scene.meshes.push_back({c->InstanceId(), &shape, HashShape(shape), pose, color});
+                scene.meshes.push_back({c->InstanceId(), &shape, HashShape(shape), pose, color, material});
                 break;
         }
     }
@@ -219,6 +224,27 @@ void SceneBuilder::AppendFigures(engine::World& world, FrameScene& scene) {
             seconds = world.time.Now() + float(go.InstanceId() % 97u) * 0.173f;
         }
         if (brain->IsAlive()) mem.diedAt = -1.0;
+
+        const float gameNow = world.time.Now();
+        if (const kit::NpcHealth* health = brain->HealthComponent.Get()) {
+            if (mem.hitPoints >= 0.0f && health->hitPoints < mem.hitPoints && brain->IsAlive()) mem.hitAt = gameNow;
+            mem.hitPoints = health->hitPoints;
+        }
+        FigurePose pose = PoseAt(kind, seconds);
+        const float sinceHit = gameNow - mem.hitAt;
+        if (kind != PoseKind::Dead && sinceHit >= 0.0f && sinceHit < kHitSeconds) {
+            pose = BlendPoses(pose, PoseAt(PoseKind::Hit, sinceHit), 1.0f);
+            kind = PoseKind::Hit;
+        }
+        if (mem.posed && kind != mem.kind) {
+            mem.blendFrom = mem.shown;
+            mem.blendStart = gameNow;
+        }
+        const float blend = (gameNow - mem.blendStart) / kPoseBlendSeconds;
+        if (mem.posed && blend < 1.0f) pose = BlendPoses(mem.blendFrom, pose, blend);
+        mem.kind = kind;
+        mem.shown = pose;
+        mem.posed = true;
         info.pose = kind;
 
         FigureSpec spec;
@@ -227,7 +253,7 @@ void SceneBuilder::AppendFigures(engine::World& world, FrameScene& scene) {
         const math::Vector3 f = t.Forward();
         spec.yaw = (std::fabs(f.x) + std::fabs(f.z) > 1e-5f) ? std::atan2(f.x, f.z) * math::kRad2Deg : 0.0f;
         spec.bodyColor = palette::ForFaction(brain->factionNum);
-        spec.pose = PoseAt(kind, seconds);
+        spec.pose = pose;
         info.feet = spec.feet;
         info.height = spec.height;
         AppendFigure(spec, scene.solids);

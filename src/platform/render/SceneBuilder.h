@@ -22,7 +22,9 @@ namespace render {
 ///   fitted to its body capsule (feet at the capsule's bottom, as tall as it), facing the object's
 ///   forward. The pose follows the shown state of an Animation on the NPC or below it, else the
 ///   current state of an Animator there (see PoseKindForState); an NPC without hit points lies dead
-///   whatever its animation says. Without an animation the figure idles.
+///   whatever its animation says. Without an animation the figure idles. A change of pose blends
+///   over kPoseBlendSeconds of game time instead of jumping, and a hit (its NpcHealth losing hit
+///   points while alive) jolts the figure for kHitSeconds over whatever it was doing.
 /// - The drawn weapon in view (see ViewWeapon.h), unless the view is the fixed overview.
 /// - Effects (Effects service) and, while the engine's debug drawing is on, its lines and spheres.
 ///
@@ -40,6 +42,14 @@ private:
         float height = 1.8f;
         double diedAt = -1.0;
         bool seen = false;
+        // Pose blending: the pose shown last, and the one being left since `blendStart` (game time).
+        PoseKind kind = PoseKind::Idle;
+        bool posed = false;
+        FigurePose shown, blendFrom;
+        float blendStart = -1e9f;
+        // Hit reactions: hit points seen last, and when the last hit came (game time).
+        float hitPoints = -1.0f;
+        float hitAt = -1e9f;
     };
     void AppendColliders(engine::World& world, FrameScene& scene);
     void AppendFigures(engine::World& world, FrameScene& scene);

@@ -8,39 +8,74 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/physics/Shape.h"
-#include "platform/render/Palette.h"
 #include "platform/render/Shaders.h"
 
 namespace render {
 
 namespace {
 
-// Towards the sun: high, from the front left.
-const math::Vector3 kSunDirection = glm::normalize(math::Vector3{-0.35f, 0.85f, -0.4f});
-constexpr float kFogDensity = 0.0035f;
 // Frames a mesh's buffers are kept after it was last drawn.
 constexpr std::uint64_t kMeshKeepFrames = 120;
+// The share of the depth range in front of the world's that the weapon in view is drawn in.
+constexpr double kWeaponDepth = 0.01;
+// How far the sun's camera stands back from the ground it looks at, metres.
+constexpr float kSunDistance = 120.0f;
+
+void Uniform3(int location, const math::Vector3& v) {
+    glUniform3fv(location, 1, glm::value_ptr(v));
+}
+
+math::Vector3 SafeSun(const math::Vector3& d) {
+    const float len = glm::length(d);
+    if (!std::isfinite(len) || len < 1e-4f) return Look{}.sunDirection;
+    return d / len;
+}
 
 }  // namespace
 
-bool SceneRenderer::Init(GlApi api, std::string& error) {
+bool SceneRenderer::Init(GlApi glApi, std::string& error) {
+    api = glApi;
     if (!solid.Build(api, "solid", shaders::kSolidVertex, shaders::kSolidFragment, error)) return false;
     if (!colored.Build(api, "coloured", shaders::kColoredVertex, shaders::kColoredFragment, error))
         return false;
+    if (!shadow.Build(api, "shadow", shaders::kShadowVertex, shaders::kShadowFragment, error)) return false;
+    if (!sky.Build(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
     su.model = solid.Uniform("uModel");
     su.viewProjection = solid.Uniform("uViewProjection");
     su.normalMatrix = solid.Uniform("uNormalMatrix");
+    su.shadowMatrix = solid.Uniform("uShadowMatrix");
+    su.tile = solid.Uniform("uTile");
     su.color = solid.Uniform("uColor");
+    su.layer = solid.Uniform("uLayer");
+    su.textures = solid.Uniform("uTextures");
+    su.shadowMap = solid.Uniform("uShadowMap");
+    su.shadowTexel = solid.Uniform("uShadowTexel");
+    su.shadowStrength = solid.Uniform("uShadowStrength");
     su.light = solid.Uniform("uLightDirection");
+    su.sunColor = solid.Uniform("uSunColor");
+    su.skyAmbient = solid.Uniform("uSkyAmbient");
+    su.groundAmbient = solid.Uniform("uGroundAmbient");
     su.eye = solid.Uniform("uEye");
     su.fogColor = solid.Uniform("uFogColor");
     su.fogDensity = solid.Uniform("uFogDensity");
     su.twoSided = solid.Uniform("uTwoSided");
+    su.exposure = solid.Uniform("uExposure");
+    su.viewport = solid.Uniform("uViewport");
+    shu.model = shadow.Uniform("uModel");
+    shu.lightViewProjection = shadow.Uniform("uLightViewProjection");
+    sku.inverseViewProjection = sky.Uniform("uInverseViewProjection");
+    sku.skyTop = sky.Uniform("uSkyTop");
+    sku.skyHorizon = sky.Uniform("uSkyHorizon");
+    sku.fogColor = sky.Uniform("uFogColor");
+    sku.light = sky.Uniform("uLightDirection");
+    sku.sunColor = sky.Uniform("uSunColor");
+    sku.exposure = sky.Uniform("uExposure");
+    sku.viewport = sky.Uniform("uViewport");
     coloredViewProjection = colored.Uniform("uViewProjection");
 
     box = Upload(UnitBox());
-    sphere = Upload(UnitSphere(12, 20));
-    cylinder = Upload(UnitCylinder(20));
+    sphere = Upload(UnitSphere(10, 16));
+    cylinder = Upload(UnitCylinder(14));
 
     glGenVertexArrays(1, &coloredVao);
     glGenBuffers(1, &coloredVbo);
@@ -51,13 +86,83 @@ bool SceneRenderer::Init(GlApi api, std::string& error) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ColoredVertex),
                           reinterpret_cast<const void*>(offsetof(ColoredVertex, color)));
+    glGenVertexArrays(1, &emptyVao);
     glBindVertexArray(0);
+
+    BuildTextures();
+    BuildShadowMap();
+    solid.Use();
+    glUniform1i(su.textures, 0);
+    glUniform1i(su.shadowMap, 1);
+    glUniform1f(su.shadowTexel, 1.0f / float(kShadowMapSize));
     return true;
+}
+
+void SceneRenderer::BuildTextures() {
+    glGenTextures(1, &materialTextures);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, materialTextures);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kMaterialTextureSize, kMaterialTextureSize, kMaterialCount, 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    for (int m = 0; m < kMaterialCount; ++m) {
+        const std::vector<std::uint8_t> pixels = MaterialTexture(Material(m));
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, m, kMaterialTextureSize, kMaterialTextureSize, 1, GL_RGBA,
+                        GL_UNSIGNED_BYTE, pixels.data());
+    }
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+}
+
+void SceneRenderer::BuildShadowMap() {
+    glGenTextures(1, &shadowDepth);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowDepth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    // Compared on lookup and filtered: every tap is already a blend of four comparisons.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    if (!complete) {
+        glDeleteFramebuffers(1, &shadowFbo);
+        shadowFbo = 0;
+    }
+}
+
+void SceneRenderer::DepthRange(double nearEnd, double farEnd) const {
+    // The desktop call takes doubles, the phone's floats; neither context offers the other.
+    if (api == GlApi::Es30)
+        glDepthRangef(GLfloat(nearEnd), GLfloat(farEnd));
+    else
+        glDepthRange(nearEnd, farEnd);
 }
 
 void SceneRenderer::Release() {
     solid.Release();
     colored.Release();
+    shadow.Release();
+    sky.Release();
     Free(box);
     Free(sphere);
     Free(cylinder);
@@ -65,7 +170,11 @@ void SceneRenderer::Release() {
     meshCache.clear();
     if (coloredVbo) glDeleteBuffers(1, &coloredVbo);
     if (coloredVao) glDeleteVertexArrays(1, &coloredVao);
-    coloredVbo = coloredVao = 0;
+    if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+    if (materialTextures) glDeleteTextures(1, &materialTextures);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (shadowDepth) glDeleteTextures(1, &shadowDepth);
+    coloredVbo = coloredVao = emptyVao = materialTextures = shadowFbo = shadowDepth = 0;
 }
 
 SceneRenderer::GpuMesh SceneRenderer::Upload(const std::vector<SolidVertex>& vertices) {
@@ -96,22 +205,43 @@ const SceneRenderer::GpuMesh& SceneRenderer::MeshFor(Primitive p) const {
     return p == Primitive::Box ? box : p == Primitive::Sphere ? sphere : cylinder;
 }
 
-void SceneRenderer::SetFrame(const glm::mat4& viewProjection, const math::Vector3& eye,
-                             const math::Vector3& light, float fog) {
-    solid.Use();
-    glUniformMatrix4fv(su.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(su.eye, 1, glm::value_ptr(eye));
-    glUniform3fv(su.light, 1, glm::value_ptr(light));
-    glUniform3f(su.fogColor, palette::kSky.r, palette::kSky.g, palette::kSky.b);
-    glUniform1f(su.fogDensity, fog);
-    glUniform1f(su.twoSided, 0.0f);
+const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshDraw& md) {
+    if (!md.shape) return nullptr;
+    CachedMesh& cached = meshCache[md.id];
+    if (!cached.mesh.vao || cached.hash != md.contentHash) {
+        Free(cached.mesh);
+        cached.mesh = Upload(MeshTriangles(md.shape->vertices, md.shape->indices));
+        cached.hash = md.contentHash;
+    }
+    cached.lastFrame = frame;
+    return &cached.mesh;
 }
 
-void SceneRenderer::DrawSolid(const GpuMesh& mesh, const glm::mat4& model, const math::Vector4& color) {
+void SceneRenderer::SetFrame(const Look& look, const FrameLight& f, int width, int height) {
+    solid.Use();
+    glUniformMatrix4fv(su.viewProjection, 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+    glUniformMatrix4fv(su.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    Uniform3(su.eye, f.eye);
+    Uniform3(su.light, f.light);
+    Uniform3(su.sunColor, look.sunColor);
+    Uniform3(su.skyAmbient, look.skyAmbient);
+    Uniform3(su.groundAmbient, look.groundAmbient);
+    Uniform3(su.fogColor, look.fogColor);
+    glUniform1f(su.fogDensity, f.fogDensity);
+    glUniform1f(su.shadowStrength, f.shadowStrength);
+    glUniform1f(su.twoSided, 0.0f);
+    glUniform1f(su.exposure, look.exposure);
+    glUniform2f(su.viewport, float(width), float(height));
+}
+
+void SceneRenderer::DrawSolid(const GpuMesh& mesh, const glm::mat4& model, const math::Vector4& color,
+                              Material material) {
     const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
     glUniformMatrix4fv(su.model, 1, GL_FALSE, glm::value_ptr(model));
     glUniformMatrix3fv(su.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glUniform4fv(su.color, 1, glm::value_ptr(color));
+    glUniform1f(su.layer, float(int(material)));
+    glUniform1f(su.tile, MaterialTileMetres(material));
     glBindVertexArray(mesh.vao);
     glDrawArrays(GL_TRIANGLES, 0, mesh.count);
 }
@@ -128,30 +258,165 @@ void SceneRenderer::DrawColored(const std::vector<ColoredVertex>& vertices, unsi
     glDrawArrays(mode, 0, GLsizei(vertices.size()));
 }
 
+void SceneRenderer::RenderShadows(const FrameScene& scene) {
+    // The map covers a square of ground round a point ahead of the view, where the player looks.
+    const math::Vector3 sun = SafeSun(scene.look.sunDirection);
+    math::Vector3 ahead = math::Rotate(scene.view.rotation, math::kForward);
+    ahead.y = 0.0f;
+    ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : math::Vector3{0.0f};
+    const math::Vector3 focus = scene.view.position + ahead * (kShadowReach * 0.55f);
+    const math::Vector3 up = std::fabs(sun.y) > 0.99f ? math::kForward : math::kUp;
+    glm::mat4 lightView = glm::lookAt(focus + sun * kSunDistance, focus, up);
+    // Whole texels only: the map slides in steps of one, so still shadow edges do not crawl as the
+    // view moves.
+    const float texel = 2.0f * kShadowReach / float(kShadowMapSize);
+    const glm::vec4 origin = lightView * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    const glm::vec2 snapped = glm::floor(glm::vec2(origin) / texel) * texel;
+    lightView = glm::translate(glm::mat4(1.0f), glm::vec3(snapped - glm::vec2(origin), 0.0f)) * lightView;
+    const glm::mat4 lightProjection =
+        glm::ortho(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1.0f, kSunDistance * 2.0f);
+    const glm::mat4 lightViewProjection = lightProjection * lightView;
+    const glm::mat4 toTexture = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    shadowMatrix = toTexture * lightViewProjection;
+
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    shadow.Use();
+    glUniformMatrix4fv(shu.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    for (const SolidDraw& s : scene.solids) {
+        glUniformMatrix4fv(shu.model, 1, GL_FALSE, glm::value_ptr(s.model));
+        const GpuMesh& mesh = MeshFor(s.primitive);
+        glBindVertexArray(mesh.vao);
+        glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+        ++stats.shadowCasters;
+    }
+    for (const MeshDraw& md : scene.meshes) {
+        const GpuMesh* mesh = MeshFor(md);
+        if (!mesh) continue;
+        glUniformMatrix4fv(shu.model, 1, GL_FALSE, glm::value_ptr(md.model));
+        glBindVertexArray(mesh->vao);
+        glDrawArrays(GL_TRIANGLES, 0, mesh->count);
+        ++stats.shadowCasters;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+}
+
+void SceneRenderer::RenderSky(const FrameScene& scene, const glm::mat4& viewProjection, int width, int height) {
+    // Only where the world left the far plane: the depth test does the masking.
+    const Look& look = scene.look;
+    sky.Use();
+    const glm::mat4 inverse = glm::inverse(viewProjection);
+    glUniformMatrix4fv(sku.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+    Uniform3(sku.skyTop, look.skyTop);
+    Uniform3(sku.skyHorizon, look.skyHorizon);
+    Uniform3(sku.fogColor, look.fogColor);
+    Uniform3(sku.light, SafeSun(look.sunDirection));
+    Uniform3(sku.sunColor, look.sunColor);
+    glUniform1f(sku.exposure, look.exposure);
+    glUniform2f(sku.viewport, float(width), float(height));
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::RenderEffects(const FrameScene& scene, const glm::mat4& viewProjection) {
+    // Blended, read the depth but do not write it.
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    const math::Vector3 camRight = math::Rotate(scene.view.rotation, math::kRight);
+    const math::Vector3 camUp = math::Rotate(scene.view.rotation, math::kUp);
+    std::vector<ColoredVertex> normal, additive;
+    for (const QuadDraw& q : scene.quads) {
+        math::Vector3 u = camRight, v = camUp;
+        if (glm::length(q.normal) > 0.5f) {
+            const math::Vector3 n = glm::normalize(q.normal);
+            u = glm::normalize(glm::cross(std::fabs(n.y) < 0.9f ? math::kUp : math::kRight, n));
+            v = glm::cross(n, u);
+        }
+        u *= q.size * 0.5f;
+        v *= q.size * 0.5f;
+        std::vector<ColoredVertex>& out = q.additive ? additive : normal;
+        if (q.additive) {
+            // A soft star: bright in the middle, nothing at the rim.
+            math::Vector4 rim = q.color;
+            rim.a = 0.0f;
+            constexpr int kPoints = 8;
+            for (int i = 0; i < kPoints; ++i) {
+                const float a0 = 6.2831853f * float(i) / kPoints, a1 = 6.2831853f * float(i + 1) / kPoints;
+                const float r0 = i % 2 ? 0.55f : 1.0f, r1 = (i + 1) % 2 ? 0.55f : 1.0f;
+                out.push_back({q.center, q.color});
+                out.push_back({q.center + r0 * (std::cos(a0) * u + std::sin(a0) * v), rim});
+                out.push_back({q.center + r1 * (std::cos(a1) * u + std::sin(a1) * v), rim});
+            }
+        } else {
+            const math::Vector3 a = q.center - u - v, b = q.center + u - v, c = q.center + u + v,
+                                d = q.center - u + v;
+            for (const math::Vector3& p : {a, b, c, a, c, d}) out.push_back({p, q.color});
+        }
+        ++stats.quads;
+    }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawColored(normal, GL_TRIANGLES, viewProjection);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    DrawColored(additive, GL_TRIANGLES, viewProjection);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
 void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     ++frame;
     stats = {};
-    glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(palette::kSky.r, palette::kSky.g, palette::kSky.b, 1.0f);
+    glDisable(GL_BLEND);
+    DepthRange(0.0, 1.0);
+
+    const Look& look = scene.look;
+    const bool shadows = shadowFbo != 0 && !scene.solids.empty();
+    if (shadows) RenderShadows(scene);
+
+    glViewport(0, 0, width, height);
+    // The sky covers whatever the world leaves, so only the depth needs clearing.
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT);
 
     const float aspect = height > 0 ? float(width) / float(height) : 1.0f;
     const glm::mat4 view = scene.view.ViewMatrix();
     const glm::mat4 viewProjection = scene.view.Projection(aspect) * view;
 
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowDepth);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, materialTextures);
+
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_BLEND);
+    DepthRange(kWeaponDepth, 1.0);
     // Unit solids are wound clockwise seen from outside (see Geometry.h).
     glFrontFace(GL_CW);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
 
-    SetFrame(viewProjection, scene.view.position, kSunDirection, kFogDensity);
+    FrameLight world;
+    world.viewProjection = viewProjection;
+    world.eye = scene.view.position;
+    world.light = SafeSun(look.sunDirection);
+    world.fogDensity = look.fogDensity;
+    world.shadowStrength = shadows ? 1.0f : 0.0f;
+    SetFrame(look, world, width, height);
     for (const SolidDraw& s : scene.solids) {
-        DrawSolid(MeshFor(s.primitive), s.model, s.color);
+        DrawSolid(MeshFor(s.primitive), s.model, s.color, s.material);
         ++stats.solids;
     }
 
@@ -159,15 +424,9 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     glDisable(GL_CULL_FACE);
     glUniform1f(su.twoSided, 1.0f);
     for (const MeshDraw& md : scene.meshes) {
-        if (!md.shape) continue;
-        CachedMesh& cached = meshCache[md.id];
-        if (!cached.mesh.vao || cached.hash != md.contentHash) {
-            Free(cached.mesh);
-            cached.mesh = Upload(MeshTriangles(md.shape->vertices, md.shape->indices));
-            cached.hash = md.contentHash;
-        }
-        cached.lastFrame = frame;
-        DrawSolid(cached.mesh, md.model, md.color);
+        const GpuMesh* mesh = MeshFor(md);
+        if (!mesh) continue;
+        DrawSolid(*mesh, md.model, md.color, md.material);
         ++stats.meshes;
     }
     glUniform1f(su.twoSided, 0.0f);
@@ -177,6 +436,8 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
         Free(gone);
         return true;
     });
+
+    RenderSky(scene, viewProjection, width, height);
 
     // Debug lines, over the geometry they describe but hidden behind walls.
     if (!scene.lines.empty()) {
@@ -189,68 +450,29 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
         DrawColored(lines, GL_LINES, viewProjection);
         stats.lines = int(scene.lines.size());
     }
+    if (!scene.quads.empty()) RenderEffects(scene, viewProjection);
 
-    // Effects: blended, read the depth but do not write it.
-    if (!scene.quads.empty()) {
-        glEnable(GL_BLEND);
-        glDepthMask(GL_FALSE);
-        const math::Vector3 camRight = math::Rotate(scene.view.rotation, math::kRight);
-        const math::Vector3 camUp = math::Rotate(scene.view.rotation, math::kUp);
-        std::vector<ColoredVertex> normal, additive;
-        for (const QuadDraw& q : scene.quads) {
-            math::Vector3 u = camRight, v = camUp;
-            if (glm::length(q.normal) > 0.5f) {
-                const math::Vector3 n = glm::normalize(q.normal);
-                u = glm::normalize(glm::cross(std::fabs(n.y) < 0.9f ? math::kUp : math::kRight, n));
-                v = glm::cross(n, u);
-            }
-            u *= q.size * 0.5f;
-            v *= q.size * 0.5f;
-            std::vector<ColoredVertex>& out = q.additive ? additive : normal;
-            if (q.additive) {
-                // A soft star: bright in the middle, nothing at the rim.
-                math::Vector4 rim = q.color;
-                rim.a = 0.0f;
-                constexpr int kPoints = 8;
-                for (int i = 0; i < kPoints; ++i) {
-                    const float a0 = 6.2831853f * float(i) / kPoints,
-                                a1 = 6.2831853f * float(i + 1) / kPoints;
-                    const float r0 = i % 2 ? 0.55f : 1.0f, r1 = (i + 1) % 2 ? 0.55f : 1.0f;
-                    out.push_back({q.center, q.color});
-                    out.push_back({q.center + r0 * (std::cos(a0) * u + std::sin(a0) * v), rim});
-                    out.push_back({q.center + r1 * (std::cos(a1) * u + std::sin(a1) * v), rim});
-                }
-            } else {
-                const math::Vector3 a = q.center - u - v, b = q.center + u - v, c = q.center + u + v,
-                                    d = q.center - u + v;
-                for (const math::Vector3& p : {a, b, c, a, c, d}) out.push_back({p, q.color});
-            }
-            ++stats.quads;
-        }
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        DrawColored(normal, GL_TRIANGLES, viewProjection);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        DrawColored(additive, GL_TRIANGLES, viewProjection);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-    }
-
-    // The weapon in view: its own near plane, over whatever the world has in front of the camera.
+    // The weapon in view: its own near plane and the front of the depth range, so it stays over
+    // whatever the world has in front of the camera.
     if (!scene.weapon.empty()) {
-        glClear(GL_DEPTH_BUFFER_BIT);
+        DepthRange(0.0, kWeaponDepth);
         glEnable(GL_CULL_FACE);
         View lens = scene.view;
         lens.nearPlane = 0.02f;
         lens.farPlane = 10.0f;
-        const math::Vector3 lightInView = math::Rotate(math::Inverse(scene.view.rotation), kSunDirection);
-        SetFrame(lens.Projection(aspect), {0.0f, 0.0f, 0.0f}, lightInView, 0.0f);
+        FrameLight held;
+        held.viewProjection = lens.Projection(aspect);
+        held.light = math::Rotate(math::Inverse(scene.view.rotation), world.light);
+        SetFrame(look, held, width, height);
         for (const SolidDraw& s : scene.weapon) {
-            DrawSolid(MeshFor(s.primitive), s.model, s.color);
+            DrawSolid(MeshFor(s.primitive), s.model, s.color, s.material);
             ++stats.weaponParts;
         }
     }
+    DepthRange(0.0, 1.0);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }
 
 }  // namespace render

@@ -11,10 +11,19 @@
 
 namespace render {
 
-/// Draws a FrameScene with OpenGL into the bound framebuffer: the solids and meshes lit by one sun
-/// with a little fog, the debug lines, the effects, then the weapon in view over everything (the
-/// depth is cleared for it, so it never sinks into a wall). Needs a current context from `Init` to
-/// `Release`.
+/// Draws a FrameScene with OpenGL into the bound framebuffer (the window's own):
+///
+/// 1. a shadow map from the scene's sun over the ground round the view (level solids, meshes and
+///    figures cast into it);
+/// 2. the solids and meshes, textured with their material, lit by the sun (shadowed, with soft edges)
+///    and the sky and ground's ambient light, in the scene's fog;
+/// 3. the sky (gradient, sun disc) wherever nothing was drawn;
+/// 4. the debug lines and the effects;
+/// 5. the weapon in view, in a depth range of its own in front of the world's, so it never sinks
+///    into a wall and needs no second depth clear.
+///
+/// Lit colours go through a soft tone curve and a slight darkening of the screen's corners. Needs a
+/// current context from `Init` to `Release`.
 class SceneRenderer {
 public:
     /// What the last `Render` drew.
@@ -24,16 +33,27 @@ public:
         int lines = 0;
         int quads = 0;
         int weaponParts = 0;
+        /// Solids and meshes drawn into the shadow map.
+        int shadowCasters = 0;
     };
 
-    /// Builds the programs and the unit solids; false with `error` when a program does not build.
+    /// Edge of the shadow map, texels, and the half width of the square of ground it covers, metres.
+    static constexpr int kShadowMapSize = 2048;
+    static constexpr float kShadowReach = 32.0f;
+
+    /// Builds the programs, the unit solids, the material textures and the shadow map; false with
+    /// `error` when a program does not build. A driver that refuses the shadow map leaves shadows out.
     bool Init(GlApi api, std::string& error);
     void Release();
-    /// Clears to the sky colour and draws `scene` on a `width` x `height` viewport.
+    /// Draws `scene` on a `width` x `height` viewport.
     void Render(const FrameScene& scene, int width, int height);
     const Stats& LastStats() const { return stats; }
     /// Mesh buffers kept (one per mesh collider drawn lately).
     std::size_t CachedMeshes() const { return meshCache.size(); }
+    bool HasShadows() const { return shadowFbo != 0; }
+    /// The world to shadow map texture space matrix of the last frame (x, y in 0..1 over the map,
+    /// z the depth from the sun).
+    const glm::mat4& ShadowMatrix() const { return shadowMatrix; }
 
 private:
     struct GpuMesh {
@@ -49,24 +69,50 @@ private:
         math::Vector3 position;
         math::Vector4 color;
     };
+    struct FrameLight {
+        glm::mat4 viewProjection{1.0f};
+        math::Vector3 eye{0.0f};
+        math::Vector3 light{0.0f, 1.0f, 0.0f};
+        float fogDensity = 0.0f;
+        float shadowStrength = 0.0f;
+    };
 
     static GpuMesh Upload(const std::vector<SolidVertex>& vertices);
     static void Free(GpuMesh& mesh);
     const GpuMesh& MeshFor(Primitive p) const;
-    void DrawSolid(const GpuMesh& mesh, const glm::mat4& model, const math::Vector4& color);
+    const GpuMesh* MeshFor(const MeshDraw& md);
+    void DrawSolid(const GpuMesh& mesh, const glm::mat4& model, const math::Vector4& color, Material material);
     void DrawColored(const std::vector<ColoredVertex>& vertices, unsigned mode,
                      const glm::mat4& viewProjection);
-    void SetFrame(const glm::mat4& viewProjection, const math::Vector3& eye, const math::Vector3& light,
-                  float fog);
+    void SetFrame(const Look& look, const FrameLight& frameLight, int width, int height);
+    void RenderShadows(const FrameScene& scene);
+    void RenderSky(const FrameScene& scene, const glm::mat4& viewProjection, int width, int height);
+    void RenderEffects(const FrameScene& scene, const glm::mat4& viewProjection);
+    void BuildTextures();
+    void BuildShadowMap();
+    void DepthRange(double nearEnd, double farEnd) const;
 
-    ShaderProgram solid, colored;
+    GlApi api = GlApi::Core33;
+    ShaderProgram solid, colored, shadow, sky;
     struct {
-        int model = -1, viewProjection = -1, normalMatrix = -1, color = -1, light = -1, eye = -1,
-            fogColor = -1, fogDensity = -1, twoSided = -1;
+        int model = -1, viewProjection = -1, normalMatrix = -1, shadowMatrix = -1, tile = -1, color = -1,
+            layer = -1, textures = -1, shadowMap = -1, shadowTexel = -1, shadowStrength = -1, light = -1,
+            sunColor = -1, skyAmbient = -1, groundAmbient = -1, eye = -1, fogColor = -1, fogDensity = -1,
+            twoSided = -1, exposure = -1, viewport = -1;
     } su;
+    struct {
+        int model = -1, lightViewProjection = -1;
+    } shu;
+    struct {
+        int inverseViewProjection = -1, skyTop = -1, skyHorizon = -1, fogColor = -1, light = -1, sunColor = -1,
+            exposure = -1, viewport = -1;
+    } sku;
     int coloredViewProjection = -1;
     GpuMesh box, sphere, cylinder;
-    unsigned coloredVao = 0, coloredVbo = 0;
+    unsigned coloredVao = 0, coloredVbo = 0, emptyVao = 0;
+    unsigned materialTextures = 0;
+    unsigned shadowFbo = 0, shadowDepth = 0;
+    glm::mat4 shadowMatrix{1.0f};
     std::unordered_map<std::uint64_t, CachedMesh> meshCache;
     std::uint64_t frame = 0;
     Stats stats;

@@ -1,6 +1,23 @@
 #include "platform/render/Shaders.h"
 
+#include <string>
+
 namespace render::shaders {
+
+// The last step of every lit pixel: highlights rolled off towards white instead of clipping, and
+// the corners of the screen a little darker.
+const char* const kFinish = R"(
+uniform float uExposure;
+uniform vec2 uViewport;
+vec3 Finish(vec3 c) {
+    c *= uExposure;
+    vec3 shoulder = vec3(1.0) - 0.2 * exp((vec3(0.8) - c) / 0.2);
+    c = mix(c, shoulder, step(vec3(0.8), c));
+    vec2 centred = gl_FragCoord.xy / uViewport - 0.5;
+    float d = length(centred) * 1.414;
+    return c * (1.0 - 0.22 * d * d * d);
+}
+)";
 
 const char* const kSolidVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -8,37 +25,129 @@ layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
+uniform mat4 uShadowMatrix;
+uniform float uTile;
 out vec3 vNormal;
 out vec3 vWorld;
+out vec2 vUv;
+out vec4 vShadow;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = normalize(uNormalMatrix * aNormal);
+    // Texture coordinates in metres on the face's own plane: the solid's size times its unit shape.
+    vec3 size = vec3(length(uModel[0].xyz), length(uModel[1].xyz), length(uModel[2].xyz));
+    vec3 p = aPosition * size;
+    vec3 a = abs(aNormal);
+    vec2 uv = (a.x > a.y && a.x > a.z) ? p.zy : ((a.y > a.z) ? p.xz : p.xy);
+    vUv = uv / uTile;
+    // Looked up a little off the surface, so a face does not shadow itself.
+    vShadow = uShadowMatrix * vec4(world.xyz + vNormal * 0.06, 1.0);
     gl_Position = uViewProjection * world;
 }
 )";
 
-const char* const kSolidFragment = R"(
+const std::string kSolidFragmentSource = std::string(R"(
 precision highp float;
+precision highp sampler2DArray;
+precision highp sampler2DShadow;
 in vec3 vNormal;
 in vec3 vWorld;
+in vec2 vUv;
+in vec4 vShadow;
 uniform vec4 uColor;
+uniform float uLayer;
+uniform sampler2DArray uTextures;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform float uShadowStrength;
 uniform vec3 uLightDirection;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform float uTwoSided;
 layout(location = 0) out vec4 fragColor;
+)") + kFinish + R"(
+float Sunlit() {
+    vec3 p = vShadow.xyz / vShadow.w;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Four filtered taps a texel and a half apart: a soft edge a few centimetres wide.
+    float t = uShadowTexel * 1.5;
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z));
+    return s * 0.25;
+}
 void main() {
     vec3 n = normalize(vNormal);
     if (uTwoSided > 0.5 && !gl_FrontFacing) n = -n;
-    float diffuse = max(dot(n, uLightDirection), 0.0);
-    float sky = 0.5 + 0.5 * n.y;
-    vec3 lit = uColor.rgb * (0.30 + 0.15 * sky + 0.60 * diffuse);
+    vec3 albedo = uColor.rgb * texture(uTextures, vec3(vUv, uLayer)).rgb;
+    float facing = dot(n, uLightDirection);
+    float sun = facing > 0.0 ? facing * mix(1.0, Sunlit(), uShadowStrength) : 0.0;
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, 0.5 + 0.5 * n.y);
+    vec3 lit = albedo * (ambient + uSunColor * sun);
     float fog = clamp(exp(-uFogDensity * length(vWorld - uEye)), 0.0, 1.0);
-    fragColor = vec4(mix(uFogColor, lit, fog), uColor.a);
+    fragColor = vec4(Finish(mix(uFogColor, lit, fog)), uColor.a);
 }
 )";
+const char* const kSolidFragment = kSolidFragmentSource.c_str();
+
+const char* const kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProjection;
+void main() {
+    gl_Position = uLightViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+)";
+
+const char* const kShadowFragment = R"(
+precision mediump float;
+void main() {
+}
+)";
+
+const char* const kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    // One triangle over the whole screen, at the far plane.
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const std::string kSkyFragmentSource = std::string(R"(
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uFogColor;
+uniform vec3 uLightDirection;
+uniform vec3 uSunColor;
+layout(location = 0) out vec4 fragColor;
+)") + kFinish + R"(
+void main() {
+    vec4 nearPoint = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    float up = clamp(dir.y, 0.0, 1.0);
+    vec3 sky = mix(uSkyHorizon, uSkyTop, sqrt(up));
+    // Below the horizon the haze of the fog.
+    sky = mix(sky, uFogColor, clamp(-dir.y * 6.0, 0.0, 1.0));
+    float toSun = max(dot(dir, uLightDirection), 0.0);
+    sky += uSunColor * (0.35 * pow(toSun, 48.0) + 0.15 * pow(toSun, 6.0));
+    float disc = smoothstep(0.9991, 0.9995, toSun);
+    sky = mix(sky, vec3(1.3, 1.25, 1.12), disc);
+    fragColor = vec4(Finish(sky), 1.0);
+}
+)";
+const char* const kSkyFragment = kSkyFragmentSource.c_str();
 
 const char* const kColoredVertex = R"(
 layout(location = 0) in vec3 aPosition;

@@ -6,10 +6,23 @@
 // geometry stages, no double precision.
 namespace render::shaders {
 
-/// Lit solids: uModel, uViewProjection, uNormalMatrix; uColor, uLightDirection (unit, towards the
-/// light), uEye, uFogColor, uFogDensity (per metre), uTwoSided (1 lights back faces as their own).
+/// Lit, textured solids: uModel, uViewProjection, uNormalMatrix, uShadowMatrix (world to shadow map
+/// texture space), uTile (metres a texture repeat covers); uColor (tint), uLayer (the material's layer
+/// of uTextures), uShadowMap, uShadowTexel, uShadowStrength (0 ignores the map), uLightDirection
+/// (unit, towards the sun), uSunColor, uSkyAmbient, uGroundAmbient, uEye, uFogColor, uFogDensity (per
+/// metre), uTwoSided (1 lights back faces as their own); uExposure and uViewport for the finish (tone
+/// curve and darker corners).
 extern const char* const kSolidVertex;
 extern const char* const kSolidFragment;
+
+/// Depth only, from the sun: uModel, uLightViewProjection.
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
+
+/// The sky behind everything (no vertex buffer; three vertices): uInverseViewProjection, uSkyTop,
+/// uSkyHorizon, uFogColor, uLightDirection, uSunColor, uExposure, uViewport.
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
 
 /// Vertex-coloured lines and triangles (debug lines, effects): uViewProjection.
 extern const char* const kColoredVertex;

@@ -50,6 +50,13 @@ int TextCache::LineSkip(int pixelSize) {
     return font ? TTF_FontLineSkip(font) : ClampSize(pixelSize);
 }
 
+int TextCache::Width(const std::string& text, int pixelSize) {
+    TTF_Font* font = opened && !text.empty() ? Font(pixelSize) : nullptr;
+    int w = 0, h = 0;
+    if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
 const TextCache::Line* TextCache::Get(const std::string& original, int pixelSize, std::string& error) {
     if (!opened || original.empty()) return nullptr;
     pixelSize = ClampSize(pixelSize);

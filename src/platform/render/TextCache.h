@@ -43,6 +43,8 @@ public:
     const Line* Get(const std::string& text, int pixelSize, std::string& error);
     /// Distance from one line's top to the next line's top, pixels.
     int LineSkip(int pixelSize);
+    /// Width in pixels of one line at `pixelSize`, without rendering it (0 when it cannot be measured).
+    int Width(const std::string& text, int pixelSize);
     void EndFrame();
     /// Frees the textures and fonts and stops SDL_ttf.
     void Release();

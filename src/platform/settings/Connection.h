@@ -51,6 +51,8 @@ public:
     const std::string& LastError() const { return lastError; }
     /// Records `rc` with the connection's current message as the last failure; returns `rc`.
     int Fail(int rc);
+    /// Sets the text LastError() returns, for a failure outside SQLite.
+    void SetLastError(std::string text) { lastError = std::move(text); }
 
 private:
     sqlite3* db = nullptr;

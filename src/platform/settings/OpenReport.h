@@ -26,6 +26,11 @@ struct OpenReport {
     std::string backupSetAsidePath;
     /// True when the file opened but cannot be written (read-only file): values load, changes stay in memory.
     bool isReadOnly = false;
+    /// True when the file is healthy but could not be opened for writing (a full disk): values load
+    /// read-only and changes are kept in memory, written as soon as the file opens for writing again.
+    bool isDeferred = false;
+    /// True when a read-only open (OpenForReading) found the file damaged; nothing was changed.
+    bool isDamaged = false;
     /// What was wrong, in words; empty when nothing was.
     std::string problem;
 };

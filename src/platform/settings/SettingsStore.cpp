@@ -54,6 +54,17 @@ SettingsStore::SettingsStore(std::string path, ErrorSink sink)
     : path(std::move(path)), sink(std::move(sink)), connection(std::make_unique<Connection>()) {}
 
 SettingsStore::~SettingsStore() {
+    // The last change of a session may still be waiting after a failed write: one more try.
+    if (!unsaved.empty() || isDeleteUnsaved) {
+        if (report.isDeferred) Reattach();
+        if (upsert && !report.isDeferred) Flush();
+        if (!unsaved.empty() || isDeleteUnsaved) {
+            const std::size_t count = unsaved.size() + (isDeleteUnsaved ? 1u : 0u);
+            Say("settings: " + std::to_string(count) + (count == 1 ? " change" : " changes") +
+                " could not be stored in " + path + " (" + (connection->IsOpen() ? connection->LastError() : report.problem) +
+                ") and " + (count == 1 ? "is" : "are") + " lost");
+        }
+    }
     Detach();
 }
 
@@ -68,8 +79,15 @@ void SettingsStore::Detach() {
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path, ErrorSink sink) {
+    return OpenWith(path, std::move(sink), StoreFile::Open(path));
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::OpenForReading(const std::string& path, ErrorSink sink) {
+    return OpenWith(path, std::move(sink), StoreFile::OpenForReading(path));
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::OpenWith(const std::string& path, ErrorSink sink, StoreFile::Result opened) {
     std::unique_ptr<SettingsStore> store(new SettingsStore(path, std::move(sink)));
-    StoreFile::Result opened = StoreFile::Open(path);
     store->report = std::move(opened.report);
     *store->connection = std::move(opened.connection);
     if (!opened.logLine.empty()) store->Say(opened.logLine);
@@ -168,6 +186,12 @@ void SettingsStore::DeleteAll() {
     cache.clear();
     // Whatever was waiting to be written is superseded by the delete.
     unsaved.clear();
+    if (report.isDeferred) {
+        isDeleteUnsaved = true;
+        if (!Reattach()) return;
+        Flush();
+        return;
+    }
     if (!deleteAll || report.isReadOnly) return;
     if (connection->StepOnce(deleteAll) != SQLITE_DONE) {
         isDeleteUnsaved = true;
@@ -178,7 +202,26 @@ void SettingsStore::DeleteAll() {
     isFailing = false;
 }
 
-bool SettingsStore::IsWritable() const { return upsert && !report.isReadOnly && !isFailing; }
+bool SettingsStore::IsWritable() const { return upsert && !report.isReadOnly && !report.isDeferred && !isFailing; }
+
+bool SettingsStore::Reattach() {
+    StoreFile::Result reopened = StoreFile::Reopen(path);
+    if (!reopened.connection.IsOpen()) return false;
+    Detach();
+    *connection = std::move(reopened.connection);
+    Connection::Statement prepared[2];
+    int rc = connection->Prepare(k_Upsert, prepared[0]);
+    if (rc == SQLITE_OK) rc = connection->Prepare(k_DeleteAll, prepared[1]);
+    upsert = prepared[0].release();
+    deleteAll = prepared[1].release();
+    if (rc != SQLITE_OK) {
+        Detach();
+        return false;
+    }
+    report.isDeferred = false;
+    Say("settings: " + path + " can be written again; the changes kept since the start are being saved");
+    return true;
+}
 
 void SettingsStore::Put(std::string_view key, const Value& value) {
     auto it = cache.find(key);
@@ -193,6 +236,12 @@ void SettingsStore::Put(std::string_view key, const Value& value) {
         it = cache.emplace(std::string(key), value).first;
     } else {
         it->second = value;
+    }
+    // Loaded read-only because the file could not be written at open: kept until it can be.
+    if (report.isDeferred) {
+        unsaved.insert(it->first);
+        if (Reattach()) Flush();
+        return;
     }
     // In memory only, or a read-only file: Open has said so already.
     if (!upsert || report.isReadOnly) return;

@@ -10,6 +10,7 @@
 
 #include "platform/settings/Entry.h"
 #include "platform/settings/OpenReport.h"
+#include "platform/settings/StoreFile.h"
 
 struct sqlite3_stmt;
 
@@ -39,7 +40,15 @@ public:
     /// the last good backup (`<path>.bak`) or a fresh store; when nothing works on disk the store lives in
     /// memory. Whatever went wrong is reported through `sink` as one line and described by Report().
     /// A healthy store is copied to `<path>.bak` on every open.
+    /// A healthy store that cannot be written at open (a full disk) loads read-only; changes are kept
+    /// in memory and written, all of them, at the first change after the file can be written again.
+    /// A store destroyed with changes that never reached the file tries them once more and, when
+    /// that fails too, says how many were lost.
     static std::unique_ptr<SettingsStore> Open(const std::string& path, ErrorSink sink);
+    /// Opens `path` to look only, for commands that change nothing: nothing on disk is created, moved
+    /// or written, and a damaged file is reported (Report().isDamaged, one line through `sink`) and
+    /// left as it is. The store reads as empty when there is no healthy file; changes stay in memory.
+    static std::unique_ptr<SettingsStore> OpenForReading(const std::string& path, ErrorSink sink);
 
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -84,6 +93,9 @@ private:
     using Cache = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 
     SettingsStore(std::string path, ErrorSink sink);
+    static std::unique_ptr<SettingsStore> OpenWith(const std::string& path, ErrorSink sink, StoreFile::Result opened);
+    /// For a deferred store: opens the file for writing again. True when it did.
+    bool Reattach();
     void Load();
     static bool ReadValue(sqlite3_stmt* row, Value& value);
     void Put(std::string_view key, const Value& value);

@@ -26,11 +26,22 @@ constexpr const char* k_HeldJournalSuffix = ".journal-held";
 // The backup is written here first and renamed over the old one, so a crash mid-copy leaves the
 // previous backup whole.
 constexpr const char* k_NewBackupSuffix = ".new";
+// A new store is built under this name and renamed into place once its schema is committed, so the
+// store's own name never holds a half-made file.
+constexpr const char* k_CreatingSuffix = ".creating";
 constexpr const char* k_Schema =
     "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT, WITHOUT ROWID";
 constexpr int k_ProblemTextLimit = 200;
 
-enum class Health { Healthy, Damaged, Failed };
+// Faults of the environment rather than the file, which go away by themselves (space is freed).
+bool IsPassingFault(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN;
+}
+
+// Unfinished: an empty file, or a database with nothing in it at all, as an interrupted creation of
+// an earlier version left it.
+enum class Health { Healthy, Damaged, Unfinished, Failed };
 
 struct Check {
     Health health = Health::Failed;
@@ -105,7 +116,7 @@ Check CheckFile(const std::string& path, Access access) {
     // SQLite takes an empty file for a valid empty database (and deletes a -wal beside it), so a store
     // that lost its contents would silently pass for a first run.
     if (size == 0) {
-        check.health = Health::Damaged;
+        check.health = Health::Unfinished;
         check.problem = "the file is empty (0 bytes)";
         return check;
     }
@@ -133,6 +144,15 @@ Check CheckFile(const std::string& path, Access access) {
     rc = check.connection.QueryInt(
         "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'settings'", tables);
     if (rc != SQLITE_OK) return Classify(std::move(check), rc, "");
+    std::int64_t objects = 0;
+    rc = check.connection.QueryInt("SELECT count(*) FROM sqlite_schema", objects);
+    if (rc != SQLITE_OK) return Classify(std::move(check), rc, "");
+    if (version == 0 && objects == 0) {
+        check.health = Health::Unfinished;
+        check.problem = "it is an empty database (no version mark, no tables)";
+        check.connection.Close();
+        return check;
+    }
     if (version == 0 || tables == 0) {
         check.health = Health::Damaged;
         check.problem = version == 0 ? "it is a database but not a settings store (no version mark)"
@@ -220,19 +240,62 @@ std::string SetAside(const std::string& path, std::string& error) {
     return target;
 }
 
-// Creates an empty store at `path` (or completes one that holds no table yet).
+void RemoveWithSideFiles(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    for (const char* suffix : k_SideSuffixes) fs::remove(path + suffix, ec);
+}
+
+// Forces the file's contents to the disk before it is renamed into place.
+bool SyncFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool isSynced = ::fsync(fd) == 0;
+    ::close(fd);
+    return isSynced;
+}
+
+// Makes a rename in the folder of `path` durable.
+bool SyncFolder(const std::string& path) {
+    fs::path parent = fs::path(path).parent_path();
+    return SyncFile(parent.empty() ? std::string(".") : parent.string());
+}
+
+// Creates an empty store at `path`. It is built and committed under a scratch name, synced, and only
+// then renamed to `path`: a kill at any moment leaves either no store or a whole one.
 int CreateFresh(const std::string& path, Connection& connection) {
-    int rc = connection.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (rc != SQLITE_OK) return rc;
-    Configure(connection);
+    const std::string scratch = path + k_CreatingSuffix;
+    RemoveWithSideFiles(scratch);
+    Connection building;
+    int rc = building.Open(scratch, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (rc == SQLITE_OK) rc = building.Exec("PRAGMA synchronous = FULL");
     std::string sql = std::string("BEGIN IMMEDIATE; ") + k_Schema + "; PRAGMA user_version = " +
                       std::to_string(StoreFile::k_SchemaVersion) + "; COMMIT";
-    rc = connection.Exec(sql.c_str());
+    if (rc == SQLITE_OK) rc = building.Exec(sql.c_str());
     if (rc != SQLITE_OK) {
-        if (!sqlite3_get_autocommit(connection.Handle())) sqlite3_exec(connection.Handle(), "ROLLBACK", 0, 0, 0);
-        connection.Close();
+        std::string error = building.LastError();
+        building.Close();
+        RemoveWithSideFiles(scratch);
+        // The caller reads the reason from `connection`.
+        connection = Connection();
+        connection.SetLastError(error);
+        return rc;
     }
-    return rc;
+    building.Close();
+    std::error_code ec;
+    if (!SyncFile(scratch)) ec = std::make_error_code(std::errc::io_error);
+    if (!ec) fs::rename(scratch, path, ec);
+    if (ec) {
+        RemoveWithSideFiles(scratch);
+        connection = Connection();
+        connection.SetLastError("could not put the new store in place: " + ec.message());
+        return SQLITE_CANTOPEN;
+    }
+    SyncFolder(path);
+    rc = connection.Open(path, SQLITE_OPEN_READWRITE);
+    if (rc != SQLITE_OK) return rc;
+    Configure(connection);
+    return SQLITE_OK;
 }
 
 // Copies every page of `source` into `target` as one consistent snapshot.
@@ -243,15 +306,6 @@ int CopyDatabase(Connection& source, Connection& target) {
     int finish = sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) return target.Fail(rc == SQLITE_OK ? SQLITE_ERROR : rc);
     return finish == SQLITE_OK ? SQLITE_OK : target.Fail(finish);
-}
-
-// Forces the file's contents to the disk before it is renamed into place.
-bool SyncFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool isSynced = ::fsync(fd) == 0;
-    ::close(fd);
-    return isSynced;
 }
 
 // Copies the checked store `source` to `<path>.bak` as a standalone rollback-journal file, so the
@@ -280,6 +334,8 @@ int WriteBackup(Connection& source, const std::string& backupPath, std::string& 
         if (ec) {
             rc = SQLITE_CANTOPEN;
             error = ec.message();
+        } else {
+            SyncFolder(backupPath);
         }
     }
     if (rc != SQLITE_OK) fs::remove(temporary, ec);
@@ -340,6 +396,53 @@ void Replace(const std::string& path, StoreFile::Result& result, std::vector<std
 }
 
 }  // namespace
+
+StoreFile::Result StoreFile::Reopen(const std::string& path) {
+    Result result;
+    Check check = CheckFile(path, Access::ReadWrite);
+    if (check.health != Health::Healthy) {
+        result.report.problem = check.problem;
+        return result;
+    }
+    result.connection = std::move(check.connection);
+    Configure(result.connection);
+    result.report.state = OpenState::Loaded;
+    return result;
+}
+
+StoreFile::Result StoreFile::OpenForReading(const std::string& path) {
+    Result result;
+    result.report.state = OpenState::MemoryOnly;
+    if (!Exists(path)) {
+        result.report.problem = "there is no file " + path;
+        return result;
+    }
+    Check check = CheckFile(path, Access::ReadOnly);
+    if (check.health == Health::Failed && (check.rc & 0xff) != SQLITE_BUSY) {
+        Check immutable = CheckFile(path, Access::Immutable);
+        if (immutable.health != Health::Failed) check = std::move(immutable);
+    }
+    switch (check.health) {
+        case Health::Healthy:
+            result.connection = std::move(check.connection);
+            result.report.state = OpenState::Loaded;
+            result.report.isReadOnly = true;
+            return result;
+        case Health::Unfinished:
+            // What the game would take for a first run: nothing is stored yet.
+            result.report.isReadOnly = true;
+            return result;
+        case Health::Damaged:
+            result.report.isDamaged = true;
+            result.report.problem = path + " is damaged (" + check.problem + ")";
+            break;
+        case Health::Failed:
+            result.report.problem = "cannot use " + path + ": " + check.problem;
+            break;
+    }
+    result.logLine = "settings: " + result.report.problem;
+    return result;
+}
 
 StoreFile::Result StoreFile::Open(const std::string& path) {
     Result result;
@@ -403,7 +506,35 @@ StoreFile::Result StoreFile::Open(const std::string& path) {
         Check readOnly = CheckFile(path, Access::Immutable);
         if (readOnly.health == Health::Healthy) check = std::move(readOnly);
     }
+    // A full disk (or another passing fault of the file system) refuses the -shm or the recovery of
+    // the -wal. The stored values still load read-only; the store writes them again once it can.
+    if (check.health == Health::Failed && IsPassingFault(check.rc)) {
+        const std::string problem = check.problem;
+        Check readOnly = CheckFile(path, Access::ReadOnly);
+        if (readOnly.health != Health::Healthy) readOnly = CheckFile(path, Access::Immutable);
+        if (readOnly.health == Health::Healthy) {
+            result.connection = std::move(readOnly.connection);
+            result.report.state = OpenState::Loaded;
+            result.report.isDeferred = true;
+            result.report.problem = "cannot write the file: " + problem;
+            result.logLine = "settings: cannot write " + path + " (" + problem +
+                             "); the saved values are loaded and changes are kept until it can be written again";
+            return result;
+        }
+    }
     if (check.health == Health::Failed) return memoryOnly("cannot use " + path + ": " + check.problem);
+
+    // An interrupted creation left nothing worth keeping: start the store as on a first run. With a
+    // backup beside it the file had held a store, so it counts as lost and is treated as damage.
+    // Its side files hold no commit either: with one, the check would have found the schema.
+    if (check.health == Health::Unfinished && !Exists(BackupPath(path))) {
+        RemoveWithSideFiles(path);
+        Connection fresh;
+        if (CreateFresh(path, fresh) != SQLITE_OK) return memoryOnly("cannot create " + path + ": " + fresh.LastError());
+        result.connection = std::move(fresh);
+        result.report.state = OpenState::Fresh;
+        return result;
+    }
 
     if (check.health == Health::Healthy) {
         result.connection = std::move(check.connection);

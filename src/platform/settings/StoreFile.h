@@ -29,6 +29,13 @@ public:
     /// Opens the store at `path`, creating parent folders as needed. Never throws; whatever goes wrong
     /// ends in a usable Result (in the worst case without a connection).
     static Result Open(const std::string& path);
+    /// Opens `path` for reading only, for commands that look and change nothing: no folder, store,
+    /// backup or set-aside copy is made, whatever the file holds. A damaged file is described in the
+    /// report (isDamaged) and not opened; a healthy one opens read-only.
+    static Result OpenForReading(const std::string& path);
+    /// Opens the healthy store at `path` for writing again after Open had to load it read-only;
+    /// nothing is moved or created. Not open, with the report's problem, when that still fails.
+    static Result Reopen(const std::string& path);
 
     /// The backup kept beside the store.
     static std::string BackupPath(const std::string& path) { return path + ".bak"; }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/engine/Event.h"
+#include "platform/math/Math.h"
 #include "platform/ui/PointerTarget.h"
 
 namespace engine {
@@ -23,8 +24,17 @@ namespace ui {
 /// A click counts when the pointer went down on the button while it was interactable and came up
 /// over it, and the button is still interactable, active and enabled; a button disabled or
 /// deactivated in between loses the press.
+///
+/// Look. The draw list shows the state (ui::StateTint): while the button is not interactable its
+/// graphics and those of its children are drawn with their colours times `kDisabledTint`, while it
+/// is pressed times `kPressedTint`.
 class Button : public PointerTarget {
 public:
+    /// Greyed and half see-through: plainly not to be tapped.
+    inline static const math::Vector4 kDisabledTint{0.5f, 0.5f, 0.5f, 0.6f};
+    /// Darker while held down.
+    inline static const math::Vector4 kPressedTint{0.7f, 0.7f, 0.7f, 1.0f};
+
     engine::ActionList onClick;
     bool interactable = true;
 

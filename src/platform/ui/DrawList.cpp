@@ -5,10 +5,12 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/Slider.h"
 
 namespace ui {
 
@@ -24,8 +26,9 @@ public:
     std::deque<CanvasGroup> groups;  // a deque keeps references to earlier groups valid
 
     void Visit(const engine::GameObject& go, const detail::Frame& parentFrame, const Rect& clip,
-               CanvasGroup* group) {
+               CanvasGroup* group, math::Vector4 tint) {
         if (go.IsDestroyed() || !go.IsActiveInHierarchy()) return;
+        if (const std::optional<math::Vector4> own = StateTint(go)) tint = *own;
         const detail::Frame frame = detail::ChildFrame(parentFrame, go);
         if (!parentFrame.canvas && frame.canvas) {
             groups.push_back(CanvasGroup{frame.canvas->sortingOrder, {}});
@@ -38,7 +41,7 @@ public:
             for (const auto& c : go.Components()) {
                 if (c->IsDestroyed() || !c->IsEnabled()) continue;
                 if (auto* g = dynamic_cast<Graphic*>(c.get()))
-                    group->items.push_back({g, screen, clip, frame.canvas});
+                    group->items.push_back({g, screen, clip, frame.canvas, tint});
                 if (auto* s = dynamic_cast<const ScrollRect*>(c.get()))
                     clippers.push_back(&s->ViewportObject());
             }
@@ -46,7 +49,7 @@ public:
                 childClip = clip.Intersect(screen);
         }
         for (const engine::Transform* child : ChildrenOf(go))
-            Visit(child->gameObject(), frame, childClip, group);
+            Visit(child->gameObject(), frame, childClip, group, tint);
         clippers.resize(clipMark);
     }
 
@@ -64,12 +67,25 @@ private:
 
 }  // namespace
 
+std::optional<math::Vector4> StateTint(const engine::GameObject& go) {
+    for (const auto& c : go.Components()) {
+        if (c->IsDestroyed() || !c->IsEnabled()) continue;
+        if (const auto* b = dynamic_cast<const Button*>(c.get())) {
+            if (!b->interactable) return Button::kDisabledTint;
+            return b->IsPressed() ? Button::kPressedTint : math::Vector4(1.0f);
+        }
+        if (const auto* s = dynamic_cast<const Slider*>(c.get()))
+            return s->interactable ? math::Vector4(1.0f) : Button::kDisabledTint;
+    }
+    return std::nullopt;
+}
+
 std::vector<DrawItem> CollectDrawList(engine::World& world) {
     Collector collector;
     const detail::Frame screen = detail::ScreenFrame(world);
     for (engine::Scene* scene : {&world.ActiveScene(), &world.PersistentScene()})
         for (const engine::GameObject* root : std::vector<engine::GameObject*>(scene->Roots()))
-            collector.Visit(*root, screen, screen.local, nullptr);
+            collector.Visit(*root, screen, screen.local, nullptr, math::Vector4(1.0f));
     std::stable_sort(
         collector.groups.begin(), collector.groups.end(),
         [](const CanvasGroup& a, const CanvasGroup& b) { return a.sortingOrder < b.sortingOrder; });

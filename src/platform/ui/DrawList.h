@@ -1,9 +1,12 @@
 #pragma once
+#include <optional>
 #include <vector>
 
+#include "platform/math/Math.h"
 #include "platform/ui/Rect.h"
 
 namespace engine {
+class GameObject;
 class World;
 }
 
@@ -22,7 +25,15 @@ struct DrawItem {
     Rect clip;
     /// The root canvas it belongs to.
     const Canvas* canvas = nullptr;
+    /// Multiplies the graphic's colour when drawn: the state of the nearest button or slider on its
+    /// object or above it (StateTint); white otherwise.
+    math::Vector4 tint{1.0f, 1.0f, 1.0f, 1.0f};
 };
+
+/// How the widget on `go` shows its state to the graphics on it and below it: Button::kDisabledTint
+/// for an enabled button or slider that is not interactable, Button::kPressedTint for a pressed
+/// button, nullopt when `go` carries neither (its parent's state then holds).
+std::optional<math::Vector4> StateTint(const engine::GameObject& go);
 
 /// Every enabled graphic on an active object under an enabled root canvas of the running scene or
 /// of the objects kept across scene changes, in drawing order: root canvases by `sortingOrder`

@@ -126,8 +126,8 @@ void EventSystem::Dispatch() {
 engine::GameObject* EventSystem::HitTest(const math::Vector2& p) const {
     const std::vector<DrawItem> items = CollectDrawList(world);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if (!it->graphic->raycastTarget) continue;
-        if (it->rect.Contains(p) && it->clip.Contains(p)) return &it->graphic->gameObject();
+        if (!it->rect.Contains(p) || !it->clip.Contains(p)) continue;
+        if (it->graphic->TakesPointerAt(p)) return &it->graphic->gameObject();
     }
     return nullptr;
 }

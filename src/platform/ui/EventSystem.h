@@ -31,7 +31,7 @@ namespace ui {
 /// Hit testing. A point hits the top-most graphic that contains it: the last in drawing order (see
 /// CollectDrawList: higher canvas sortingOrder, then later siblings and deeper children win),
 /// among enabled graphics with `raycastTarget` on active objects, inside the clip of any scroll view
-/// above them. Inactive objects, disabled components and raycastTarget-false graphics are passed
+/// above them and outside their `raycastHoles`. Inactive objects, disabled components and raycastTarget-false graphics are passed
 /// over; what lies beneath them is hit instead. A point on no such graphic hits nothing.
 ///
 /// Who receives what. From the object hit, the nearest object on its parent chain (itself first)

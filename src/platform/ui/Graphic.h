@@ -1,5 +1,8 @@
 #pragma once
+#include <vector>
+
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 #include "platform/math/Math.h"
 #include "platform/ui/Rect.h"
 
@@ -18,6 +21,14 @@ public:
     math::Vector4 color{1.0f, 1.0f, 1.0f, 1.0f};
     /// When false the pointer passes through this graphic to whatever lies below it.
     bool raycastTarget = true;
+    /// Objects whose screen rectangles the pointer passes through although this graphic takes it
+    /// elsewhere: a modal dim that leaves one button beneath it reachable. An inactive or destroyed
+    /// object opens no hole. Set by code, not scene data.
+    std::vector<engine::Ref<engine::GameObject>> raycastHoles;
+
+    /// True when the graphic takes the pointer at `screenPoint` (raycastTarget, and no hole there);
+    /// the caller has already found the point inside the graphic's rectangle.
+    bool TakesPointerAt(const math::Vector2& screenPoint) const;
 
     /// The object's RectTransform, or nullptr.
     RectTransform* GetRectTransform() const;

@@ -86,7 +86,21 @@ void Slider::SetFromPointer(const math::Vector2& screenPoint) {
 }
 
 void Slider::OnPointerDown(const PointerEvent& e) {
-    if (interactable) SetFromPointer(e.position);
+    if (!interactable) return;
+    heldBy = e.pointerId;
+    SetFromPointer(e.position);
+}
+
+void Slider::OnPointerUp(const PointerEvent& e) {
+    if (heldBy != e.pointerId) return;
+    heldBy.reset();
+    onRelease.Invoke();
+}
+
+void Slider::OnDisable() {
+    if (!heldBy) return;
+    heldBy.reset();
+    onRelease.Invoke();
 }
 
 void Slider::OnDrag(const PointerEvent& e) {

@@ -1,4 +1,7 @@
 #pragma once
+#include <optional>
+
+#include "platform/engine/Event.h"
 #include "platform/engine/Ref.h"
 #include "platform/ui/PointerTarget.h"
 #include "platform/ui/ValueChangedEvent.h"
@@ -25,11 +28,15 @@ class RectTransform;
 /// `SetValueWithoutNotify` changes it silently.
 ///
 /// Pointer: going down on the slider (interactable) jumps the value to that point, and dragging
-/// moves it with the pointer. `fillRect` and `handleRect`, when set, are laid out to show the value:
+/// moves it with the pointer. The slider is held from that down until its pointer comes up (or the
+/// slider is disabled), and `onRelease` runs when a hold ends: the moment to keep a value that
+/// a drag changed many times. `fillRect` and `handleRect`, when set, are laid out to show the value:
 /// the fill's anchors span from the left to the value's position, the handle's anchors sit on it.
 class Slider : public PointerTarget {
 public:
     ValueChangedEvent onValueChanged;
+    /// Runs once when the pointer that held the slider comes up, or the held slider is disabled.
+    engine::ActionList onRelease;
     bool interactable = true;
     engine::Ref<RectTransform> fillRect;
     engine::Ref<RectTransform> handleRect;
@@ -38,6 +45,8 @@ public:
     float MinValue() const { return minValue; }
     float MaxValue() const { return maxValue; }
     bool WholeNumbers() const { return wholeNumbers; }
+    /// True while a pointer that went down on it (interactable then) is still down.
+    bool IsHeld() const { return heldBy.has_value(); }
     /// Where the value lies in the range, 0..1 (0 when the range is empty).
     float NormalizedValue() const;
 
@@ -65,6 +74,8 @@ protected:
     void Awake() override;
     void OnPointerDown(const PointerEvent& e) override;
     void OnDrag(const PointerEvent& e) override;
+    void OnPointerUp(const PointerEvent& e) override;
+    void OnDisable() override;
 
 private:
     detail::Problem CheckSceneData() const;
@@ -78,6 +89,7 @@ private:
     float maxValue = 1.0f;
     float value = 0.0f;
     bool wholeNumbers = false;
+    std::optional<int> heldBy;  // pointer id
 };
 
 }  // namespace ui

@@ -11,7 +11,7 @@
 namespace VantrelSDK::CrossPromotion::Models {
 
 /// Most apps one data file may list. Every app's picture is downloaded at once (up to 2 MiB each)
-/// and kept for the run, so a longer list is refused rather than fetched.
+/// and kept for the run, so only the first ones of a longer list are taken.
 inline constexpr std::size_t k_MaxApps = 20;
 
 struct AppsDataResult;
@@ -33,6 +33,8 @@ struct AppsDataResult {
     std::optional<AppsData> data;
     /// True when the document is not a JSON object at all, so it yields no record.
     bool noRecord = false;
+    /// Apps listed after the first `maxApps`, left out of the record.
+    std::size_t leftOut = 0;
     /// Why there is no record, naming the value at fault, for example
     /// "apps[2].imageUrl is a JSON number, not a string". Empty on success.
     std::string error;

@@ -17,6 +17,10 @@ constexpr const char* k_SlideLeft = "SlideLeft";
 constexpr const char* k_SlideRight = "SlideRight";
 constexpr const char* k_Update = "Update";
 constexpr const char* k_Shake = "Shake";
+
+std::string Size(std::size_t bytes) {
+    return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes >> 10) + " KiB";
+}
 }  // namespace
 
 void CrossPromotion::Register(engine::TypeRegistry& types) {
@@ -143,6 +147,9 @@ engine::Co CrossPromotion::FetchAppsDataFromServerCo(DataSuccess onSuccess, Fail
         (this->*onFailure)(net::ErrorText(url, read.error));
         co_return;
     }
+    if (read.leftOut > 0)
+        world().log.Line(Where() + ": the data file lists " + std::to_string(read.data->apps.size() + read.leftOut) +
+                         " apps; the first " + std::to_string(read.data->apps.size()) + " are shown");
     Models::AppsData data = std::move(*read.data);
     (this->*onSuccess)(std::move(data));
 }
@@ -169,9 +176,30 @@ engine::Co CrossPromotion::FetchImgCo(AppPtr app, ImageSuccess onSuccess, Failur
         (this->*onFailure)(response.error);
         co_return;
     }
-    net::PictureResult picture = net::ReadPicture(std::move(response));
+    const CrossPromotionSettings& limits = CrossPromotionSettings::Of(world());
+    net::PictureResult picture = net::ReadPicture(std::move(response), limits.pictureMaxSide);
     if (!picture.Ok()) {
         (this->*onFailure)("Texture is NULL. " + picture.error);
+        co_return;
+    }
+    // Only a picture that decodes counts: the header alone says nothing of what follows it.
+    net::DecodedPicture decoded;
+    std::string decodeError;
+    if (!net::DecodePictureFile(picture.picture.bytes, decoded, decodeError, limits.pictureMaxSide)) {
+        (this->*onFailure)("Texture is NULL. " + net::ErrorText(app->imageUrl, decodeError));
+        co_return;
+    }
+    const std::size_t size = decoded.rgba.size();
+    decoded = {};
+    const SharedState& kept = Shared(world());
+    if (size > limits.keptPictureBytes || kept.keptPictureBytes > limits.keptPictureBytes - size) {
+        (this->*onFailure)("Texture is NULL. " +
+                           net::ErrorText(app->imageUrl, "the boxes keep " + Size(kept.keptPictureBytes) +
+                                                             " of pictures already; one more of " +
+                                                             std::to_string(picture.picture.width) + "x" +
+                                                             std::to_string(picture.picture.height) +
+                                                             " pixels would pass the limit of " +
+                                                             Size(limits.keptPictureBytes)));
         co_return;
     }
     std::string error;
@@ -190,11 +218,14 @@ void CrossPromotion::OnFetchImageSuccess(AppPtr app, TexturePtr texture) {
     if (debug) world().log.Line("Image fetched for app: " + net::PrintableUrl(app->packageId));
     // An app that a later download lists again keeps the picture it already shows, so that boxes
     // activated again and again do not pile up copies of the same pictures for the rest of the run.
+    bool isNew = true;
     for (const AppPtr& shown : shared.appsToShow)
         if (shown->SameRecord(*app) && shown->SharedImage()) {
             texture = shown->SharedImage();
+            isNew = false;
             break;
         }
+    if (isNew && texture) shared.keptPictureBytes += std::size_t(texture->Width()) * std::size_t(texture->Height()) * 4u;
     app->SetImage(std::move(texture));
 
     const device::Device* device = world().GetService<device::Device>();

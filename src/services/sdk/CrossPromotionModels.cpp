@@ -1,6 +1,7 @@
 // Reading the cross-promotion data file into its records. The file comes from the network, so every
 // value is checked for its type before it is used; a string key that is missing or null reads as an
 // empty string, anything else of the wrong type is the wrong shape.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "services/sdk/AppsData.h"
@@ -43,14 +44,11 @@ AppsDataResult AppsData::Read(const nlohmann::json& document, std::size_t maxApp
         result.error = "\"apps\" is " + Kind(*apps) + ", not a list";
         return result;
     }
-    if (apps->size() > maxApps) {
-        result.error = "\"apps\" lists " + std::to_string(apps->size()) + " apps, more than the " +
-                       std::to_string(maxApps) + " a box takes";
-        return result;
-    }
+    const std::size_t taken = std::min(apps->size(), maxApps);
+    result.leftOut = apps->size() - taken;
     AppsData data;
-    data.apps.reserve(apps->size());
-    for (std::size_t i = 0; i < apps->size(); ++i) {
+    data.apps.reserve(taken);
+    for (std::size_t i = 0; i < taken; ++i) {
         const nlohmann::json& entry = (*apps)[i];
         if (!entry.is_object()) {
             result.error = "apps[" + std::to_string(i) + "] is " + Kind(entry) + ", not an object";

@@ -20,6 +20,12 @@ public:
     /// total time limit for both. Tests shorten the times.
     net::Limits dataFileLimits = net::Limits::DataFile();
     net::Limits pictureLimits = net::Limits::Picture();
+    /// Largest side of an app picture, in pixels: the box shows it at a few hundred, so anything
+    /// bigger only costs memory and decoding time, and is refused before it is decoded.
+    int pictureMaxSide = 1024;
+    /// Decoded bytes (4 a pixel) of all the pictures the boxes keep for the run; a picture that would
+    /// pass it is refused.
+    std::size_t keptPictureBytes = 32u * 1024u * 1024u;
 
     /// The world's settings, added with the defaults on first use.
     static CrossPromotionSettings& Of(engine::World& world) {

@@ -30,6 +30,8 @@ public:
     int fetchedImagesCount = 0;
     /// Set once a box has said that there is no address for the data file.
     bool noAddressReported = false;
+    /// Decoded bytes of the pictures held in `appsToShow` (each kept picture counted once).
+    std::size_t keptPictureBytes = 0;
 
     /// The world's shared state, added empty on first use.
     static SharedState& Of(engine::World& world) {
@@ -50,6 +52,7 @@ public:
         currentAppIdx = 0;
         fetchedImagesCount = 0;
         noAddressReported = false;
+        keptPictureBytes = 0;
     }
 
 private:

@@ -28,7 +28,11 @@ void NotificationsManager::Start() {
                           std::to_string(sendAfterHours) + ", not a positive number of hours; nothing was scheduled");
         return;
     }
-    const NotificationContent& content = notifications[std::size_t(world().random.Below(int(notifications.size())))];
+    // Picked with a generator seeded from the device's clock, not with the game's seeded numbers:
+    // so the text differs between launches, and a seeded game plays the same whether or not the
+    // menu scheduled a reminder on the way.
+    engine::Random pick(std::uint64_t(center.GetClock().NowMs()));
+    const NotificationContent& content = notifications[std::size_t(pick.Below(int(notifications.size())))];
 
     const double seconds = double(sendAfterHours) * 3600.0;
     ::notifications::NotificationParams params;

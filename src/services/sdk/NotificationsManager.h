@@ -8,7 +8,8 @@ namespace VantrelSDK::Notifications {
 
 /// Keeps one repeating reminder notification scheduled: each time its object starts, the reminder
 /// scheduled before is withdrawn and a new one scheduled with a title and message picked at random
-/// from `notifications`, shown `sendAfterHours` hours later and again every `sendAfterHours` hours.
+/// from `notifications` (with a generator seeded from the package's clock, so the pick differs
+/// between launches and leaves the world's seeded numbers alone), shown `sendAfterHours` hours later and again every `sendAfterHours` hours.
 /// So it always comes `sendAfterHours` after the latest start.
 ///
 /// The scheduling is done by the world's notification package (`notifications::NotificationService`);

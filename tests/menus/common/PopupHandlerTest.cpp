@@ -160,4 +160,70 @@ TEST_F(PopupHandlerTest, APopupWithoutItsWidgetsNamesWhatIsMissing) {
     EXPECT_EQ(world.Find("Bare"), nullptr);
 }
 
+TEST_F(PopupHandlerTest, TheDimTakesEveryTapMeantForTheScreenBeneath) {
+    // A screen beneath the popup: a canvas of its own with two buttons that write down their taps.
+    engine::GameObject* canvas = world.CreateGameObject("Screen");
+    canvas->AddComponent<ui::Canvas>();
+    auto button = [&](const char* name, math::Vector2 anchor, std::string note) {
+        engine::GameObject* go = world.CreateGameObject(name, canvas);
+        auto* rt = go->AddComponent<ui::RectTransform>();
+        rt->anchorMin = rt->anchorMax = anchor;
+        rt->sizeDelta = {200, 100};
+        go->AddComponent<ui::Image>();
+        go->AddComponent<ui::Button>()->onClick.AddListener(Note(std::move(note)));
+        return go;
+    };
+    button("Play", {0.5f, 0.5f}, "play");                          // under the panel
+    engine::GameObject* pause = button("Pause", {0.9f, 0.9f}, "pause");  // under the dim only
+    Tap("/Screen/Play");
+    Tap("/Screen/Pause");
+    ASSERT_EQ(calls, (std::vector<std::string>{"play", "pause"})) << "both reachable without a popup";
+    calls.clear();
+
+    PopupHandler* p = Make();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->dim);
+    p->SetupPopup("Level locked", "Clear the levels before it first.", Note("ok"), nullptr);
+    Tap("/Screen/Play");
+    Tap("/Screen/Pause");
+    EXPECT_TRUE(calls.empty()) << "the dim covers the screen";
+
+    p->LetTapsThrough(*pause);
+    Tap("/Screen/Play");
+    Tap("/Screen/Pause");
+    Tap("/Popup/Panel/PositiveBtn");
+    EXPECT_EQ(calls, (std::vector<std::string>{"pause", "ok"})) << "only the object let through";
+
+    PopupHandler* other = Make();  // a second popup is modal on its own: no hole of the first
+    ASSERT_NE(other, nullptr);
+    calls.clear();
+    Tap("/Screen/Pause");
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PopupHandlerTest, TheTemplateCloseButtonClosesAPopupUnlessAScreenGaveItAnAction) {
+    PopupHandler* transient = Make();
+    ASSERT_NE(transient, nullptr);
+    const engine::Ref<PopupHandler> gone(transient);
+    Tap("/Popup/Panel/CloseBtn");
+    EXPECT_TRUE(gone.IsEmpty()) << "a transient popup is destroyed";
+
+    PopupHandler* persistent = Make();
+    ASSERT_NE(persistent, nullptr);
+    persistent->ShowPopup();
+    Tap("/Popup/Panel/CloseBtn");
+    EXPECT_FALSE(persistent->IsVisible()) << "a popup shown on demand is hidden, to be shown again";
+    EXPECT_FALSE(persistent->gameObject().ActiveSelf());
+    world.Destroy(&persistent->gameObject());
+    world.Step();
+
+    PopupHandler* own = Make();
+    ASSERT_NE(own, nullptr);
+    own->SetCloseBtnAction(Note("close"));
+    Tap("/Popup/Panel/CloseBtn");
+    EXPECT_EQ(calls, std::vector<std::string>{"close"});
+    EXPECT_TRUE(own->gameObject().IsActiveInHierarchy()) << "the screen's action decides";
+    EXPECT_EQ(world.log.ErrorCount(), 0);
+}
+
 }  // namespace

@@ -155,6 +155,9 @@ std::vector<Case> Cases() {
         FieldCase("ReferenceIntoTheRunningScene", "Linker", "target", R"("/Keeper")", "no object at \"/Keeper\""),
         // files
         {"MalformedJson", R"({"kind": "scene", "objects": [)", {"malformed JSON"}},
+        // The parser alone would stop at the NUL and load the scene before it.
+        {"NulByte", std::string(R"({"kind": "scene", "objects": []})") + std::string(1, '\0') + "garbage",
+         {"malformed JSON", "NUL byte at byte 32"}},
         {"MissingSceneFile", "", {"scenes/Missing.json", "not found"}, {}, "Missing"},
         {"NumberOverflow", Hero(R"({"type": "Tuning", "precise": 1e400})"), {"malformed JSON", "number overflow"}},
         {"NotASceneFile", Template("{}"), {"a scene file is"}},

@@ -26,6 +26,8 @@ TEST(ParseJson, RefusesWhatIsNotOneJsonValue) {
         for (char c : r.error) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "not plain text: " << r.error;
     }
     EXPECT_NE(net::ParseJson("{\"a\": tru}").error.find("line 1, column"), std::string::npos);
+    // Text after a NUL byte is not silently dropped.
+    EXPECT_EQ(net::ParseJson(std::string_view("123\0{}", 6)).error, "not JSON (a NUL byte at byte 3)");
 }
 
 TEST(ParseJson, NestingIsLimitedTo32Levels) {

@@ -1,8 +1,10 @@
 // Downloaded pictures are checked from their first bytes and their header size, before any decoding.
+#include <array>
 #include <string>
 #include <vector>
 
 #include "NetTestSupport.h"
+#include "support/PictureFiles.h"
 
 namespace {
 
@@ -62,6 +64,78 @@ TEST_F(ReadPictureTest, ChecksWhatTheServerSent) {
 
     net::PictureResult missing = net::ReadPicture(Fetch(server.Url("/none.png"), net::Limits::Picture()));
     EXPECT_EQ(missing.error, "HTTP GET " + server.Url("/none.png") + ": the server answered with status 404");
+}
+
+// A picture cut off by the network at any byte, or with one byte changed on the way, is refused
+// by the check, and so never reaches a decoder that could read past its end for ever.
+TEST(CheckPicture, AFileCutAnywhereOrDamagedIsRefusedAndNeverDecoded) {
+    const testsupport::Bytes png = testsupport::SolidPng(4, 3);
+    const testsupport::Bytes jpeg = testsupport::SolidJpeg(16, 16);
+    ASSERT_FALSE(jpeg.empty()) << IMG_GetError();
+    for (const testsupport::Bytes* whole : {&png, &jpeg}) {
+        ASSERT_TRUE(net::CheckPicture(*whole).Ok()) << net::CheckPicture(*whole).error;
+        net::DecodedPicture decoded;
+        std::string error;
+        ASSERT_TRUE(net::DecodePictureFile(*whole, decoded, error)) << error;
+        for (std::size_t size = 0; size < whole->size(); ++size) {
+            const testsupport::Bytes cut(whole->begin(), whole->begin() + std::ptrdiff_t(size));
+            EXPECT_FALSE(net::CheckPicture(cut).Ok()) << "cut to " << size << " bytes";
+            EXPECT_FALSE(net::DecodePictureFile(cut, decoded, error)) << "cut to " << size << " bytes";
+        }
+    }
+    // Signature, IHDR, and a text chunk missing its last two bytes: 46 bytes in all.
+    testsupport::Bytes short46(png.begin(), png.begin() + 33);
+    const testsupport::Bytes text = testsupport::PngChunk("tEXt", {'a', 'b', 'c'});
+    short46.insert(short46.end(), text.begin(), text.end() - 2);
+    ASSERT_EQ(short46.size(), 46u);
+    EXPECT_EQ(net::CheckPicture(short46).error, "PNG tEXt chunk at byte 33 is cut short");
+
+    testsupport::Bytes flipped = png;
+    flipped[flipped.size() - 20] ^= 0x01;  // inside the image data
+    EXPECT_EQ(net::CheckPicture(flipped).error.rfind("PNG IDAT chunk at byte", 0), 0u) << net::CheckPicture(flipped).error;
+    EXPECT_NE(net::CheckPicture(flipped).error.find("wrong CRC"), std::string::npos);
+
+    EXPECT_EQ(net::CheckPicture(Bytes(nettest::JpegHeader(4096, 4096)), 1024).error,
+              "JPEG picture of 4096x4096 pixels is larger than the limit of 1024x1024");
+}
+
+// Each decoded picture comes out as RGBA with its transparency: the colour a tRNS chunk names is
+// clear in a grey and in a 16-bit colour picture, and a palette's alpha is kept.
+TEST(DecodePictureFile, KeepsTheTransparencyOfGreyPaletteAndDeepPictures) {
+    struct Case {
+        const char* what;
+        testsupport::PngSpec spec;
+        std::array<int, 8> expected;  // the two pixels, RGBA each; -1: any value
+    };
+    auto spec = [](int type, int depth, testsupport::Bytes rows, testsupport::Bytes trns, testsupport::Bytes palette = {}) {
+        testsupport::PngSpec s;
+        s.width = 2;
+        s.colourType = type;
+        s.bitDepth = depth;
+        s.rows = std::move(rows);
+        s.transparency = std::move(trns);
+        s.palette = std::move(palette);
+        return s;
+    };
+    const std::vector<Case> cases = {
+        {"grey, 0x40 clear", spec(0, 8, {0x40, 0x80}, {0x00, 0x40}), {-1, -1, -1, 0, 0x80, 0x80, 0x80, 255}},
+        {"palette, entry 0 half clear", spec(3, 8, {0, 1}, {0x80}, {255, 0, 0, 0, 0, 255}),
+         {255, 0, 0, 0x80, 0, 0, 255, 255}},
+        {"16-bit colour, one colour clear",
+         spec(2, 16, {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xff, 0xff, 0, 0, 0, 0}, {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc}),
+         {-1, -1, -1, 0, 255, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        net::DecodedPicture decoded;
+        std::string error;
+        ASSERT_TRUE(net::DecodePictureFile(testsupport::Png(c.spec), decoded, error)) << c.what << ": " << error;
+        ASSERT_EQ(decoded.width, 2) << c.what;
+        ASSERT_EQ(decoded.rgba.size(), 8u) << c.what;
+        for (std::size_t i = 0; i < 8; ++i) {
+            if (c.expected[i] < 0) continue;
+            EXPECT_EQ(int(decoded.rgba[i]), c.expected[i]) << c.what << ", byte " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "TestServer.h"
 
+#include "support/PictureFiles.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -263,13 +265,20 @@ int ClosedPort() {
 }
 
 std::string PngHeader(unsigned width, unsigned height, std::size_t size) {
-    std::string d = "\x89PNG\r\n\x1a\n";
-    d += std::string("\0\0\0\x0dIHDR", 8);
-    for (unsigned v : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8) d += char((v >> shift) & 0xff);
-    d += std::string("\x08\x06\0\0\0", 5);  // 8-bit RGBA
-    if (d.size() < size) d.resize(size, '\0');
-    return d;
+    testsupport::Bytes header;
+    testsupport::PutBe32(header, width);
+    testsupport::PutBe32(header, height);
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA
+    testsupport::Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto add = [&file](const testsupport::Bytes& chunk) { file.insert(file.end(), chunk.begin(), chunk.end()); };
+    add(testsupport::PngChunk("IHDR", header));
+    const testsupport::Bytes data = testsupport::PngChunk("IDAT", testsupport::ZlibStored({0}));
+    const testsupport::Bytes end = testsupport::PngChunk("IEND", {});
+    const std::size_t used = file.size() + data.size() + end.size() + 12;
+    if (size > used) add(testsupport::PngChunk("tEXt", testsupport::Bytes(size - used, 'x')));
+    add(data);
+    add(end);
+    return std::string(file.begin(), file.end());
 }
 
 std::string JpegHeader(unsigned width, unsigned height) {
@@ -281,6 +290,8 @@ std::string JpegHeader(unsigned width, unsigned height) {
     d += char(width >> 8);
     d += char(width & 0xff);
     d += std::string("\x03\x01\x22\0\x02\x11\x01\x03\x11\x01", 10);
+    d += std::string("\xff\xda\0\x0c\x03\x01\0\x02\x11\x03\x11\0\x3f\0", 14);  // SOS
+    d += std::string("\x12\x34\xff\0\x56", 5);                                 // scan bytes
     d += "\xff\xd9";
     return d;
 }

@@ -80,9 +80,11 @@ private:
 /// A port on 127.0.0.1 with nothing listening on it.
 int ClosedPort();
 
-/// The first bytes of a PNG whose header gives `width` x `height`, padded to `size` bytes.
+/// A PNG whose header gives `width` x `height`, whole in its structure (every chunk with its CRC, up
+/// to IEND) but with too little image data to decode; at least `size` bytes.
 std::string PngHeader(unsigned width, unsigned height, std::size_t size = 64);
-/// The first bytes of a baseline JPEG (SOI, an APP0 segment, SOF0) giving `width` x `height`.
+/// A baseline JPEG's segments (SOI, APP0, SOF0 giving `width` x `height`, a scan, EOI), whole in its
+/// structure, without tables or real image data to decode.
 std::string JpegHeader(unsigned width, unsigned height);
 
 }  // namespace nettest

@@ -12,6 +12,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Effects.h"
+#include "platform/render/NpcFigure.h"
 #include "platform/render/Palette.h"
 #include "platform/render/ViewWeapon.h"
 
@@ -83,8 +84,10 @@ TEST_F(FrontendTest, DrawsTheViewAndTheCanvas) {
     const math::Vector4 floor = px.AtScreen(kWidth / 2, 8);
     EXPECT_GT(floor.g, floor.r);
     EXPECT_GT(floor.g, 0.5f * kFloor.g);
-    // The sky above the box, away from the button.
-    EXPECT_TRUE(Near(px.AtScreen(20, kHeight - 5), render::palette::kSky, 0.05f));
+    // The sky above the box, away from the button: blue, deeper towards the top.
+    const math::Vector4 high = px.AtScreen(20, kHeight - 5), low = px.AtScreen(20, kHeight / 2 + 10);
+    EXPECT_GT(high.b, high.r + 0.15f);
+    EXPECT_LT(high.r, low.r) << "the sky is a gradient, paler towards the horizon";
     EXPECT_GE(frontend.LastStats().solids, 2);
 }
 
@@ -203,39 +206,65 @@ TEST_F(FrontendTest, DrawsTextLabelsAndPictures) {
     EXPECT_EQ(world.log.ErrorCount(), 0);
 }
 
-TEST_F(FrontendTest, NpcsShowInTheirFactionColourAndFallWhenDead) {
-    CameraAt({0, 1.2f, 0}, {0, 1.2f, 6})->AddComponent<render::Camera>();
-    engine::GameObject* go = world.CreateGameObject("Ally");
-    go->transform().SetPosition({0, 0, 5});
-    auto* body = go->AddComponent<physics::CapsuleCollider>();
-    body->height = 1.8f;
-    body->radius = 0.35f;
-    body->center = {0, 0.9f, 0};
-    auto* brain = go->AddComponent<kit::NpcBrain>();
-    brain->factionNum = 1;
-    auto* health = go->AddComponent<kit::NpcHealth>();
-    brain->HealthComponent = health;
-
+TEST_F(FrontendTest, SoldiersShowTheirPartsInTheirFactionColourAndFallWhenDead) {
+    Box("Floor", {0, -0.5f, 0}, {40, 1, 40}, {0.5f, 0.5f, 0.5f, 1});
+    CameraAt({0, 1.2f, 0}, {0, 1.1f, 3.5f})->AddComponent<render::Camera>();
+    kit::NpcHealth* allyHealth = nullptr;
+    for (int faction : {1, 2}) {
+        engine::GameObject* go = world.CreateGameObject(faction == 1 ? "Ally" : "Enemy");
+        go->transform().SetPosition({faction == 1 ? -0.5f : 0.5f, 0, 3.5f});
+        go->transform().SetRotation(math::Euler(0, 180, 0));  // facing the camera
+        auto* body = go->AddComponent<physics::CapsuleCollider>();
+        body->height = 1.8f;
+        body->radius = 0.35f;
+        body->center = {0, 0.9f, 0};
+        auto* brain = go->AddComponent<kit::NpcBrain>();
+        brain->factionNum = faction;
+        auto* health = go->AddComponent<kit::NpcHealth>();
+        brain->HealthComponent = health;
+        if (faction == 1) allyHealth = health;
+    }
     Frame();
-    // The torso, 1.2 m up, is in the middle of the view.
-    const math::Vector4 torso = frontend.ReadPixels().AtScreen(kWidth / 2, kHeight / 2);
-    const math::Vector4 blue = render::palette::ForFaction(1);
-    EXPECT_GT(torso.b, torso.r + 0.2f) << "faction 1 is blue";
-    EXPECT_GT(torso.b, 0.4f * blue.b);
+    const render::Pixels px = frontend.ReadPixels();
+    const render::View& eye = frontend.LastScene().view;
+    auto colourOf = [&](int figure, render::FigurePart part) {
+        const auto& solid = frontend.LastScene().solids[std::size_t(1 + figure * render::kFigureBoxes) +
+                                                       std::size_t(part)];
+        const auto at = eye.WorldToScreen(glm::vec3(solid.model[3]), kWidth, kHeight);
+        EXPECT_TRUE(at.has_value());
+        return at ? px.AtScreen(int(at->x), int(at->y)) : math::Vector4{0.0f};
+    };
+    ASSERT_EQ(frontend.LastScene().figures.size(), 2u);
+    for (render::FigurePart part :
+         {render::FigurePart::Vest, render::FigurePart::LeftThigh, render::FigurePart::RightShin}) {
+        const math::Vector4 ally = colourOf(0, part), enemy = colourOf(1, part);
+        EXPECT_GT(ally.b, ally.r + 0.05f) << "faction 1 is blue, part " << int(part);
+        EXPECT_GT(enemy.r, enemy.b + 0.05f) << "faction 2 is red, part " << int(part);
+    }
+    const math::Vector4 face = colourOf(0, render::FigurePart::Head);
+    EXPECT_GT(face.r, face.b + 0.1f) << "a face in skin colour under the helmet";
+    const math::Vector4 boot = colourOf(1, render::FigurePart::LeftBoot);
+    EXPECT_LT(boot.r + boot.g + boot.b, 0.6f) << "dark boots";
 
     kit::DamageInfo hit;
     hit.amount = 1000.0f;
-    health->ApplyDamage(hit);
+    allyHealth->ApplyDamage(hit);
     for (int i = 0; i < 60; ++i) Frame();
-    const math::Vector4 after = frontend.ReadPixels().AtScreen(kWidth / 2, kHeight / 2);
-    EXPECT_TRUE(Near(after, render::palette::kSky, 0.08f))
-        << "the body lies on the ground, the view is clear";
-    ASSERT_EQ(frontend.LastScene().figures.size(), 1u);
+    ASSERT_EQ(frontend.LastScene().figures.size(), 2u);
     EXPECT_EQ(frontend.LastScene().figures[0].pose, render::PoseKind::Dead);
+    const float standingHead = glm::vec3(frontend.LastScene()
+                                             .solids[std::size_t(1 + render::kFigureBoxes) + std::size_t(render::FigurePart::Head)]
+                                             .model[3])
+                                   .y;
+    const float lyingHead =
+        glm::vec3(frontend.LastScene().solids[std::size_t(1) + std::size_t(render::FigurePart::Head)].model[3]).y;
+    EXPECT_LT(lyingHead, 0.5f);
+    EXPECT_GT(standingHead, 1.4f);
 }
 
 TEST_F(FrontendTest, TheHeldWeaponShowsAndItsShotFlashesAndMarksTheWall) {
-    Box("Wall", {0, 1, 3}, {20, 6, 1}, {0.8f, 0.8f, 0.8f, 1});
+    Box("Wall", {0, 1, 3}, {20, 6, 1}, {0.8f, 0.8f, 0.8f, 1})->GetComponent<render::ShapeColor>()->material =
+        render::Material::Plain;
     CameraAt({0, 1, 0}, {0, 1, 3})->AddComponent<render::Camera>();
     auto* gun = world.CreateGameObject("Rifle")->AddComponent<kit::GunComponent>();
     gun->hitMask = ~0u;

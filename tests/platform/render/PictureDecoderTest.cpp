@@ -60,8 +60,8 @@ TEST(PictureDecoder, RefusesWhatItCannotOrShouldNotDecode) {
         {"a BMP",
          {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
          "not a PNG or JPEG"},
-        {"a cut PNG", cut, "PNG decoding failed"},
-        {"a huge PNG", huge, "more than 4096"},
+        {"a cut PNG", cut, "cut short"},
+        {"a huge PNG", huge, "larger than the limit of 4096x4096"},
     };
     for (const auto& c : cases) {
         render::DecodedPicture pic;

@@ -139,6 +139,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (!frontend.Open(kWidth, kHeight, "render test", Api()))
             GTEST_SKIP() << "no OpenGL context here: " << frontend.LastError();
+        frontend.SetKeepFrames(true);
     }
     void TearDown() override { frontend.Close(); }
     virtual render::GlApi Api() const { return render::GlApi::Core33; }

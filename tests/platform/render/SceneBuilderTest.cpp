@@ -132,8 +132,9 @@ TEST_F(SceneBuilderTest, NpcsAreFiguresInTheirFactionColourPosedByTheirAnimation
     // Fitted to the body capsule: feet at its bottom, as tall as it.
     EXPECT_NEAR(scene.figures[0].feet.y, 1.0f, 1e-4f);
     EXPECT_NEAR(scene.figures[0].height, 2.0f, 1e-4f);
-    EXPECT_EQ(scene.solids[4].color, render::palette::ForFaction(1));
-    EXPECT_EQ(scene.solids[render::kFigureBoxes + 4].color, render::palette::ForFaction(2));
+    const std::size_t torso = std::size_t(render::FigurePart::Torso);
+    EXPECT_EQ(scene.solids[torso].color, render::palette::ForFaction(1));
+    EXPECT_EQ(scene.solids[render::kFigureBoxes + torso].color, render::palette::ForFaction(2));
 
     animation->CrossFade("Shoot", 0.0f);
     scene = builder.Build(world);

@@ -94,6 +94,8 @@ class StoreFileDamage : public ::testing::TestWithParam<std::tuple<Damage, bool>
 
 TEST_P(StoreFileDamage, IsSetAsideWithItsSideFilesAndReplacedByTheBackupOrAFreshStore) {
     const auto& [damage, withBackup] = GetParam();
+    if (std::string_view(damage.name) == "ZeroLength" && !withBackup)
+        GTEST_SKIP() << "with no backup an empty file is an interrupted first run (StoreFileCreation)";
     TempDir dir;
     std::string path = dir.File("settings.db");
     BuildStore(path, withBackup);
@@ -235,6 +237,34 @@ TEST(StoreFileSetAside, NeverOverwritesAnEarlierDamagedStore) {
     // Usually all three land in the same second; each still gets a name of its own.
     EXPECT_EQ(dir.Names("settings.db.corrupt-").size(), 3u);
     for (std::size_t i = 0; i < contents.size(); ++i) EXPECT_EQ(ReadBytes(setAside[i]), contents[i]) << setAside[i];
+}
+
+// What a kill during the creation of a store can leave, from this version (a scratch file) or an
+// earlier one (an empty file, or a database with nothing in it): a first run, not damage.
+TEST(StoreFileCreation, WhatAnInterruptedCreationLeavesIsAFirstRunNotDamage) {
+    const std::vector<std::pair<const char*, void (*)(const std::string&)>> leftovers = {
+        {"empty file", [](const std::string& p) { WriteBytes(p, ""); }},
+        {"empty database", [](const std::string& p) { settingstest::RawExec(p, "PRAGMA journal_mode = WAL"); }},
+        {"scratch file only", [](const std::string& p) { WriteBytes(p + ".creating", "half a store"); }},
+    };
+    for (const auto& [what, leave] : leftovers) {
+        SCOPED_TRACE(what);
+        TempDir dir;
+        std::string path = dir.File("settings.db");
+        leave(path);
+        Log log;
+        {
+            auto store = SettingsStore::Open(path, log.Sink());
+            EXPECT_EQ(store->Report().state, OpenState::Fresh);
+            EXPECT_FALSE(store->Report().isSetAside);
+            EXPECT_TRUE(store->Report().problem.empty()) << store->Report().problem;
+            EXPECT_TRUE(log.lines.empty()) << log.All();
+            store->SetInt("coins", 5);
+        }
+        EXPECT_TRUE(dir.Names("settings.db.corrupt").empty());
+        EXPECT_TRUE(dir.Names("settings.db.creating").empty());
+        EXPECT_EQ(SettingsStore::Open(path, nullptr)->GetInt("coins", 0), 5);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // Button clicks: listener order, the clickable state, and where pointer-ups go.
+#include <map>
+
 #include "UiTestSupport.h"
 
 namespace uitest {
@@ -101,6 +103,38 @@ TEST_F(ButtonTest, FingersAreFollowedOnTheirOwn) {
     world.Step();
     EXPECT_EQ(log, (std::vector<std::string>{"reload", "fire up"}));
     EXPECT_FALSE(fireHandler->IsPressed());
+}
+
+TEST_F(ButtonTest, DisabledAndPressedButtonsAreDrawnDifferentlyWithTheirLabels) {
+    engine::GameObject* canvas = MakeCanvas();
+    ui::Button* buy = MakeButton("Buy", canvas);
+    MakeRect("Label", &buy->gameObject(), {0, 0}, {100, 50})->gameObject().AddComponent<ui::Text>();
+    MakePanel("Plain", canvas, {0, 300}, {100, 100});
+    auto tints = [&] {
+        std::map<std::string, math::Vector4> out;
+        for (const ui::DrawItem& item : es.DrawList()) out[item.graphic->gameObject().Name()] = item.tint;
+        return out;
+    };
+    const math::Vector4 white(1.0f);
+    EXPECT_EQ(tints()["Buy"], white);
+    EXPECT_EQ(tints()["Label"], white);
+
+    buy->interactable = false;
+    EXPECT_EQ(tints()["Buy"], ui::Button::kDisabledTint);
+    EXPECT_EQ(tints()["Label"], ui::Button::kDisabledTint) << "the label greys with its button";
+    EXPECT_EQ(tints()["Plain"], white);
+    EXPECT_NE(ui::Button::kDisabledTint, white);
+
+    buy->interactable = true;
+    es.PointerDown(Centre());
+    world.Step();
+    ASSERT_TRUE(buy->IsPressed());
+    EXPECT_EQ(tints()["Buy"], ui::Button::kPressedTint);
+    EXPECT_EQ(tints()["Label"], ui::Button::kPressedTint);
+    EXPECT_NE(ui::Button::kPressedTint, white);
+    es.PointerUp(Centre());
+    world.Step();
+    EXPECT_EQ(tints()["Buy"], white);
 }
 
 }  // namespace

@@ -79,5 +79,25 @@ TEST_F(HitTestTest, LabelsLeadToTheirButtonAndCoversSwallow) {
     EXPECT_EQ(clicks, 2);
 }
 
+TEST_F(HitTestTest, AHoleInACoverLetsThePointerReachOnlyTheObjectBeneathIt) {
+    engine::GameObject* low = MakeCanvas("Hud", 1);
+    ui::Button* pause = MakeButton("Pause", low);
+    MakePanel("Other", low, {400, 0}, {100, 100});  // covered by the dim like the rest
+    engine::GameObject* top = MakeCanvas("Popup", 20);
+    engine::GameObject* dim = MakePanel("Dim", top, {0, 0}, {1920, 1080});
+    dim->GetComponent<ui::Image>()->raycastHoles.push_back(&pause->gameObject());
+
+    EXPECT_EQ(es.HitTest(Centre()), &pause->gameObject());
+    EXPECT_EQ(es.HitTest(Centre() + math::Vector2(400, 0)), dim) << "only the hole's own rectangle";
+    EXPECT_EQ(es.HitTest(Centre() + math::Vector2(0, 300)), dim);
+
+    pause->gameObject().SetActive(false);  // a hidden object opens no hole
+    EXPECT_EQ(es.HitTest(Centre()), dim);
+    pause->gameObject().SetActive(true);
+    world.Destroy(&pause->gameObject());
+    world.Step();
+    EXPECT_EQ(es.HitTest(Centre()), dim);
+}
+
 }  // namespace
 }  // namespace uitest

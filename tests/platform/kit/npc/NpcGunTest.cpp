@@ -46,18 +46,22 @@ TEST_F(NpcGunTest, WallsBlockOnlyOnLayersOfTheSearchMask) {
         const char* name;
         int wallLayer;
         bool playerHit;
+        bool trigger = false;
     };
     const std::vector<Case> cases = {
         {"level geometry", kLevelLayer, false},
         {"ground and props", 10, false},
         {"ignore-ray-cast layer", kIgnoreRaycastLayer, true},
         {"a layer outside the mask", 5, true},
+        // A wave volume on the level layer: the sight looks through it, and so do the bullets.
+        {"a trigger volume", kLevelLayer, true, true},
     };
     PlayerDouble* player = MakePlayer({0.0f, 0.0f, 10.0f});
     AimAhead(10.0f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::GameObject* wall = MakeWall("Wall", {0.0f, 1.5f, 5.0f}, {4.0f, 3.0f, 0.2f}, c.wallLayer);
+        wall->GetComponent<physics::BoxCollider>()->isTrigger = c.trigger;
         player->hits.clear();
         gun->Fire();
         EXPECT_EQ(player->hits.size(), c.playerHit ? 1u : 0u);

@@ -61,8 +61,10 @@ TEST_F(NpcRosterTest, ProposesTheNearestHostileNpcByTheFactionTable) {
         if (c.hostile) {
             EXPECT_EQ(self->target.Get(), &other->gameObject());
             EXPECT_EQ(self->TargetAIComponent.Get(), other);
-            EXPECT_FLOAT_EQ(self->targetEyeHeight, 1.25f);
-            EXPECT_NEAR(glm::distance(self->lastVisibleTargetPosition, math::Vector3(0.0f, 1.25f, 10.0f)),
+            // Aimed at the chest: a quarter of the 1.8 m capsule above its centre at 0.9 m, below the
+            // eyes (and the head zone around them).
+            EXPECT_FLOAT_EQ(self->targetEyeHeight, 1.35f);
+            EXPECT_NEAR(glm::distance(self->lastVisibleTargetPosition, math::Vector3(0.0f, 1.35f, 10.0f)),
                         0.0f, 1e-5f);
         } else {
             EXPECT_TRUE(self->target.IsEmpty());

@@ -126,5 +126,28 @@ TEST_F(InputLocksTest, KeyboardFeedsTheSameInputs) {
     EXPECT_FALSE(r.locks->fireHold);
 }
 
+TEST_F(InputLocksTest, WithGameTimeFrozenNoKeyOrButtonActs) {
+    Rig r = LoadRig();
+    r.locks->readKeyboard = true;
+    world.time.SetTimeScale(0.0f);  // the pause overlay, or a message, is up
+    for (engine::Key k : {engine::Key::F, engine::Key::R, engine::Key::Q, engine::Key::E, engine::Key::Space}) {
+        world.input.Press(k);
+        world.Step();
+        EXPECT_FALSE(r.locks->firePress || r.locks->fireHold || r.locks->reloadPress || r.locks->nextWeaponPress ||
+                     r.locks->usePress || r.locks->jumpPress)
+            << int(k);
+        world.input.Release(k);
+        world.Step();
+    }
+    PressEverything(*buttons);
+    world.RunFrames(10);
+    EXPECT_EQ(r.guns[0]->BulletsLeft(), 12) << "nothing fired";
+    EXPECT_EQ(r.arsenal->currentWeapon, 0) << "nothing switched";
+
+    world.time.SetTimeScale(1.0f);  // resumed, the button still down
+    world.Step();
+    EXPECT_TRUE(r.locks->fireHold);
+}
+
 }  // namespace
 }  // namespace playertest

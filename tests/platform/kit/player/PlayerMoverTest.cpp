@@ -1,6 +1,8 @@
 #include "PlayerTestSupport.h"
 
 #include "platform/kit/NpcPlayerTarget.h"
+#include "platform/nav/BakeInput.h"
+#include "platform/nav/NavService.h"
 
 namespace playertest {
 namespace {
@@ -64,6 +66,42 @@ TEST_F(PlayerMoverTest, FeetFollowTheGroundFallOverADropAndKeepHeightOverTheVoid
     // Within the box's rounded edge, which the last ray over the floor may catch.
     EXPECT_NEAR(r.player->transform().Position().y, -2.0f, 0.05f);
     EXPECT_TRUE(r.mover->grounded);
+}
+
+// A 20 x 20 m floor with a wall along z = 0 from x = -10 to x = 6, on the navigation mesh only: the
+// mover itself has to keep the player out of it.
+TEST_F(PlayerMoverTest, TheMovementKeysCannotWalkThroughAWallOnTheNavigationMesh) {
+    nav::NavService::Install(world, [](engine::World&, std::vector<float>& vertices, std::vector<int>& indices) {
+        nav::BakeInput in;
+        in.AddBox({0.0f, -0.1f, 0.0f}, {10.0f, 0.1f, 10.0f});
+        in.AddBox({-2.0f, 1.5f, 0.0f}, {8.0f, 1.5f, 0.25f});
+        for (const math::Vector3& v : in.vertices) vertices.insert(vertices.end(), {v.x, v.y, v.z});
+        indices = in.indices;
+        return true;
+    });
+    struct Case {
+        engine::Key key;
+        float yaw;  // the view: forward (W) faces +Z at 0; strafing left (A) goes +Z when facing +X
+    };
+    for (const Case c : {Case{engine::Key::W, 0.0f}, Case{engine::Key::A, 90.0f}}) {
+        SCOPED_TRACE(int(c.key));
+        Rig r = LoadRig();
+        r.locks->readKeyboard = true;
+        r.player->transform().SetPosition({0.0f, 1.0f, -3.0f});
+        r.look->yaw = c.yaw;
+        r.look->Snap();
+        world.input.Press(c.key);
+        float furthest = -100.0f;
+        for (int i = 0; i < 120; ++i) {
+            world.Step();
+            furthest = std::max(furthest, r.player->transform().Position().z);
+        }
+        world.input.Release(c.key);
+        EXPECT_LT(furthest, -0.25f) << "held on the near side of the wall";
+        EXPECT_GT(furthest, -1.0f) << "it did walk up to the wall";
+        EXPECT_NEAR(r.player->transform().Position().y, 1.0f, 1e-3f) << "the height is the ground's business";
+    }
+    EXPECT_EQ(world.log.ErrorCount(), 0);
 }
 
 TEST_F(PlayerMoverTest, TellsTheNpcsItsHeightStanceAndLean) {

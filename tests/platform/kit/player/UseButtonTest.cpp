@@ -1,6 +1,7 @@
 // The use button: a friendly soldier in view, close enough and following on use, is commanded once
 // per press; nothing else is.
 #include "PlayerTestSupport.h"
+#include "platform/kit/NpcRoster.h"
 
 namespace playertest {
 namespace {
@@ -70,6 +71,47 @@ TEST_F(UseButtonTest, OnlyAFriendlyFollowerInReachWithNothingInBetween) {
         EXPECT_EQ(sarge->commands, c.commanded ? 1 : 0);
         world.DestroyImmediate(&sarge->gameObject());
         if (engine::GameObject* w = world.Find("Wall")) world.DestroyImmediate(w);
+    }
+}
+
+// Use on a wall or the ground sends the followers there (the roster's group move order), by the key
+// as by the use call; only a surface of those layers within the order range, seen past nothing else.
+TEST_F(UseButtonTest, UseOnASurfaceSendsTheFollowersToTheSpotLookedAt) {
+    struct Case {
+        const char* name;
+        math::Vector3 wallAt;
+        int layer;
+        bool npcInTheWay;
+        bool ordered;
+    };
+    const std::vector<Case> cases = {
+        {"WallAhead", {0, 1.5f, 10}, 0, false, true},
+        {"GroundLayer", {0, 1.5f, 10}, 10, false, true},
+        {"BeyondTheOrderRange", {0, 1.5f, 70}, 0, false, false},
+        {"OtherLayer", {0, 1.5f, 10}, 5, false, false},
+        {"AHostileSoldierInFront", {0, 1.5f, 10}, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json scene = RigScene();
+        scene["objects"][0]["components"][3]["readKeyboard"] = true;
+        Rig rig = LoadRig(scene);
+        auto* roster = world.CreateGameObject(kit::NpcRoster::kObjectName)->AddComponent<kit::NpcRoster>();
+        Sergeant* follower = MakeSergeant({-3.0f, 0.0f, 0.0f});
+        follower->followPlayer = true;
+        roster->Register(follower);
+        Target* wall = MakeWall("Wall", c.wallAt, {8.0f, 3.0f, 0.2f});
+        wall->gameObject().SetLayer(c.layer);
+        if (c.npcInTheWay) MakeSergeant({0.0f, 0.0f, 5.0f}, 2);
+        world.Step();
+        world.input.Press(engine::Key::E);
+        world.Step();
+        world.input.Release(engine::Key::E);
+        world.Step();
+        EXPECT_EQ(follower->orderedMove, c.ordered);
+        EXPECT_EQ(follower->followPlayer, !c.ordered);
+        if (c.ordered) EXPECT_NEAR(follower->startPosition.z, c.wallAt.z - 0.1f, 1e-3f) << "the point on the wall";
+        EXPECT_EQ(follower->commands, 0);
     }
 }
 

@@ -1,0 +1,41 @@
+// Web addresses: the checker, and the device's decision to open one. An address is opened exactly
+// when the checker accepts it, in the form the checker gives back, and that form reads the same again.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/device/Device.h"
+#include "platform/device/Install.h"
+#include "platform/device/RecordingBackend.h"
+#include "platform/device/Url.h"
+#include "platform/engine/Engine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string reason;
+    const std::optional<device::Url> url = device::Url::Parse(text, &reason);
+    if (!url && reason.empty()) std::abort();
+    if (url) {
+        const std::string again = url->ToString();
+        const std::optional<device::Url> reparsed = device::Url::Parse(again);
+        if (!reparsed || reparsed->ToString() != again) std::abort();
+        if (again.size() != text.size()) std::abort();
+    }
+
+    static engine::World* world = [] {
+        auto* w = new engine::World();
+        w->log.SetEcho(false);
+        device::Install(*w, device::Backend::Recording);
+        return w;
+    }();
+    device::Device* device = world->GetService<device::Device>();
+    const std::size_t before = device->Recorder()->Opened().size();
+    const bool opened = device->OpenURL(text);
+    if (opened != url.has_value()) std::abort();
+    if (opened && (device->Recorder()->Opened().size() != before + 1 || device->Recorder()->Opened().back() != url->ToString()))
+        std::abort();
+    if (device->Recorder()->Opened().size() > 1000) device->Recorder()->Clear();
+    world->log.ClearEntries();
+    return 0;
+}

@@ -1,0 +1,22 @@
+// The cross-promotion data file: the JSON reader, then the app list read from what it accepts.
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "platform/net/JsonReader.h"
+#include "services/sdk/AppsData.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const net::JsonResult json = net::ParseJson(text);
+    if (!json.Ok()) {
+        if (!json.value.is_null() || json.error.empty()) std::abort();
+        return 0;
+    }
+    namespace models = VantrelSDK::CrossPromotion::Models;
+    const models::AppsDataResult apps = models::AppsData::Read(json.value);
+    if (apps.Ok() == !apps.error.empty()) std::abort();
+    if (apps.Ok() && apps.data->apps.size() > models::k_MaxApps) std::abort();
+    return 0;
+}

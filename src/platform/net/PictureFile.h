@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Sprite.h"
+
+namespace net {
+
+/// A decoded picture: `width` x `height` pixels, four bytes each (red, green, blue, alpha), top row
+/// first, rows packed without padding.
+struct DecodedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+/// Checks that `bytes` are a whole PNG or JPEG file before anything decodes them, so that a picture
+/// cut short by the network is refused instead of being handed to a decoder that may read past its
+/// end for ever. PNG: IHDR first, every chunk inside the file with its CRC right, image data, IEND
+/// reached. JPEG: every segment complete, one frame header with a size, a scan, the end marker
+/// reached. Either way neither side may pass `maxSide`. Empty when the file is whole, else the reason.
+/// The format ("PNG" or "JPEG") goes to `format` when given.
+std::string CheckPictureFile(const std::vector<std::uint8_t>& bytes, int maxSide = ui::kMaxPictureSide,
+                             std::string* format = nullptr);
+
+/// Decodes PNG or JPEG bytes, checked first with CheckPictureFile, into RGBA: PNG with the PNG
+/// library (every colour type and depth, its transparency kept: palette alpha, a tRNS colour), JPEG
+/// with the image library's JPEG loader alone. Neither reads past the end of the bytes.
+/// False, with `error` saying why, for anything refused or that the loader rejects.
+bool DecodePictureFile(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, std::string& error,
+                       int maxSide = ui::kMaxPictureSide);
+
+}  // namespace net
