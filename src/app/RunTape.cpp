@@ -241,7 +241,9 @@ int RunTape::Finish() {
     }
     if (!replay) return status;
     const std::string name = "replay of " + setup.replayPath;
-    if (!firstDifferentSecond) {
+    // Stopped before the recording's end (the window closed, --frames): only what ran is compared.
+    const bool stoppedEarly = frames < replay->LastFrame();
+    if (!firstDifferentSecond && !stoppedEarly) {
         // Seconds the recording reached and the replay did not.
         for (const RecordedHash& h : replay->hashes)
             if (h.frame > frames) {
@@ -254,6 +256,11 @@ int RunTape::Finish() {
         Note(name + ": the game differs from the recording from second " + std::to_string(*firstDifferentSecond) +
              " on (" + difference + ")");
         return 1;
+    }
+    if (stoppedEarly) {
+        Note(name + ": the game matches the recording up to frame " + std::to_string(frames) +
+             ", where the replay was stopped (the recording goes on to frame " + std::to_string(replay->LastFrame()) + ")");
+        return missingTargets > 0 ? 1 : 0;
     }
     if (replay->frames && (*replay->frames != frames || replay->endHash != hash)) {
         Note(name + ": the game differs from the recording at the end (frame " + std::to_string(frames) + ": state " +

@@ -89,8 +89,10 @@ public:
     bool MissionDone() const;
 
     /// After the last frame: prints the end hash, ends the recording, and when replaying compares the
-    /// hashes and prints the verdict. Returns 0, or 1 when the replay differs from its recording or
-    /// the recording could not be written completely.
+    /// hashes and prints the verdict (a replay stopped before the recording's end, by the window's
+    /// close button or --frames, is compared as far as it ran). Returns 0, or 1 when the replay
+    /// differs from its recording, an input found nothing to go to, or the recording could not be
+    /// written completely.
     int Finish();
 
 private:
