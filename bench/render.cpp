@@ -2,7 +2,10 @@
 // window (no X server), beside the game's own update in the same frame and the 60 Hz frame budget.
 #include <epoxy/gl.h>
 
+#include <SDL_ttf.h>
+
 #include <cmath>
+#include <map>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,9 +22,11 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/CanvasRenderer.h"
 #include "platform/render/Effects.h"
 #include "platform/render/Frontend.h"
 #include "platform/render/ShapeColor.h"
+#include "platform/render/TextLayout.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -228,6 +233,47 @@ void BM_DemoFrame1280x720(benchmark::State& state) {
     state.counters["solids"] = solids;
 }
 BENCHMARK(BM_DemoFrame1280x720)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+
+// Fitting a popup message into its box (the first time a text is drawn; later frames reuse the
+// layout): wrapping and shrinking measured with the real font, beside one measure of the whole line.
+void BM_FitPopupMessage(benchmark::State& state) {
+    if (TTF_Init() != 0) {
+        state.SkipWithError("SDL_ttf does not start");
+        return;
+    }
+    std::map<int, TTF_Font*> fonts;
+    auto font = [&](int size) {
+        TTF_Font*& f = fonts[size];
+        if (!f) f = TTF_OpenFont(render::CanvasRenderer::k_DefaultFont, size);
+        return f;
+    };
+    if (!font(36)) {
+        state.SkipWithError("the default font is missing");
+        return;
+    }
+    const render::TextMetrics metrics{[&](const std::string& line, int size) {
+                                          int w = 0, h = 0;
+                                          TTF_SizeUTF8(font(size), line.c_str(), &w, &h);
+                                          return w;
+                                      },
+                                      [&](int size) { return TTF_FontLineSkip(font(size)); }};
+    const std::string msg = "Your weapon is weaker than the one this mission calls for. Visit the shop first?";
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        const render::TextLayout fitted = render::FitText(msg, 36, 860, 220, metrics, 4);
+        lines = fitted.lines.size();
+        benchmark::DoNotOptimize(lines);
+    }
+    const double ours = bench::MeanNs(200, [&] { benchmark::DoNotOptimize(render::FitText(msg, 36, 860, 220, metrics, 4)); });
+    const double bare = bench::MeanNs(200, [&] { benchmark::DoNotOptimize(metrics.width(msg, 36)); });
+    bench::ReportRatio(state, ours, bare);
+    state.counters["lines"] = double(lines);
+    state.counters["frame_share"] = ours / bench::kFrameBudgetNs;  // once per new text or box
+    for (auto& [size, f] : fonts) TTF_CloseFont(f);
+    TTF_Quit();
+}
+BENCHMARK(BM_FitPopupMessage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

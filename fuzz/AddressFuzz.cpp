@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string again = url->ToString();
         const std::optional<device::Url> reparsed = device::Url::Parse(again);
         if (!reparsed || reparsed->ToString() != again) std::abort();
-        if (again.size() != text.size()) std::abort();
+        // Not compared with the text itself: a port written with leading zeros ("080") comes back
+        // without them.
     }
 
     static engine::World* world = [] {

@@ -98,12 +98,57 @@ COVER = [
     ("Crate2", -3.5, 19.0, 1.4, 1.4, 1.4),
 ]
 
-# Colours the renderer draws the geometry in, by the last word of the object's name found here.
-COLOURS = {
-    "Floor": "#8A7A5C", "Wall": "#6E6E6A", "Sandbags": "#A89A6A", "Crate": "#8B5A2B", "Crates": "#7A4E24",
-    "Crate2": "#8B5A2B", "LongWall": "#77776F", "Barrels": "#9E2B20", "Container": "#3B5E7A",
-    "Pillar": "#55554F", "Lintel": "#55554F",
+# ---------------------------------------------------------------- the look
+# What the renderer draws the geometry with, by the last word of the object's name found here:
+# (colour, material). The material gives the pattern (plain, concrete, brick, wood, metal, ground,
+# sand, cloth) and the colour tints it, so textured surfaces take light tints. A level's "surfaces"
+# entry replaces entries of this table for that level.
+SURFACES = {
+    "Floor": ("#C9B79A", "ground"), "Wall": ("#B4B2AC", "concrete"), "Sandbags": ("#C8B98A", "cloth"),
+    "Crate": ("#D9B48A", "wood"), "Crates": ("#C9A27A", "wood"), "Crate2": ("#D9B48A", "wood"),
+    "LongWall": ("#C4A59A", "brick"), "Barrels": ("#B8463A", "metal"), "Container": ("#5E86A6", "metal"),
+    "Pillar": ("#A8A6A0", "concrete"), "Lintel": ("#A8A6A0", "concrete"),
 }
+
+# Each level's light: the sun (direction towards it, colour), the ambient light from sky and ground,
+# the sky's gradient and the fog. The player looks along +Z, so a sun with a negative z stands behind
+# him and throws the shadows ahead, where he looks. Written as one SceneLook component on "Look".
+LOOKS = {
+    "Level1": {"name": "morning", "sunDirection": [0.55, 0.62, -0.56], "sunColor": "#F2DDB8",
+               "skyAmbient": "#7A8DA8", "groundAmbient": "#5E5244", "skyTop": "#3F74C2",
+               "skyHorizon": "#C4D6E6", "fogColor": "#C4D6E6", "fogDensity": 0.006},
+    "Level2": {"name": "desert noon", "sunDirection": [-0.3, 0.9, -0.3], "sunColor": "#FFF0D2",
+               "skyAmbient": "#8C98AA", "groundAmbient": "#7A6A50", "skyTop": "#4A86D0",
+               "skyHorizon": "#E8DCC4", "fogColor": "#E4D8BE", "fogDensity": 0.008,
+               "surfaces": {"Floor": ("#E6CFA0", "sand"), "Wall": ("#D8C4A0", "concrete")}},
+    "Level3": {"name": "overcast", "sunDirection": [0.3, 0.75, -0.6], "sunColor": "#A8A8A4",
+               "skyAmbient": "#8E949C", "groundAmbient": "#5A5A56", "skyTop": "#7C8896",
+               "skyHorizon": "#B8BEC4", "fogColor": "#B0B6BC", "fogDensity": 0.014,
+               "surfaces": {"Wall": ("#B0A49C", "brick")}},
+    "Level4": {"name": "dusk", "sunDirection": [-0.62, 0.3, -0.72], "sunColor": "#FFB070",
+               "skyAmbient": "#6A6488", "groundAmbient": "#4A3A34", "skyTop": "#2C3C78",
+               "skyHorizon": "#F0A878", "fogColor": "#C89078", "fogDensity": 0.009,
+               "surfaces": {"Floor": ("#B8A488", "ground")}},
+    "Level5": {"name": "industrial evening", "sunDirection": [0.7, 0.42, -0.58], "sunColor": "#F8C890",
+               "skyAmbient": "#6C7890", "groundAmbient": "#463E38", "skyTop": "#34508A",
+               "skyHorizon": "#D8B89C", "fogColor": "#B4A69C", "fogDensity": 0.011,
+               "surfaces": {"Wall": ("#A09C98", "metal"), "Floor": ("#A8A29A", "concrete")}},
+}
+
+
+def look_object(level_name):
+    """The level's SceneLook, or None for a level without an entry (the renderer's default look)."""
+    look = LOOKS.get(level_name)
+    if not look:
+        return None
+    fields = {k: v for k, v in look.items() if k not in ("name", "surfaces")}
+    return {"name": "Look", "components": [dict({"type": "SceneLook"}, **fields)]}
+
+
+def surface(level_name, kind):
+    """(colour, material) of a kind of geometry in a level."""
+    return LOOKS.get(level_name, {}).get("surfaces", {}).get(kind, SURFACES[kind])
+
 
 # Soldier slots of one sector (x, dz), taken in turn through the level, each with the patrol beat of a
 # P soldier there (offsets from the slot; the first point is the slot itself). Soldiers face the
@@ -333,9 +378,10 @@ class Level:
         o["position"] = vec(x, y, z)
         o["components"] = [{"type": "BoxCollider", "size": vec(sx, sy, sz)}]
         words = ["Wall" if w.startswith("Wall") else w for w in reversed(name.split())]  # WallWest: Wall
-        kind = next((w for w in words if w in COLOURS), None)
+        kind = next((w for w in words if w in SURFACES), None)
         if kind:
-            o["components"].append({"type": "ShapeColor", "color": COLOURS[kind]})
+            colour, material = surface(self.name, kind)
+            o["components"].append({"type": "ShapeColor", "color": colour, "material": material})
         return o
 
     def scene(self):
@@ -368,6 +414,9 @@ class Level:
         zg = self.z_range[1] - 3.0
         geometry.append(self.box_object("Gate Lintel", 0.0, 4.5, zg, 11.0, 1.0, 1.0))
         objects.append({"name": "Level", "children": geometry})
+        look = look_object(self.name)
+        if look:
+            objects.append(look)
 
         # The player's route: its direct children in order; the firing positions carry the waves.
         route_children = []

@@ -144,12 +144,15 @@ def weapon_model(name, spec):
     k = spec["length"] / (x1 - x0)
     cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
     children = []
-    for part, x, y, w, h, d, _ in parts:
+    for part, x, y, w, h, d, colour in parts:
+        # The renderer's look: the part's colour over a metal pattern, or wood for brown parts.
+        material = "wood" if colour[0] > colour[2] + 12 else "metal"
         children.append({
             "name": part,
             "layer": 2,
             "position": [round((x + w / 2 - cx) * k, 4), round((y + h / 2 - cy) * k, 4), 0],
-            "components": [{"type": "BoxCollider", "size": [round(w * k, 4), round(h * k, 4), round(d * k, 4)]}],
+            "components": [{"type": "BoxCollider", "size": [round(w * k, 4), round(h * k, 4), round(d * k, 4)]},
+                           {"type": "ShapeColor", "color": "#%02X%02X%02X" % colour, "material": material}],
         })
     return {"kind": "template", "object": {"name": name + "Model", "layer": 2, "children": children}}
 

@@ -2,8 +2,8 @@
 """Changes a copy of the content for the look screenshots (scripts/screenshots.d/look.sh).
 
   look-content.py DIR                  the levels without their briefing
-  look-content.py DIR --closeup        the same, level 1 with the player close in front of its first
-                                       soldier
+  look-content.py DIR --closeup        the same, level 1 with its first guard close in front of the
+                                       player
   look-content.py DIR --first SCENE    SCENE is the scene the game starts in
 """
 import json
@@ -41,17 +41,18 @@ def main():
         save(path, scene)
     if "--closeup" not in sys.argv:
         return 0
-    # Level 1 with the player 2.2 m in front of the first soldier, facing him.
+    # Level 1 with its first guard 5 m in front of the player's start, facing him, and the first
+    # firing position a step ahead, so the wave comes at once and the player stops there.
     path = os.path.join(content, "scenes", levels[0] + ".json")
     scene = load(path)
-    soldier = next(o for o in scene["objects"] if o.get("template") == "templates/SoldierEnemy")
-    x, _, z = soldier["position"]
+    soldier = next(o for o in scene["objects"] if o.get("template") == "templates/SoldierEnemy"
+                   and o.get("overrides", {}).get("AI.standWatch"))
+    soldier["position"] = [0.4, 0, 5.5]
+    soldier["rotation"] = [0, 200, 0]
     for o in scene["objects"]:
-        if o.get("template") == "templates/Player":
-            o["position"] = [x, 0, z - 2.2]
         if o.get("name") == "PlayerWaypoints":
             o["children"] = o["children"][:1]
-            o["children"][0]["position"] = [x, 1, z - 2.2]
+            o["children"][0]["position"] = [0, 1, 0.5]
     save(path, scene)
     return 0
 

@@ -13,7 +13,7 @@ python3 "$ROOT/scripts/screenshots.d/look-content.py" "$tmp/content"
 for n in 1 2 3 4 5; do shoot "$tmp/content" "look-level$n.png" 240 --level "$n"; done
 cp -r "$ROOT/content" "$tmp/closeup"
 python3 "$ROOT/scripts/screenshots.d/look-content.py" "$tmp/closeup" --closeup
-shoot "$tmp/closeup" look-soldier.png 200 --level 1
+shoot "$tmp/closeup" look-soldier.png 150 --level 1
 cp -r "$ROOT/content" "$tmp/shop"
 python3 "$ROOT/scripts/screenshots.d/look-content.py" "$tmp/shop" --first WeaponSelection
 shoot "$tmp/shop" look-shop.png 240

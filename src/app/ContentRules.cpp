@@ -27,6 +27,7 @@
 #include "platform/ui/Text.h"
 #include "player/FollowWaypoints.h"
 #include "player/PlayerAutoMovement.h"
+#include "services/sdk/NotificationsManager.h"
 #include "state/LevelLoader.h"
 #include "state/LevelsInfo.h"
 #include "state/Prefs.h"
@@ -321,10 +322,31 @@ void CheckLevelTiles(engine::World& world, int total, std::vector<std::string>& 
             offence("the button " + at + " opens a level but is no level's tile: each level has one tile");
 }
 
+/// The daily reminder: a NotificationsManager in the main menu with at least one text, every text
+/// with a title and a message, repeating after a positive number of hours.
+void CheckReminder(engine::World& world, std::vector<std::string>& out) {
+    auto offence = [&](const std::string& what) { out.push_back(SceneFile("MainMenu") + ": " + what); };
+    using VantrelSDK::Notifications::NotificationsManager;
+    const auto managers = world.FindObjectsOfType<NotificationsManager>(true);
+    if (managers.empty()) {
+        offence("no NotificationsManager: the daily reminder is never scheduled");
+        return;
+    }
+    for (const NotificationsManager* m : managers) {
+        const std::string at = "NotificationsManager on " + m->gameObject().Path();
+        if (m->notifications.empty()) offence(at + " has no texts, so it schedules no reminder");
+        for (std::size_t i = 0; i < m->notifications.size(); ++i)
+            if (m->notifications[i].title.empty() || m->notifications[i].message.empty())
+                offence(at + ": text " + std::to_string(i) + " has no " +
+                        (m->notifications[i].title.empty() ? "title" : "message"));
+        if (!(m->sendAfterHours > 0.0f) || !std::isfinite(m->sendAfterHours))
+            offence(at + ": sendAfterHours " + Metres(m->sendAfterHours) + " is not above 0");
+    }
+}
+
 /// The settings panel's sensitivity slider: a range of at least some width, the slider's own range
 /// the same, and the default sensitivity inside it.
 void CheckSensitivitySlider(engine::World& world, std::vector<std::string>& out) {
-    if (!world.LoadSceneNow("MainMenu")) return;
     const menus::MainMenu* menu = world.FindObjectOfType<menus::MainMenu>(true);
     if (!menu || !menu->settingsTemplate) {
         out.push_back(SceneFile("MainMenu") + ": the main menu has no settings panel template");
@@ -412,7 +434,10 @@ std::vector<std::string> CheckContentRules(engine::World& world, std::vector<std
     }
     if (weapons && world.BuildIndexOf("WeaponSelection") >= 0) CheckWeaponButtons(world, *weapons, out);
     if (world.BuildIndexOf("LevelSelection") >= 0) CheckLevelTiles(world, total, out);
-    if (world.BuildIndexOf("MainMenu") >= 0) CheckSensitivitySlider(world, out);
+    if (world.BuildIndexOf("MainMenu") >= 0 && world.LoadSceneNow("MainMenu")) {
+        CheckSensitivitySlider(world, out);
+        CheckReminder(world, out);
+    }
     for (int i = 0; i < total; ++i) {
         const std::string& scene = scenes[first + i];
         if (!world.LoadSceneNow(first + i)) continue;  // already reported by the loading check

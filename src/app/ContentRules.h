@@ -15,7 +15,8 @@ namespace app {
 /// arrival distance of where the player's origin can be, each straight leg clear of level geometry)
 /// and turning at a look speed above 0, NPCs active at load with their first waypoint in range,
 /// follower loops long enough to follow; and the menus: each shop button bound to its own weapon,
-/// one level-selection tile per level bound to that level, the sensitivity slider's range.
+/// one level-selection tile per level bound to that level, the sensitivity slider's range, and the
+/// daily reminder in the main menu with its texts.
 /// `world` has its types registered and its content root set; each menu and level scene is loaded
 /// in turn. Returns one line per offence, naming its file. Content that plays but may surprise (a
 /// wave soldier whose spawn chance is below 1) goes to `warnings` when given.

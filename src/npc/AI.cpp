@@ -135,7 +135,11 @@ void AI::Start() {
 }
 
 void AI::ReadPlayer() {
-    player::CameraControl* cam = player::CameraControl::Main(world());
+    auto* cam = static_cast<player::CameraControl*>(playerCamera.Get());
+    if (!cam || !cam->IsActiveAndEnabled()) {
+        cam = player::CameraControl::Main(world());
+        playerCamera = cam;
+    }
     engine::GameObject* p = cam ? cam->playerObj.Get() : nullptr;
     playerObj = p;
     playerTransform = p;

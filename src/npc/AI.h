@@ -309,6 +309,9 @@ protected:
 private:
     // activation pieces
     void ReadPlayer();
+    /// The camera rig ReadPlayer found last (a player::CameraControl), asked again while it lives
+    /// instead of searching the scene.
+    engine::Ref<engine::Component> playerCamera;
     void SetUpVoices();
     void SetUpAnimation();
     void CollectColliders();

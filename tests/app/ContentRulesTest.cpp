@@ -24,6 +24,7 @@ struct Content {
     json shop;         // scenes/WeaponSelection.json
     json tiles;        // scenes/LevelSelection.json
     json settings;     // templates/Settings.json
+    json reminder;     // the reminder object of scenes/MainMenu.json
 };
 
 json Button(const std::string& method, const json& arg) {
@@ -85,6 +86,10 @@ Content GoodContent() {
                     {"components", {{{"type", "Settings"}, {"aimSensiSlider", "Slider"}, {"minSensi", 0.1}, {"maxSensi", 2.0}}}},
                     {"children",
                      {{{"name", "Slider"}, {"components", {{{"type", "Slider"}, {"minValue", 0.1}, {"maxValue", 2.0}, {"value", 0.5}}}}}}}}}};
+    c.reminder = {{"name", "Reminder"},
+                  {"components",
+                   {{{"type", "NotificationsManager"},
+                     {"notifications", {{{"title", "Back to the front"}, {"message", "Your squad is waiting."}}}}}}}};
     return c;
 }
 
@@ -106,7 +111,7 @@ protected:
         managers["components"][0]["totalLevels"] = c.totalLevels;
         Write("scenes/MainMenu.json",
               {{"kind", "scene"},
-               {"objects", {managers, {{"name", "Menu"}, {"components", {{{"type", "MainMenu"}, {"settingsTemplate", "templates/Settings"}}}}}}}});
+               {"objects", {managers, {{"name", "Menu"}, {"components", {{{"type", "MainMenu"}, {"settingsTemplate", "templates/Settings"}}}}}, c.reminder}}});
         Write("scenes/LevelSelection.json", c.tiles);
         Write("scenes/WeaponSelection.json", c.shop);
         Write("templates/Settings.json", c.settings);
@@ -217,6 +222,13 @@ TEST_F(ContentRulesTest, EachFaultIsNamedWithItsFile) {
          "the slider's own range 0.10 to 1.00 differs from minSensi 0.10 to maxSensi 2.00"},
         {"EmptySensitivityRange", [](Content& c) { c.settings["object"]["components"][0]["minSensi"] = 2.0; },
          "templates/Settings.json", "the sensitivity range minSensi 2.00 to maxSensi 2.00 is empty"},
+        {"NoReminder", [](Content& c) { c.reminder["components"] = json::array(); }, "scenes/MainMenu.json",
+         "no NotificationsManager: the daily reminder is never scheduled"},
+        {"AReminderWithoutTexts", [](Content& c) { c.reminder["components"][0]["notifications"] = json::array(); },
+         "scenes/MainMenu.json", "NotificationsManager on /Reminder has no texts"},
+        {"AReminderTextWithoutMessage",
+         [](Content& c) { c.reminder["components"][0]["notifications"][0].erase("message"); }, "scenes/MainMenu.json",
+         "NotificationsManager on /Reminder: text 0 has no message"},
         {"DefaultSensitivityOutsideTheRange", [](Content& c) { c.managers["components"][1]["defaultSensi"] = 5.0; },
          "templates/Settings.json", "the default sensitivity 5.00 (Prefs defaultSensi) lies outside"},
     };

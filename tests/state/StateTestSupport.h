@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/settings/SettingsService.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/render/Registration.h"
 #include "platform/ui/Ui.h"
 #include "services/AdsManager.h"
 #include "state/LevelLoader.h"
@@ -38,6 +39,7 @@ protected:
         world->log.SetCapture(true);
         ui::Install(*world);  // the weapon records name their pictures
         physics::RegisterPhysicsTypes(world->types);  // and their models, made of box shapes
+        render::RegisterRender(world->types);         // with the colour and material of each box
         state::Prefs::Register(world->types);
         state::LevelLoader::Register(world->types);
         state::Level::Register(world->types);

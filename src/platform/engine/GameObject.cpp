@@ -8,12 +8,19 @@ namespace engine {
 
 GameObject::GameObject(World& world, std::string n) : w(world), name(std::move(n)), tr(*this) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { w.UnlistChangedTransform(tr); }
 
 std::string GameObject::Path() const {
     std::string path;
     for (const Transform* t = &tr; t; t = t->Parent()) path = "/" + t->gameObject().Name() + path;
     return path;
+}
+
+void GameObject::SetLayer(int l) {
+    const int clamped = l < 0 ? 0 : (l > 31 ? 31 : l);
+    if (clamped == layer) return;
+    layer = clamped;
+    tr.Touch();
 }
 
 void GameObject::SetActive(bool on) { w.SetObjectActive(*this, on); }

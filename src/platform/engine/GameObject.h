@@ -36,7 +36,8 @@ public:
 
     /// Layer 0..31, used by collision masks; out-of-range values are clamped.
     int Layer() const { return layer; }
-    void SetLayer(int l) { layer = l < 0 ? 0 : (l > 31 ? 31 : l); }
+    /// A change of layer counts as a change of the transform (TakeChangedTransforms).
+    void SetLayer(int l);
 
     Transform& transform() { return tr; }
     const Transform& transform() const { return tr; }

@@ -7,10 +7,18 @@
 
 namespace engine {
 
-void Transform::SetLocalRotation(const math::Quaternion& q) { localRotation = glm::normalize(q); }
+void Transform::NoteChanged() { owner.world().NoteTransformChanged(*this); }
+
+void Transform::SetLocalRotation(const math::Quaternion& q) {
+    localRotation = glm::normalize(q);
+    Touch();
+}
 
 math::Vector3 Transform::LocalEulerAngles() const { return math::EulerAngles(localRotation); }
-void Transform::SetLocalEulerAngles(const math::Vector3& d) { localRotation = math::Euler(d); }
+void Transform::SetLocalEulerAngles(const math::Vector3& d) {
+    localRotation = math::Euler(d);
+    Touch();
+}
 
 math::Vector3 Transform::Position() const {
     return parent ? parent->TransformPoint(localPosition) : localPosition;
@@ -18,6 +26,7 @@ math::Vector3 Transform::Position() const {
 
 void Transform::SetPosition(const math::Vector3& p) {
     localPosition = parent ? parent->InverseTransformPoint(p) : p;
+    Touch();
 }
 
 math::Quaternion Transform::Rotation() const {
@@ -26,6 +35,7 @@ math::Quaternion Transform::Rotation() const {
 
 void Transform::SetRotation(const math::Quaternion& q) {
     localRotation = glm::normalize(parent ? math::Inverse(parent->Rotation()) * q : q);
+    Touch();
 }
 
 math::Vector3 Transform::EulerAngles() const { return math::EulerAngles(Rotation()); }
@@ -69,7 +79,7 @@ void Transform::Rotate(const math::Vector3& eulerDegrees, bool inWorldSpace) {
     if (inWorldSpace)
         SetRotation(r * Rotation());
     else
-        localRotation = glm::normalize(localRotation * r);
+        SetLocalRotation(localRotation * r);
 }
 
 void Transform::LookAt(const math::Vector3& target, const math::Vector3& worldUp) {

@@ -11,6 +11,10 @@ class GameObject;
 /// Position, rotation and scale of one game object, and its place in the hierarchy. Every game object
 /// has exactly one, owned by the object itself. Local values are relative to the parent; world values
 /// are derived from the chain of parents on each call.
+///
+/// Every change of a local value or of the parent puts the transform on its world's list of changed
+/// transforms (World::TakeChangedTransforms), once until the list is taken: the collision service
+/// follows moves through it instead of comparing every collider at every query.
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner(owner) {}
@@ -19,11 +23,17 @@ public:
 
     // ---- local ----
     const math::Vector3& LocalPosition() const { return localPosition; }
-    void SetLocalPosition(const math::Vector3& p) { localPosition = p; }
+    void SetLocalPosition(const math::Vector3& p) {
+        localPosition = p;
+        Touch();
+    }
     const math::Quaternion& LocalRotation() const { return localRotation; }
     void SetLocalRotation(const math::Quaternion& q);
     const math::Vector3& LocalScale() const { return localScale; }
-    void SetLocalScale(const math::Vector3& s) { localScale = s; }
+    void SetLocalScale(const math::Vector3& s) {
+        localScale = s;
+        Touch();
+    }
     /// Local rotation as Euler angles in degrees, each in [0, 360).
     math::Vector3 LocalEulerAngles() const;
     void SetLocalEulerAngles(const math::Vector3& degrees);
@@ -81,7 +91,15 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    /// Notes a change of a local value (or of the parent) on the world's list.
+    void Touch() {
+        if (changedSlot < 0) NoteChanged();
+    }
+    void NoteChanged();
+
     GameObject& owner;
+    /// Place on the world's list of changed transforms, or -1 while not on it.
+    int changedSlot = -1;
     Transform* parent = nullptr;
     std::vector<Transform*> children;
     math::Vector3 localPosition{0.0f};

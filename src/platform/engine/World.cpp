@@ -160,6 +160,27 @@ void World::MergePendingOrdered() {
 
 // ---------------------------------------------------------------- objects
 
+void World::NoteTransformChanged(Transform& t) {
+    if (t.changedSlot >= 0) return;
+    t.changedSlot = int(changedTransforms.size());
+    changedTransforms.push_back(&t);
+}
+
+void World::UnlistChangedTransform(Transform& t) {
+    if (t.changedSlot < 0) return;
+    Transform* last = changedTransforms.back();
+    changedTransforms[std::size_t(t.changedSlot)] = last;
+    last->changedSlot = t.changedSlot;
+    changedTransforms.pop_back();
+    t.changedSlot = -1;
+}
+
+void World::TakeChangedTransforms(std::vector<Transform*>& out) {
+    out.clear();
+    out.swap(changedTransforms);
+    for (Transform* t : out) t->changedSlot = -1;
+}
+
 GameObject* World::NewObject(const std::string& name, Scene* scene, GameObject* parent) {
     auto go = std::make_unique<GameObject>(*this, name);
     GameObject* raw = go.get();
@@ -314,6 +335,7 @@ bool World::Reparent(GameObject& go, GameObject* newParent, bool worldPositionSt
     const math::Vector3 scale = go.tr.LossyScale();
     const bool wasActive = go.activeInHierarchy;
     DetachFromParent(go);
+    go.tr.Touch();
     Scene* newScene = newParent ? newParent->scene : (go.scene ? go.scene : activeScene.get());
     if (newParent) {
         go.tr.parent = &newParent->tr;
@@ -327,8 +349,8 @@ bool World::Reparent(GameObject& go, GameObject* newParent, bool worldPositionSt
         go.tr.SetRotation(rot);
         const math::Vector3 parentScale = newParent ? newParent->tr.LossyScale() : math::Vector3(1.0f);
         auto safeDiv = [](float a, float b) { return b == 0.0f ? a : a / b; };
-        go.tr.localScale = {safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y),
-                            safeDiv(scale.z, parentScale.z)};
+        go.tr.SetLocalScale({safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y),
+                             safeDiv(scale.z, parentScale.z)});
     }
     // Moving under an inactive parent deactivates, under an active one activates.
     Transform* p = go.tr.parent;

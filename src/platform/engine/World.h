@@ -26,6 +26,7 @@ class Component;
 class GameObject;
 class Object;
 class Template;
+class Transform;
 
 /// A platform service kept by the world (physics scene, navigation, audio back end, device, settings
 /// store, ad network). Destroyed after every object, in the reverse order of addition.
@@ -187,6 +188,14 @@ public:
     /// Wakes `go` and its active descendants when their parent chain is active.
     void ActivateIfLive(GameObject& go);
 
+    /// Moves `out` the transforms changed (a local value, the parent or the object's layer) since the
+    /// last call, each once and in no set order, and starts a new list. A change of a parent moves its
+    /// whole subtree: the caller walks the children it cares about. Destroyed objects leave the list.
+    /// One taker per world: the collision service.
+    void TakeChangedTransforms(std::vector<Transform*>& out);
+    void NoteTransformChanged(Transform& t);
+    void UnlistChangedTransform(Transform& t);
+
 private:
     struct Hook {
         int id;
@@ -219,6 +228,8 @@ private:
 
     double fixedStep = 1.0 / 60.0;
     std::vector<Hook> hooks;
+    // Before `objects`: a game object leaving the list on destruction still finds it.
+    std::vector<Transform*> changedTransforms;
     int nextHookId = 1;
 
     std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects;

@@ -43,7 +43,9 @@ dtCrowdAgentParams ToDetour(const AgentParams& p) {
     d.pathOptimizationRange = p.radius * 30.0f;
     d.separationWeight = p.separationWeight;
     d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    if (p.isAvoidingOthers) d.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    // An agent held at speed 0 has no velocity to choose: sampling for it would only find zero.
+    if (p.isAvoidingOthers) d.updateFlags |= DT_CROWD_SEPARATION;
+    if (p.isAvoidingOthers && p.speed > 0.0f) d.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     d.obstacleAvoidanceType = 0;
     d.queryFilterType = 0;
     d.userData = nullptr;

@@ -65,6 +65,7 @@ bool IsFrameHeader(std::uint8_t marker) {
 std::string CheckJpeg(const std::vector<std::uint8_t>& d, int maxSide) {
     std::size_t at = 2;
     bool sawFrame = false, sawScan = false;
+    int scans = 0;
     for (;;) {
         if (at >= d.size()) return "JPEG cut short after byte " + std::to_string(at) + " (no end marker)";
         if (d[at] != 0xFF) return "JPEG with stray bytes at byte " + std::to_string(at);
@@ -96,6 +97,9 @@ std::string CheckJpeg(const std::vector<std::uint8_t>& d, int maxSide) {
         if (marker != 0xDA) continue;
         if (!sawFrame) return "JPEG scan before its frame header";
         sawScan = true;
+        // Each scan of a progressive picture passes over the whole of it again.
+        if (++scans > k_MaxJpegScans)
+            return "JPEG with more than " + std::to_string(k_MaxJpegScans) + " scans";
         // The entropy-coded data runs to the next marker; FF 00 and the restart markers belong to it.
         for (;;) {
             if (at + 1 >= d.size()) return "JPEG cut short inside its image data";

@@ -15,6 +15,10 @@ struct DecodedPicture {
     std::vector<std::uint8_t> rgba;
 };
 
+/// Most scans a JPEG may have. A progressive JPEG is decoded once per scan, so thousands of tiny
+/// scans would keep the decoder busy for seconds; real pictures have about ten.
+inline constexpr int k_MaxJpegScans = 64;
+
 /// Checks that `bytes` are a whole PNG or JPEG file before anything decodes them, so that a picture
 /// cut short by the network is refused instead of being handed to a decoder that may read past its
 /// end for ever. PNG: IHDR first, every chunk inside the file with its CRC right, image data, IEND

@@ -31,6 +31,11 @@ Bounds Collider::bounds() const {
     return link.isInQueries ? link.bounds : Bounds{};
 }
 
+void Collider::Refresh() {
+    if (!link.isLive) return;
+    if (Physics* physics = Physics::Find(world())) physics->Sync(*this);
+}
+
 bool Collider::IsInQueries() const {
     if (!link.isLive) return false;
     if (Physics* physics = Physics::Find(world())) physics->Sync(const_cast<Collider&>(*this));

@@ -18,8 +18,9 @@ class Physics;
 ///
 /// It joins the queries in OnEnable and leaves them in OnDisable (component switched off or object
 /// deactivated) and OnDestroy; the service is installed by the first collider that is enabled. Moves
-/// of its transform or any parent, reparenting, layer changes, `isTrigger` and size changes are
-/// picked up by the next query, with no call needed. A type derived from a collider that overrides
+/// of its transform or any parent, reparenting and layer changes are picked up by the next query, with
+/// no call needed; changes of `isTrigger` and of the shape's settings (size, radius, centre) by the
+/// next frame's trigger check, or at once after Refresh. A type derived from a collider that overrides
 /// OnEnable, OnDisable or OnDestroy must call the base.
 ///
 /// A collider whose settings are bad (a negative radius, a mesh index out of range) or whose transform
@@ -43,6 +44,10 @@ public:
     /// True while queries can find it: enabled on an active object, with good settings, a finite
     /// transform and no zero scale.
     bool IsInQueries() const;
+
+    /// Brings the collider's body up to date with its settings now, after a change of `isTrigger`,
+    /// size, radius or centre that a query of this frame must see.
+    void Refresh();
 
     /// Empty when the collider's own settings can be built; otherwise the field at fault and why.
     /// Scene data with such a problem fails to load.

@@ -57,6 +57,12 @@ struct ColliderLink {
     Bounds bounds;
     /// For a trigger: the colliders (body ids, ascending) overlapping it at the last check.
     std::vector<BodyId> inside;
+    /// For a trigger: `inside` was worked out by a full overlap test since it last joined the queries,
+    /// so the next check needs to test only the colliders that changed meanwhile.
+    bool insideKnown = false;
+    /// Listed among the colliders whose body changed (pose, shape, layer, trigger flag, in or out of
+    /// the queries, pairs) since the last trigger check.
+    bool changedForTriggers = false;
 };
 
 }  // namespace physics

@@ -12,6 +12,7 @@ void MeshCollider::SetMesh(std::vector<math::Vector3> newVertices, std::vector<i
     indices = std::move(newIndices);
     mesh = nullptr;
     ++version;
+    Refresh();
 }
 
 void MeshCollider::SetMesh(const CollisionMesh* asset) {
@@ -19,6 +20,7 @@ void MeshCollider::SetMesh(const CollisionMesh* asset) {
     indices.clear();
     mesh = asset;
     ++version;
+    Refresh();
 }
 
 FieldProblem MeshCollider::Problem() const {

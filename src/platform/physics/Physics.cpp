@@ -99,6 +99,7 @@ void Physics::Attach(Collider& c) {
     link.isLive = true;
     link.synced = false;
     live.insert(std::upper_bound(live.begin(), live.end(), &c, LiveLess), &c);
+    liveOn[&c.transform()].push_back(&c);
     Sync(c);
 }
 
@@ -108,12 +109,18 @@ void Physics::Detach(Collider& c, bool tell) {
     link.isLive = false;
     auto at = std::lower_bound(live.begin(), live.end(), &c, LiveLess);
     if (at != live.end() && *at == &c) live.erase(at);
+    if (auto on = liveOn.find(&c.transform()); on != liveOn.end()) {
+        std::erase(on->second, &c);
+        if (on->second.empty()) liveOn.erase(on);
+    }
     const BodyId id = c.InstanceId();
     if (link.isInQueries) {
         scene.SetEnabled(id, false);
         link.isInQueries = false;
+        NoteTriggerChange(c);
     }
     link.bounds = {};
+    link.insideKnown = false;
 
     // Every overlap it was part of ends now, while both colliders still exist.
     if (!tell) {
@@ -224,10 +231,13 @@ void Physics::Sync(Collider& c) {
         if (link.isInQueries) {
             scene.SetEnabled(id, false);
             link.isInQueries = false;
+            NoteTriggerChange(c);
         }
         link.bounds = {};
         return;
     }
+    if (moved || reshape || layerChanged || triggerChanged || !link.isInQueries) NoteTriggerChange(c);
+    if (triggerChanged) link.insideKnown = false;
     // Both flags can only have turned good in a sync that rebuilt the shape or moved, so `pose` is
     // fresh whenever the body is (re)entered below.
     if (!link.hasBody) {
@@ -258,7 +268,45 @@ void Physics::Sync(Collider& c) {
 }
 
 void Physics::SyncTransforms() {
+    world.TakeChangedTransforms(moved);
     for (Collider* c : live) Sync(*c);
+}
+
+void Physics::SyncMoved() {
+    world.TakeChangedTransforms(moved);
+    if (moved.empty() || liveOn.empty()) return;
+    // A changed transform moves its whole subtree; one under another changed one is covered by it.
+    std::sort(moved.begin(), moved.end());
+    for (engine::Transform* top : moved) {
+        bool covered = false;
+        for (const engine::Transform* up = top->Parent(); up != nullptr && !covered; up = up->Parent())
+            covered = std::binary_search(moved.begin(), moved.end(), up);
+        if (covered) continue;
+        walk.assign(1, top);
+        while (!walk.empty()) {
+            engine::Transform* t = walk.back();
+            walk.pop_back();
+            if (auto on = liveOn.find(t); on != liveOn.end()) {
+                // Sync calls nothing outside the service, so the list stays put.
+                for (Collider* c : on->second) Sync(*c);
+            }
+            for (int i = 0; i < t->ChildCount(); ++i) walk.push_back(t->GetChild(i));
+        }
+    }
+}
+
+void Physics::SyncSettings() {
+    for (Collider* c : live) {
+        ShapeKey key;
+        c->FillShapeKey(key);
+        if (!c->link.keyValid || !SameKey(key, c->link.key) || c->isTrigger != c->link.isTrigger) Sync(*c);
+    }
+}
+
+void Physics::NoteTriggerChange(Collider& c) {
+    if (c.link.changedForTriggers) return;
+    c.link.changedForTriggers = true;
+    changedForTriggers.push_back(c.InstanceId());
 }
 
 std::vector<Collider*> Physics::CollidersInQueries() {
@@ -291,6 +339,11 @@ void Physics::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
         if (auto it = ignored.find(idb); it != ignored.end()) it->second.erase(ida);
     }
     if (a.link.hasBody && b.link.hasBody) scene.IgnoreCollision(ida, idb, ignore);
+    // Each side's overlaps with the other are to be tested anew.
+    a.link.insideKnown = false;
+    b.link.insideKnown = false;
+    NoteTriggerChange(a);
+    NoteTriggerChange(b);
 }
 
 bool Physics::IsCollisionIgnored(const Collider& a, const Collider& b) const {
@@ -348,14 +401,14 @@ std::vector<RaycastHit> Physics::TranslateAll(const std::vector<BodyHit>& hits,
 std::vector<RaycastHit> Physics::RaycastAll(const math::Vector3& origin, const math::Vector3& direction,
                                             float maxDistance, std::uint32_t layerMask,
                                             const QuerySettings& settings) {
-    SyncTransforms();
+    SyncMoved();
     return TranslateAll(scene.RaycastAll(origin, direction, maxDistance, layerMask, Options(settings)),
                         settings);
 }
 
 bool Physics::Raycast(const math::Vector3& origin, const math::Vector3& direction, float maxDistance,
                       std::uint32_t layerMask, RaycastHit* hit, const QuerySettings& settings) {
-    SyncTransforms();
+    SyncMoved();
     if (settings.from != nullptr && !settings.from->link.hasBody) {
         // Rare: pairs of a collider without a body can only be filtered from the full list.
         std::vector<RaycastHit> all = RaycastAll(origin, direction, maxDistance, layerMask, settings);
@@ -373,14 +426,14 @@ bool Physics::Raycast(const math::Vector3& origin, const math::Vector3& directio
 std::vector<RaycastHit> Physics::SphereCastAll(const math::Vector3& origin, float radius,
                                                const math::Vector3& direction, float maxDistance,
                                                std::uint32_t layerMask, const QuerySettings& settings) {
-    SyncTransforms();
+    SyncMoved();
     return TranslateAll(
         scene.SphereCastAll(origin, radius, direction, maxDistance, layerMask, Options(settings)), settings);
 }
 
 bool Physics::Linecast(const math::Vector3& from, const math::Vector3& to, std::uint32_t layerMask,
                        RaycastHit* hit, const QuerySettings& settings) {
-    SyncTransforms();
+    SyncMoved();
     if (settings.from != nullptr && !settings.from->link.hasBody) {
         const math::Vector3 segment = to - from;
         std::vector<RaycastHit> all = RaycastAll(from, segment, glm::length(segment), layerMask, settings);
@@ -396,7 +449,7 @@ bool Physics::Linecast(const math::Vector3& from, const math::Vector3& to, std::
 
 std::vector<Collider*> Physics::OverlapSphere(const math::Vector3& center, float radius,
                                               std::uint32_t layerMask, const QuerySettings& settings) {
-    SyncTransforms();
+    SyncMoved();
     std::vector<Collider*> out;
     for (BodyId id : scene.OverlapSphere(center, radius, layerMask, Options(settings))) {
         if (!IsSkipped(settings, id)) out.push_back(bodies.at(id));
@@ -413,8 +466,14 @@ bool Physics::CanTrigger(const Collider& trigger) const {
 void Physics::UpdateTriggers() {
     const bool anyTrigger = std::any_of(
         live.begin(), live.end(), [](const Collider* c) { return c->isTrigger || !c->link.inside.empty(); });
-    if (!anyTrigger) return;
-    SyncTransforms();
+    SyncSettings();
+    SyncMoved();
+    if (!anyTrigger) {
+        for (BodyId id : changedForTriggers)
+            if (auto it = bodies.find(id); it != bodies.end()) it->second->link.changedForTriggers = false;
+        changedForTriggers.clear();
+        return;
+    }
 
     // Work out every change first: nothing below calls out of the service, so `live` stays put.
     std::vector<TriggerEvent> events;
@@ -424,13 +483,7 @@ void Physics::UpdateTriggers() {
     for (Collider* trigger : live) {
         ColliderLink& link = trigger->link;
         std::vector<BodyId> now;
-        if (CanTrigger(*trigger)) {
-            const BodyId id = trigger->InstanceId();
-            options.ignoreBody = id;
-            now = scene.OverlapBody(id, kAllLayers, options);
-            const engine::GameObject* own = &trigger->gameObject();
-            std::erase_if(now, [&](BodyId other) { return &bodies.at(other)->gameObject() == own; });
-        }
+        if (CanTrigger(*trigger)) now = OverlapsOf(*trigger, options);
         if (now == link.inside) continue;
         for (BodyId gone : link.inside) {
             if (!Contains(now, gone)) events.push_back({trigger, bodies.at(gone), false});
@@ -439,7 +492,42 @@ void Physics::UpdateTriggers() {
             if (!Contains(link.inside, came)) events.push_back({trigger, bodies.at(came), true});
         }
     }
+    for (BodyId id : changedForTriggers)
+        if (auto it = bodies.find(id); it != bodies.end()) it->second->link.changedForTriggers = false;
+    changedForTriggers.clear();
     Deliver(events);
+}
+
+bool Physics::CountsForTrigger(const Collider& trigger, const Collider& other) const {
+    // What the full test's filter and own-object rule let through.
+    return other.link.isInQueries && !other.link.isTrigger && other.Kind() != ShapeKind::Mesh &&
+           &other.gameObject() != &trigger.gameObject() && !IsCollisionIgnored(trigger, other);
+}
+
+std::vector<BodyId> Physics::OverlapsOf(Collider& trigger, const QueryOptions& options) {
+    ColliderLink& link = trigger.link;
+    const BodyId id = trigger.InstanceId();
+    if (!link.insideKnown || link.changedForTriggers) {
+        QueryOptions own = options;
+        own.ignoreBody = id;
+        std::vector<BodyId> now = scene.OverlapBody(id, kAllLayers, own);
+        const engine::GameObject* object = &trigger.gameObject();
+        std::erase_if(now, [&](BodyId other) { return &bodies.at(other)->gameObject() == object; });
+        link.insideKnown = true;
+        return now;
+    }
+    // Nothing about the trigger changed: only pairs with a changed collider can have a new answer.
+    std::vector<BodyId> now = link.inside;
+    for (BodyId other : changedForTriggers) {
+        if (other == id) continue;
+        auto it = bodies.find(other);
+        const bool touches = it != bodies.end() && CountsForTrigger(trigger, *it->second) && scene.Touches(id, other);
+        if (touches)
+            InsertSorted(now, other);
+        else
+            EraseSorted(now, other);
+    }
+    return now;
 }
 
 void Physics::Deliver(std::vector<TriggerEvent>& events) {

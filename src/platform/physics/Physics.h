@@ -21,10 +21,12 @@ class Collider;
 /// collider that is enabled installs it (or call Of); it owns the world's PhysicsScene and lives as
 /// long as the world. Main thread only.
 ///
-/// Colliders follow their transforms: every query first brings each enabled collider whose transform
-/// chain, layer, trigger flag or size changed since the last query up to date, so a query made right
-/// after a move sees the move. An unchanged collider costs one comparison of its transforms' local
-/// values per query.
+/// Colliders follow their transforms: every query first brings up to date the colliders under the
+/// transforms that changed since the last query (the world lists them as they change), so a query made
+/// right after a move or a layer change sees it, and its cost follows what moved, not how many
+/// colliders there are. Changes of a collider's own settings (`isTrigger`, size, radius, centre) are
+/// picked up once per frame, at the trigger check, or at once by Collider::Refresh; a mesh collider's
+/// SetMesh refreshes it itself.
 ///
 /// Query rules (RaycastAll, Raycast, SphereCastAll, Linecast, OverlapSphere):
 /// - hits are sorted by distance, nearest first (equal distances by collider creation order), with
@@ -40,7 +42,8 @@ class Collider;
 /// Trigger events: once per frame (the Navigation phase, after Update and the timed sequences have
 /// moved things) every enabled trigger collider that is not a mesh is tested for overlap against
 /// every enabled collider that is neither a trigger nor a mesh, not on the trigger's own object, and
-/// not paired with it by IgnoreCollision. Listeners (ITriggerListener) on the trigger's object hear
+/// not paired with it by IgnoreCollision. A pair in which neither side changed keeps its last answer:
+/// a trigger that did not change is tested only against the colliders that did. Listeners (ITriggerListener) on the trigger's object hear
 /// OnTriggerEnter when an overlap starts and OnTriggerExit when it ends; when a collider that is
 /// inside a trigger leaves the queries (disabled, deactivated, destroyed), or the trigger does, the
 /// exit is delivered at once, from inside that collider's OnDisable, so every enter is matched by one
@@ -102,13 +105,15 @@ public:
 
     // ---- upkeep ----
 
-    /// Brings every enabled collider up to date with its transform and settings. Every query does this
-    /// itself; call it only before reading the PhysicsScene directly.
+    /// Brings every enabled collider up to date with its transform and settings, changed or not. Every
+    /// query brings the moved ones up to date itself; call this only before reading the PhysicsScene
+    /// directly.
     void SyncTransforms();
     /// Runs the trigger check. Called once per frame by the world; tests may call it directly.
     void UpdateTriggers();
 
-    /// The colliders that queries can find now (after SyncTransforms), in creation order. The
+    /// The colliders that queries can find now (after SyncTransforms, so settings changed this frame
+    /// count), in creation order. The
     /// pointers are valid for the calling step only.
     std::vector<Collider*> CollidersInQueries();
 
@@ -131,6 +136,15 @@ private:
     void Detach(Collider& c, bool tell = true);
     void Forget(Collider& c, bool tell = true);
     void Sync(Collider& c);
+    /// Syncs the colliders under the transforms the world listed as changed, and empties the list.
+    void SyncMoved();
+    /// Syncs the colliders whose own settings (shape, trigger flag) differ from their body's.
+    void SyncSettings();
+    void NoteTriggerChange(Collider& c);
+    /// The trigger's overlaps now: all of them tested when it changed, else its last answer updated
+    /// for the colliders that changed.
+    std::vector<BodyId> OverlapsOf(Collider& trigger, const QueryOptions& options);
+    bool CountsForTrigger(const Collider& trigger, const Collider& other) const;
 
     void Report(const Collider& c, std::string& last, const std::string& problem);
     void ApplyIgnorePairs(BodyId id);
@@ -149,6 +163,13 @@ private:
     std::unordered_map<BodyId, Collider*> bodies;
     /// Colliders enabled on active objects, ascending BodyId (= creation order).
     std::vector<Collider*> live;
+    /// The same colliders by the transform they sit on.
+    std::unordered_map<const engine::Transform*, std::vector<Collider*>> liveOn;
+    /// Body ids of the colliders with changedForTriggers set.
+    std::vector<BodyId> changedForTriggers;
+    /// Scratch lists of SyncMoved, kept to spare allocations.
+    std::vector<engine::Transform*> moved;
+    std::vector<engine::Transform*> walk;
     /// IgnoreCollision pairs, both directions, kept here as well as in the scene so that a pair set
     /// before a collider first joins the queries reaches its body.
     std::unordered_map<BodyId, std::unordered_set<BodyId>> ignored;

@@ -359,6 +359,24 @@ std::vector<BodyId> PhysicsScene::OverlapBody(BodyId id, std::uint32_t layerMask
     return collector.TakeSorted();
 }
 
+bool PhysicsScene::Touches(BodyId a, BodyId b) const {
+    if (a == b) return false;
+    Body* probe = impl->Find(a);
+    Body* other = impl->Find(b);
+    if (probe == nullptr || other == nullptr || !probe->isInWorld || !other->isInWorld) return false;
+    // The bounds test the broadphase makes in OverlapBody: the probe's shape box against the box the
+    // world keeps for the other body.
+    btVector3 lo, hi;
+    probe->Object().getCollisionShape()->getAabb(probe->Object().getWorldTransform(), lo, hi);
+    const btBroadphaseProxy* proxy = other->Object().getBroadphaseHandle();
+    if (proxy == nullptr || !TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) return false;
+    QueryFilter all;
+    all.layerMask = ~0u;
+    OverlapCollector collector(all, probe->Object());
+    impl->world.contactPairTest(&probe->Object(), &other->Object(), collector);
+    return !collector.TakeSorted().empty();
+}
+
 btCollisionWorld& PhysicsScene::CollisionWorld() const {
     return impl->world;
 }

@@ -116,6 +116,10 @@ public:
     std::vector<BodyId> OverlapBody(BodyId id, std::uint32_t layerMask,
                                     const QueryOptions& options = {}) const;
 
+    /// True when enabled bodies `a` and `b` touch or overlap now, by the same test OverlapBody makes
+    /// of each candidate (bounds first, then the shapes), with no filter: the caller decides which
+    /// pairs count. False for a disabled or unknown body, for a == b and for two meshes.
+    bool Touches(BodyId a, BodyId b) const;
     /// The collision library's world, for benchmarks that time the bare library call beside ours.
     /// Adding, removing or moving objects through it breaks the scene's bookkeeping: read only.
     btCollisionWorld& CollisionWorld() const;

@@ -187,8 +187,8 @@ void AppendFigure(const FigureSpec& spec, std::vector<SolidDraw>& out) {
     // Head and helmet.
     out.push_back(Block(chest, {0.0f, 0.04f + kHead * 0.5f, 0.01f}, glm::vec3(kHead), color(FigurePart::Head),
                         Material::Plain));
-    out.push_back(Part(chest * At({0.0f, 0.04f + kHead * 0.82f, 0.0f}) *
-                           glm::scale(glm::mat4(1.0f), {kHead * 0.62f, kHead * 0.42f, kHead * 0.68f}),
+    out.push_back(Part(chest * At({0.0f, 0.04f + kHead * 0.78f, -0.005f}) *
+                           glm::scale(glm::mat4(1.0f), {kHead * 0.66f, kHead * 0.46f, kHead * 0.72f}),
                        Primitive::Sphere, color(FigurePart::Helmet), Material::Plain));
 
     // The rifle's parts along its local +Z: stock, body, barrel, magazine.

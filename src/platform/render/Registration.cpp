@@ -1,6 +1,7 @@
 #include "platform/render/Registration.h"
 
 #include "platform/render/Camera.h"
+#include "platform/render/HeldModel.h"
 #include "platform/render/SceneLook.h"
 #include "platform/render/ShapeColor.h"
 
@@ -10,6 +11,7 @@ void RegisterRender(engine::TypeRegistry& types) {
     Camera::Register(types);
     ShapeColor::Register(types);
     SceneLook::Register(types);
+    HeldModel::Register(types);
 }
 
 }  // namespace render

@@ -21,6 +21,18 @@ constexpr double kWeaponDepth = 0.01;
 // How far the sun's camera stands back from the ground it looks at, metres.
 constexpr float kSunDistance = 120.0f;
 
+// A slab wider and deeper than the shadow map's ground and under 2 m thick: a floor. Whatever its
+// shadow would fall on lies under it, out of sight, so it is left out of the map (it would fill
+// every texel of it).
+bool IsGroundSlab(const SolidDraw& s) {
+    if (s.primitive != Primitive::Box) return false;
+    const glm::vec3 x = glm::vec3(s.model[0]), y = glm::vec3(s.model[1]), z = glm::vec3(s.model[2]);
+    const float height = std::fabs(x.y) + std::fabs(y.y) + std::fabs(z.y);
+    const float wide = 2.0f * SceneRenderer::kShadowReach;
+    return height < 2.0f && std::hypot(x.x, x.z) >= wide * 0.5f && std::hypot(z.x, z.z) >= wide * 0.5f &&
+           std::fabs(y.x) + std::fabs(y.z) < 0.01f;
+}
+
 void Uniform3(int location, const math::Vector3& v) {
     glUniform3fv(location, 1, glm::value_ptr(v));
 }
@@ -293,6 +305,7 @@ void SceneRenderer::RenderShadows(const FrameScene& scene) {
     shadow.Use();
     glUniformMatrix4fv(shu.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
     for (const SolidDraw& s : scene.solids) {
+        if (IsGroundSlab(s)) continue;
         glUniformMatrix4fv(shu.model, 1, GL_FALSE, glm::value_ptr(s.model));
         const GpuMesh& mesh = MeshFor(s.primitive);
         glBindVertexArray(mesh.vao);

@@ -33,12 +33,12 @@ public:
         int lines = 0;
         int quads = 0;
         int weaponParts = 0;
-        /// Solids and meshes drawn into the shadow map.
+        /// Solids and meshes drawn into the shadow map (floors under the whole map are left out).
         int shadowCasters = 0;
     };
 
     /// Edge of the shadow map, texels, and the half width of the square of ground it covers, metres.
-    static constexpr int kShadowMapSize = 2048;
+    static constexpr int kShadowMapSize = 1024;
     static constexpr float kShadowReach = 32.0f;
 
     /// Builds the programs, the unit solids, the material textures and the shadow map; false with

@@ -5,6 +5,7 @@
 
 #include "platform/engine/World.h"
 #include "platform/kit/GunComponent.h"
+#include "platform/render/HeldModel.h"
 #include "platform/render/Palette.h"
 
 namespace render {
@@ -15,12 +16,33 @@ const math::Vector3 kGrip{0.21f, -0.23f, 0.52f};
 constexpr float kKickSeconds = 0.12f;
 
 SolidDraw Box(const glm::mat4& frame, const math::Vector3& center, const math::Vector3& size,
-              const math::Vector4& color) {
+              const math::Vector4& color, Material material = Material::Metal) {
     SolidDraw s;
     s.primitive = Primitive::Box;
     s.model = frame * glm::translate(glm::mat4(1.0f), center) * glm::scale(glm::mat4(1.0f), size);
     s.color = color;
+    s.material = material;
     return s;
+}
+
+// The boxes of a held model in the hand's frame: barrel turned from the model's +X to forward, the
+// grip (or the middle) in the hand. False when the model has no boxes.
+bool AppendModel(const engine::Template& model, const glm::mat4& hand, std::vector<SolidDraw>& out) {
+    const std::vector<HeldModel::Box> boxes = HeldModel::BoxesOf(model);
+    if (boxes.empty()) return false;
+    math::Vector3 grip{0.0f}, lo{1e9f}, hi{-1e9f};
+    bool hasGrip = false;
+    for (const HeldModel::Box& b : boxes) {
+        lo = glm::min(lo, b.center - b.size * 0.5f);
+        hi = glm::max(hi, b.center + b.size * 0.5f);
+        if (!hasGrip && b.name == "Grip") grip = b.center, hasGrip = true;
+    }
+    if (!hasGrip) grip = (lo + hi) * 0.5f;
+    // The grip's top under the hand, the rest of the gun ahead of and behind it.
+    const glm::mat4 frame = hand * glm::rotate(glm::mat4(1.0f), glm::radians(-90.0f), glm::vec3(0, 1, 0)) *
+                            glm::translate(glm::mat4(1.0f), -grip + math::Vector3{0.0f, -0.06f, 0.0f});
+    for (const HeldModel::Box& b : boxes) out.push_back(Box(frame, b.center, b.size, b.color, b.material));
+    return true;
 }
 
 }  // namespace
@@ -47,7 +69,10 @@ void AppendViewWeapon(const kit::GunComponent& gun, float now, std::vector<Solid
             glm::rotate(glm::mat4(1.0f), glm::radians(-6.0f * kick + 35.0f * lowered), glm::vec3(1, 0, 0));
     frame = frame * glm::rotate(glm::mat4(1.0f), glm::radians(-20.0f * lowered), glm::vec3(0, 1, 0));
 
-    // Longer guns for later slots of the weapon set, so a switch shows.
+    if (const auto* held = gun.GetComponent<HeldModel>(); held && held->IsEnabled() && held->model)
+        if (AppendModel(*held->model, frame * glm::translate(glm::mat4(1.0f), {0.0f, -0.04f, -0.02f}), out)) return;
+
+    // Without a model: longer guns for later slots of the weapon set, so a switch shows.
     const float length = 0.30f + 0.035f * float(std::clamp(gun.weaponNumber, 0, 4));
     const math::Vector4 metal = palette::kWeapon;
     const math::Vector4 dark{metal.r * 0.6f, metal.g * 0.6f, metal.b * 0.6f, 1.0f};

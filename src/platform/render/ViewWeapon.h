@@ -10,9 +10,10 @@ class GunComponent;
 
 namespace render {
 
-/// The player's drawn weapon as a few boxes held low and to the right of the view, in view space
-/// (metres, +X right, +Y up, +Z forward). It kicks back for a moment after each trigger pull and
-/// drops out of sight while reloading.
+/// The player's drawn weapon held low and to the right of the view, in view space (metres, +X right,
+/// +Y up, +Z forward): its HeldModel's boxes (the shop's model of it) when it has one, else a few
+/// boxes that grow longer with the weapon's slot. It kicks back for a moment after each trigger pull
+/// and drops out of sight while reloading.
 ///
 /// The drawn weapon is the first enabled gun on an active object (only the drawn weapon's object is
 /// active); nullptr when the player holds none.

@@ -29,9 +29,12 @@ namespace VantrelSDK::CrossPromotion {
 /// (or the component is disabled); a download whose sequence stops is aborted.
 ///
 /// Failures (no answer, an error status, a time limit, a body over its limit, text that is not JSON
-/// or nested too deep, a file of the wrong shape, bytes that are not a PNG or JPEG picture) each give
-/// one error line "Error: <reason>" and nothing more: no retry, and while no picture of another app
-/// has arrived the box keeps its loading indicator. Nothing here raises.
+/// or nested too deep, a file of the wrong shape, bytes that are not a whole PNG or JPEG picture, a
+/// picture that does not decode, is larger than CrossPromotionSettings::pictureMaxSide on a side or
+/// would pass what the boxes keep) each give one error line "Error: <reason>" and nothing more: no
+/// retry, and while no picture of another app has arrived the box keeps its loading indicator. A
+/// file listing more than Models::k_MaxApps apps shows its first ones, with a line. Nothing here
+/// raises.
 class CrossPromotion : public engine::Component {
 public:
     /// Address of the data file (http or https); empty to use CrossPromotionSettings::fileUrl.
@@ -77,7 +80,7 @@ public:
 
     /// Downloads the data file and reads it as AppsData, then calls exactly one of the callbacks.
     engine::Co FetchAppsDataFromServerCo(DataSuccess onSuccess, Failure onFailure);
-    /// Downloads `app`'s picture and checks it, then calls exactly one of the callbacks.
+    /// Downloads `app`'s picture, checks and decodes it, then calls exactly one of the callbacks.
     engine::Co FetchImgCo(AppPtr app, ImageSuccess onSuccess, Failure onFailure);
 
     void OnAppsDataFetchSuccess(Models::AppsData appsData);

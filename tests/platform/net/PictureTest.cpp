@@ -95,6 +95,14 @@ TEST(CheckPicture, AFileCutAnywhereOrDamagedIsRefusedAndNeverDecoded) {
     EXPECT_EQ(net::CheckPicture(flipped).error.rfind("PNG IDAT chunk at byte", 0), 0u) << net::CheckPicture(flipped).error;
     EXPECT_NE(net::CheckPicture(flipped).error.find("wrong CRC"), std::string::npos);
 
+    // A scan more than a decoder is given time for.
+    std::string scans = nettest::JpegHeader(16, 16);
+    const std::string scan = std::string("\xff\xda\0\x0c\x03\x01\0\x02\x11\x03\x11\0\x3f\0", 14) + "\x12";
+    scans.resize(scans.size() - 2);
+    for (int i = 1; i < net::k_MaxJpegScans; ++i) scans += scan;
+    EXPECT_TRUE(net::CheckPicture(Bytes(scans + "\xff\xd9")).Ok()) << net::CheckPicture(Bytes(scans + "\xff\xd9")).error;
+    EXPECT_EQ(net::CheckPicture(Bytes(scans + scan + "\xff\xd9")).error, "JPEG with more than 64 scans");
+
     EXPECT_EQ(net::CheckPicture(Bytes(nettest::JpegHeader(4096, 4096)), 1024).error,
               "JPEG picture of 4096x4096 pixels is larger than the limit of 1024x1024");
 }

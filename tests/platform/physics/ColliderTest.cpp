@@ -56,6 +56,7 @@ TEST_F(ColliderTest, CollidersFollowTheirTransformsAndSettingsAtTheNextQuery) {
         {"parent moved", [](Rig& r) { r.rig->transform().SetPosition({0, 0, 5}); }, kZ, 14.5f},
         {"child turned and lengthened", [](Rig& r) {
              r.box->size = {1, 1, 4};  // 8 m away when not turned
+             r.box->Refresh();
              r.crate->transform().SetLocalEulerAngles({0, 90, 0});
          }, kZ, 9.5f},
         {"parent turned 90 degrees", [](Rig& r) { r.rig->transform().SetLocalEulerAngles({0, 90, 0}); }, kX, 9.5f},
@@ -69,8 +70,9 @@ TEST_F(ColliderTest, CollidersFollowTheirTransformsAndSettingsAtTheNextQuery) {
              r.crate->transform().SetParent(&r.mover->transform(), true);
              r.mover->transform().SetPosition({0, 0, 15});
          }, kZ, 19.5f},
-        {"centre moved", [](Rig& r) { r.box->center = {0, 0, 2}; }, kZ, 11.5f},
-        {"resized", [](Rig& r) { r.box->size = {1, 1, 5}; }, kZ, 7.5f},
+        {"centre moved, refreshed", [](Rig& r) { r.box->center = {0, 0, 2}; r.box->Refresh(); }, kZ, 11.5f},
+        {"resized, refreshed", [](Rig& r) { r.box->size = {1, 1, 5}; r.box->Refresh(); }, kZ, 7.5f},
+        {"resized, a frame later", [](Rig& r) { r.box->size = {1, 1, 5}; r.box->world().Step(); }, kZ, 7.5f},
     };
     // clang-format on
     for (Case& c : cases) {
@@ -227,6 +229,7 @@ TEST_F(ColliderTest, BadSettingsOrTransformsAreReportedOnceAndLeaveTheColliderOu
     ASSERT_EQ(Ray({}, kZ).size(), 1u);
 
     r.box->size = {1, -1, 1};
+    r.box->Refresh();
     EXPECT_TRUE(Ray({}, kZ).empty());
     EXPECT_TRUE(Ray({}, kZ).empty());
     std::vector<std::string> errors = TakeErrors();
@@ -234,6 +237,7 @@ TEST_F(ColliderTest, BadSettingsOrTransformsAreReportedOnceAndLeaveTheColliderOu
     EXPECT_NE(errors[0].find("BoxCollider on /Rig/Crate: size must be finite and > 0"), std::string::npos)
         << errors[0];
     r.box->size = {1, 1, 1};
+    r.box->Refresh();
     EXPECT_EQ(Ray({}, kZ).size(), 1u);
 
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -92,6 +92,7 @@ TEST_F(PhysicsTest, TriggersAreFoundUnlessTheQuerySkipsThem) {
     EXPECT_TRUE(Physics().OverlapSphere({0, 0, 5}, 0.5f, kAll, solidOnly).empty());
 
     volume->isTrigger = false;
+    volume->Refresh();
     EXPECT_EQ(Ray({}, kZ, 100.0f, kAll, solidOnly), (Strings{"Volume", "Wall"}));
 }
 

@@ -184,3 +184,52 @@ TEST_F(TriggerTest, AListenerSwitchingTheColliderOffMidDeliveryKeepsEveryEnterMa
 
 }  // namespace
 }  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+// A trigger that stands still is tested only against what changed around it: every kind of change
+// still raises its event, a standing collider inside stays inside, and a trigger that moves is tested
+// against everything again.
+TEST_F(TriggerTest, AStandingTriggerHearsEveryChangeOfTheCollidersAroundIt) {
+    struct Case {
+        const char* name;
+        float playerZ;
+        std::function<void()> change;
+        Lines expected;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"carried in by its parent", 0.0f, [this] {
+             engine::GameObject* carrier = Make("Carrier");
+             player->transform().SetParent(&carrier->transform());
+             world.Step();
+             carrier->transform().SetPosition({0, 0, 10});
+         }, {"Gate+Player"}},
+        {"grown into it", 7.0f, [this] { player->height = 8.0f; player->direction = 2; }, {"Gate+Player"}},
+        {"paired with it while inside", 10.0f, [this] { Physics().IgnoreCollision(*player, *gate); },
+         {"Gate-Player"}},
+        {"made a trigger while inside", 10.0f, [this] { player->isTrigger = true; }, {"Gate-Player"}},
+        {"moved to another layer while inside", 10.0f, [this] { player->gameObject().SetLayer(3); }, {}},
+        {"the trigger moved onto it", 0.0f, [this] { gate->transform().SetPosition({0, 0, 0}); },
+         {"Gate-Crate", "Gate+Player"}},
+        {"the trigger moved off it", 10.0f, [this] { gate->transform().SetPosition({0, 0, 30}); },
+         {"Gate-Player", "Gate-Crate"}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(c.playerZ);
+        Add<SphereCollider>("Crate", {0.5f, 0, 10.5f})->radius = 0.3f;  // inside the gate, never moves
+        world.RunFrames(2);
+        ASSERT_EQ(journal.Take(), c.playerZ == 10.0f ? (Lines{"Gate+Player", "Gate+Crate"}) : Lines{"Gate+Crate"});
+        c.change();
+        world.RunFrames(2);
+        EXPECT_EQ(journal.Take(), c.expected);
+        for (engine::GameObject* go : std::vector<engine::GameObject*>(world.ActiveScene().Roots()))
+            world.DestroyImmediate(go);
+    }
+}
+
+}  // namespace
+}  // namespace physicstest
