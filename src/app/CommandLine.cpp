@@ -57,6 +57,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                         "Play the run recorded in FILE again (headless or in the window) and compare its state hashes");
         app->add_flag("--hash", o.hash, "Print the state hash at every second of game time");
         app->add_option("--promo-url", o.promoUrl, "Address of the cross-promotion data file (http or https)");
+        fromRecording.push_back(
+            app->add_flag("--offline", o.offline, "Play without a network: adverts never fill, downloads fail at once"));
         addDataDir(app);
         app->add_option("--content", contentDir, "Content folder (default: the game's own content)");
     };
@@ -108,7 +110,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         for (const CLI::Option* opt : fromRecording)
             if (opt->count() && clash.empty()) clash = opt->get_name();
         if (!clash.empty()) {
-            result.output = "mission-fps: --replay takes the seed and the level from its recording and records "
+            result.output = "mission-fps: --replay takes the seed, the level and the network from its recording and records "
                             "nothing; drop " + clash + "\nRun 'mission-fps --help' for the command line.";
             result.exitCode = 2;
             return result;

@@ -23,6 +23,7 @@ struct Options {
     int frames = 0;               // play: frames to render in the window (0: until closed)
     int levels = 1;               // play --headless from the main menu: how many levels to go through
     std::string promoUrl;         // play: address of the cross-promotion data file (empty: none)
+    bool offline = false;         // play: no network (adverts never fill, downloads fail at once)
     std::string record;           // play --record FILE: write the run's inputs and state hashes here
     std::string replay;           // play --replay FILE: play a recording again and compare its hashes
     bool hash = false;            // play --hash: print the state hash at every second of game time

@@ -122,7 +122,14 @@ int RunHeadless(const Options& given) {
     engine::World world;
     world.random.Seed(options.seed);
     PrepareWorld(world, options.contentDir);
-    InstallPlatform(world, options.dataDir, options.seed);
+    // A replay plays as the recorded run did (a window's recording with the person's adverts and
+    // consent answer); the tapper's taps of a headless one are in the recording.
+    std::vector<settings::Entry> save;
+    InstallPlatform(world, options.dataDir, options.seed,
+                    PlatformOptions{.window = replay && replay->window,
+                                    .offline = options.offline,
+                                    .tapConsent = !replay,
+                                    .saveAtStart = &save});
     SetPromotionUrl(world, options.promoUrl);
     if (world.BuildList().empty()) {
         std::fprintf(stderr, "mission-fps: no scenes in %s/build-list.json\n", options.contentDir.c_str());
@@ -137,6 +144,8 @@ int RunHeadless(const Options& given) {
     setup.report = replay != nullptr;  // the autopilot's run has its own reporters
     setup.contentDir = options.contentDir;
     setup.seed = options.seed;
+    setup.offline = options.offline;
+    setup.save = save;
     if (options.level) setup.start = {RecordedStart::Kind::Level, *options.level};
     std::unique_ptr<RunTape> tape = RunTape::Open(world, setup, error);
     if (!tape) {

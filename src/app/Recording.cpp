@@ -279,6 +279,14 @@ ReadResult ParseRecording(const std::string& text, const std::string& name) {
                 return fail("'start' needs menu, level N or scene N, not '" + a + "'");
             }
             sawStart = true;
+        } else if (head == "played") {
+            if (!w.Next(a) || !w.AtEnd() || (a != "headless" && a != "window"))
+                return fail("'played' is 'played headless' or 'played window'");
+            r.window = a == "window";
+        } else if (head == "network") {
+            if (!w.Next(a) || !w.AtEnd() || (a != "online" && a != "offline"))
+                return fail("'network' is 'network online' or 'network offline'");
+            r.offline = a == "offline";
         } else if (head == "step") {
             if (!w.Next(a) || !w.AtEnd() || !ToDouble(a, r.step) || !(r.step > 0.0))
                 return fail("the step is a number of seconds above 0");
@@ -360,6 +368,8 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Open(const std::string& path, 
         case RecordedStart::Kind::Level: w.Line("start level " + std::to_string(h.start.number)); break;
         case RecordedStart::Kind::Scene: w.Line("start scene " + std::to_string(h.start.number)); break;
     }
+    w.Line(std::string("played ") + (h.window ? "window" : "headless"));
+    w.Line(std::string("network ") + (h.offline ? "offline" : "online"));
     w.Line("step " + DoubleText(h.step));
     for (const settings::Entry& e : h.save)
         w.Line(std::string("save ") + (e.isFloat ? "float " + FloatText(e.floatValue) : "int " + std::to_string(e.intValue)) +

@@ -48,6 +48,8 @@ struct RecordedHash {
 ///     content 5f0c2a7d19e3b4c1
 ///     seed 7
 ///     start level 1            (or: start menu, start scene 3)
+///     played headless          (or: played window; absent: headless)
+///     network online           (or: network offline; absent: online)
 ///     step 0.016666666666666666
 ///     save int 200 Coins       (the saved progress at the start: kind, value, key to the end of line)
 ///     12 key down F            (frame, then the input)
@@ -69,6 +71,10 @@ struct Recording {
     std::uint64_t content = 0;
     std::uint64_t seed = 1;
     RecordedStart start;
+    /// Played in the window (a person closes adverts and answers the consent form) or headless (the
+    /// simulated viewer does), and whether without a network (--offline): the ad network acts on them.
+    bool window = false;
+    bool offline = false;
     double step = 1.0 / 60.0;
     std::vector<settings::Entry> save;
     std::vector<RecordedInput> inputs;

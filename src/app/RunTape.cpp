@@ -45,6 +45,7 @@ std::optional<PreparedReplay> PrepareReplay(Options& options, std::string& error
     prepared.save = ReplaySaveFolder::Make(prepared.recording.save, error);
     if (!prepared.save) return std::nullopt;
     options.seed = prepared.recording.seed;
+    options.offline = prepared.recording.offline;
     options.dataDir = prepared.save->Path();
     return prepared;
 }
@@ -60,6 +61,8 @@ std::unique_ptr<RunTape> RunTape::Open(engine::World& world, const Setup& setup,
         header.content = ContentHash(setup.contentDir);
         header.seed = setup.seed;
         header.start = setup.start;
+        header.window = setup.window;
+        header.offline = setup.offline;
         header.step = world.FixedStep();
         if (setup.save)
             header.save = *setup.save;

@@ -32,7 +32,7 @@ struct PreparedReplay {
 };
 
 /// Reads the recording named by `options.replay`, checks that this game and content can play it,
-/// makes its save folder and points `options` at the recording's seed and that folder. Nullopt, with
+/// makes its save folder and points `options` at the recording's seed, network and that folder. Nullopt, with
 /// one line in `error`, when the file is bad, refused or the folder cannot be made.
 std::optional<PreparedReplay> PrepareReplay(Options& options, std::string& error);
 
@@ -63,6 +63,8 @@ public:
         RecordedStart start;                  // recording: where the run begins
         std::string contentDir;               // recording: the content it plays
         std::uint64_t seed = 1;               // recording: the seed
+        bool window = false;                  // recording: played in the window
+        bool offline = false;                 // recording: --offline
         /// Recording: the saved progress the run began with, when taken before `Open` (the store's
         /// at `Open` otherwise).
         std::optional<std::vector<settings::Entry>> save;

@@ -55,7 +55,12 @@ int RunWindow(const Options& given) {
     world.random.Seed(options.seed);
     RegisterAllTypes(world);
     world.SetContentRoot(options.contentDir);
-    InstallPlatform(world, options.dataDir, options.seed);
+    std::vector<settings::Entry> save;  // before the platform or the first scene writes to it
+    InstallPlatform(world, options.dataDir, options.seed,
+                    PlatformOptions{.window = !replay || replay->window,
+                                    .offline = options.offline,
+                                    .tapConsent = !replay,
+                                    .saveAtStart = &save});
     SetPromotionUrl(world, options.promoUrl);
     // In the window the device acts for real: store pages and links open in the desktop's browser.
     device::Install(world, device::Backend::Desktop);
@@ -74,8 +79,6 @@ int RunWindow(const Options& given) {
     // Where the run begins: the recording says so when replaying; otherwise --level opens that
     // level's scene at once, and without it the first scene (the main menu) opens.
     RecordedStart start;
-    std::vector<settings::Entry> save;  // before the first scene may write to it
-    if (auto* s = world.GetService<settings::SettingsService>()) save = s->Store().Entries();
     if (replay) {
         start = replay->start;
     } else if (options.level) {
@@ -99,6 +102,8 @@ int RunWindow(const Options& given) {
     setup.start = start;
     setup.contentDir = options.contentDir;
     setup.seed = options.seed;
+    setup.window = true;
+    setup.offline = options.offline;
     setup.save = save;
     std::unique_ptr<RunTape> tape;
     if (!options.record.empty() || replay || options.hash) {

@@ -206,8 +206,10 @@ TEST(Replay, ARecordingOfOtherContentOrAnotherVersionIsRefusedWithTheReason) {
 }
 
 TEST(Replay, TheReplayTakesSeedAndLevelFromItsRecordingAndRecordsNothing) {
-    for (const char* clash : {"--seed", "--level", "--levels", "--record"}) {
-        const app::ParseResult r = app::ParseCommandLine({"play", "--replay", "a.rec", clash, "2"});
+    for (const char* clash : {"--seed", "--level", "--levels", "--record", "--offline"}) {
+        std::vector<std::string> args{"play", "--replay", "a.rec", clash};
+        if (std::string(clash) != "--offline") args.push_back("2");
+        const app::ParseResult r = app::ParseCommandLine(args);
         EXPECT_EQ(r.exitCode, 2) << clash;
         EXPECT_NE(r.output.find(std::string("drop ") + clash), std::string::npos) << r.output;
     }
@@ -268,6 +270,8 @@ TEST(RecordingFile, WhatIsWrittenReadsBackExactly) {
     r.seed = 18446744073709551615ull;
     r.start = {app::RecordedStart::Kind::Scene, 3};
     r.step = 1.0 / 60.0;
+    r.window = true;
+    r.offline = true;
     r.save = {{"Coins", false, 200, 200.0f}, {"aim sensitivity", true, 0, 0.1f}, {"", false, -7, -7.0f}};
     std::string error;
     {
@@ -295,6 +299,8 @@ TEST(RecordingFile, WhatIsWrittenReadsBackExactly) {
     EXPECT_EQ(b.start.kind, app::RecordedStart::Kind::Scene);
     EXPECT_EQ(b.start.number, 3);
     EXPECT_EQ(b.step, r.step);
+    EXPECT_TRUE(b.window);
+    EXPECT_TRUE(b.offline);
     ASSERT_EQ(b.save.size(), 3u);
     EXPECT_EQ(b.save[1].key, "aim sensitivity");
     EXPECT_EQ(b.save[1].floatValue, 0.1f);
