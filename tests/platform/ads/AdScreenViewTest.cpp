@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ads/AdScreenView.h"
+#include "platform/ads/ConsentButton.h"
 #include "platform/ads/AdSdk.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Button.h"
@@ -140,6 +141,30 @@ TEST_F(AdScreenViewTest, ARewardedVideoCountsDownAndWarnsBeforeAnEarlyClose) {
     world.RunSeconds(10.1);
     EXPECT_EQ(rewards, 1) << "watched to the end, it pays";
     EXPECT_FALSE(sdk->IsAdShowing());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdScreenViewTest, ThePrivacyButtonAsksTheConsentQuestionAgainAndTheNewAnswerHolds) {
+    sdk->SetConsent(true);
+    Init();
+    world.Step();
+    engine::GameObject* go = world.CreateGameObject("Privacy", &gameButton->gameObject());
+    auto* rt = go->AddComponent<ui::RectTransform>();
+    rt->sizeDelta = {200, 80};
+    go->AddComponent<ui::Image>();
+    ui::Button* privacy = go->AddComponent<ui::Button>();
+    go->AddComponent<ads::ConsentButton>();
+    world.Step();
+    Tap(privacy);
+    ASSERT_TRUE(sdk->IsConsentFormShowing());
+    world.Step();
+    Tap(view->ConsentNoButton());
+    ASSERT_TRUE(sdk->Consent().has_value());
+    EXPECT_FALSE(*sdk->Consent());
+    EXPECT_EQ(sdk->CallCount("SetConsent(non-personalised)"), 1);
 }
 
 }  // namespace
