@@ -232,10 +232,19 @@ TEST(InputTap, AButtonPressedOnScreenIsHeardOnceAsThePointerAndACallFromOutsideA
     const state::LevelLoader* loader = state::LevelLoader::Instance();
     ASSERT_TRUE(loader);
     ASSERT_TRUE(world.LoadSceneNow(loader->firstLevelIndex)) << world.LastLoadError();
-    world.RunSeconds(3.0);  // the start cover lifts; the briefing comes up
+    // The privacy question is answered by the headless tapper; then the start cover lifts and the
+    // briefing comes up: tap it away.
     ui::EventSystem& es = ui::EventSystem::Of(world);
-    es.ClickPath("/Popup/Panel/PositiveBtn");
-    world.RunFrames(5);
+    bool briefed = false;
+    for (int i = 0; i < 60 && !briefed; ++i) {
+        world.RunSeconds(0.25);
+        if (world.Find("/Popup/Panel/PositiveBtn")) {
+            es.ClickPath("/Popup/Panel/PositiveBtn");
+            world.RunFrames(5);
+            briefed = true;
+        }
+    }
+    ASSERT_TRUE(briefed) << "no briefing came up";
     auto* controls = world.FindObjectOfType<mission::Controls>();
     ASSERT_TRUE(controls);
 
