@@ -12,6 +12,7 @@
 #include "menus/common/PopupHandler.h"
 #include "mission/Controls.h"
 #include "npc/NpcTypes.h"
+#include "mission/CombatCues.h"
 #include "mission/GameUI.h"
 #include "mission/LevelManager.h"
 #include "mission/LevelClearScreen.h"
@@ -50,6 +51,7 @@ void RegisterAllTypes(engine::World& world) {
     menus::PopupHandler::Register(types);
     menus::RegisterMenus(types);
     mission::GameUI::Register(types);
+    mission::CombatCues::Register(types);
     mission::LevelManager::Register(types);
     mission::PauseScreen::Register(types);
     mission::LevelClearScreen::Register(types);
