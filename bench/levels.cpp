@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kLevels = 5;
 constexpr int kWarmFrames = 90;   // the loading screen and the first uploads
-constexpr int kFrames = 900;      // 15 s of play at 60 frames a second
+constexpr int kFrames = 600;      // 10 s of play at 60 frames a second
 
 struct LevelTimes {
     std::vector<double> drawMs, frameMs;

@@ -3,6 +3,8 @@
 # changed only where the picture needs it (no briefing, the camera placed, the first scene).
 set -euo pipefail
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+# A returning player, who answered the ad consent question in an earlier session.
+"$BIN" play --headless --level 1 --seconds 1 --data-dir "$tmp/data" >/dev/null
 shoot() {  # shoot CONTENT OUTPUT FRAMES [play arguments...]
   local content=$1 out=$2 frames=$3; shift 3
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \

@@ -2,6 +2,8 @@
 # with the owned weapon's BUY greyed, and a due reminder's toast over the main menu.
 set -euo pipefail
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+# A returning player, who answered the ad consent question in an earlier session.
+"$BIN" play --headless --level 1 --seconds 1 --data-dir "$tmp/data" >/dev/null
 shoot() {  # shoot CONTENT OUTPUT FRAMES
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
     "$BIN" play --content "$1" --data-dir "$tmp/data" --screenshot "$OUT/$2" --frames "$3" >/dev/null

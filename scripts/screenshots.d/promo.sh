@@ -3,6 +3,8 @@
 # a local web server; a picture cut short beside them is refused with a line and never shown.
 set -euo pipefail
 tmp=$(mktemp -d)
+# A returning player, who answered the ad consent question in an earlier session.
+"$BIN" play --headless --level 1 --seconds 1 --data-dir "$tmp/data" >/dev/null
 pictures="$ROOT/tests/fixtures/promo"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$tmp" >/dev/null 2>&1 &

@@ -6,6 +6,7 @@
 #include "menus/common/AudioManager.h"
 #include "menus/overlay/LoadingScreenManager.h"
 #include "menus/overlay/ReminderToast.h"
+#include "platform/ads/ConsentButton.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/Audio.h"
 #include "menus/MenuTypes.h"
@@ -69,6 +70,7 @@ void RegisterAllTypes(engine::World& world) {
     menus::AudioManager::Register(types);
     services::AdsManager::Register(types);
     VantrelSDK::Ads::RewardedAdButton::Register(types);
+    ads::ConsentButton::Register(types);
     VantrelSDK::CrossPromotion::CrossPromotion::Register(types);
     VantrelSDK::Notifications::NotificationsManager::Register(types);
     Autopilot::Register(types);

@@ -47,6 +47,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         app->add_option("--levels", o.levels, "Headless from the main menu: levels to play through (default 1)")
             ->check(CLI::Range(1, 1000));
         app->add_option("--promo-url", o.promoUrl, "Address of the cross-promotion data file (http or https)");
+        app->add_flag("--offline", o.offline, "Play without a network: adverts never fill, downloads fail at once");
         addDataDir(app);
         app->add_option("--content", contentDir, "Content folder (default: the game's own content)");
     };

@@ -22,6 +22,7 @@ struct Options {
     int frames = 0;               // play: frames to render in the window (0: until closed)
     int levels = 1;               // play --headless from the main menu: how many levels to go through
     std::string promoUrl;         // play: address of the cross-promotion data file (empty: none)
+    bool offline = false;         // play: no network (adverts never fill, downloads fail at once)
 };
 
 /// Result of parsing: either options to run, or text to print and an exit status.

@@ -83,7 +83,7 @@ int RunHeadless(const Options& options) {
     engine::World world;
     world.random.Seed(options.seed);
     PrepareWorld(world, options.contentDir);
-    InstallPlatform(world, options.dataDir, options.seed);
+    InstallPlatform(world, options.dataDir, options.seed, PlatformOptions{.window = false, .offline = options.offline});
     SetPromotionUrl(world, options.promoUrl);
     if (world.BuildList().empty()) {
         std::fprintf(stderr, "mission-fps: no scenes in %s/build-list.json\n", options.contentDir.c_str());

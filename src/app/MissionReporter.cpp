@@ -4,7 +4,9 @@
 
 #include "mission/GameUI.h"
 #include "mission/LevelManager.h"
+#include "npc/AI.h"
 #include "platform/kit/NpcBrain.h"
+#include "platform/kit/NpcRoster.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/SpawnTrigger.h"
 #include "state/Level.h"
@@ -33,6 +35,7 @@ void MissionReporter::Attach() {
         player->HealthChanged.Add(this, &MissionReporter::OnHealthChanged);
         player->HeadshotDelivered.Add(this, &MissionReporter::OnHeadshot);
     }
+    if (kit::NpcRoster* roster = kit::NpcRoster::Find(world())) roster->TacticReported.Add(this, &MissionReporter::OnTactic);
     lastWave = manager->WaveCounter();
     const state::Level* level = manager->CurrentLevelInfo();
     Line("mission " + (level ? level->Name() : std::string("(no level record)")) + ": " +
@@ -47,7 +50,8 @@ void MissionReporter::Update() {
         return;
     }
     if (manager->WaveCounter() != lastWave) {
-        lastWave = manager->WaveCounter();
+        if (kit::NpcRoster* roster = kit::NpcRoster::Find(world())) roster->TacticReported.Add(this, &MissionReporter::OnTactic);
+    lastWave = manager->WaveCounter();
         Line("wave " + std::to_string(lastWave) + " cleared; " + std::to_string(manager->EnemiesKilled()) +
              " enemies killed so far");
     }
@@ -63,6 +67,11 @@ void MissionReporter::OnHealthChanged(kit::PlayerCharacter* p, const engine::Eve
 void MissionReporter::OnHeadshot(kit::NpcBrain* npc, const engine::EventArgs&) {
     ++headshots;
     Line("headshot on " + (npc ? npc->gameObject().Path() : std::string("?")) + " (" + std::to_string(headshots) + ")");
+}
+
+void MissionReporter::OnTactic(kit::NpcBrain* npc, const engine::EventArgs&) {
+    const auto* ai = dynamic_cast<const npc::AI*>(npc);
+    if (ai) Line(ai->gameObject().Path() + ": " + ai->lastTactic);
 }
 
 void MissionReporter::OnCleared(mission::LevelConclusion, const engine::EventArgs&) {

@@ -16,8 +16,8 @@ class LevelManager;
 namespace app {
 
 /// Prints the events of a mission that matter, one line each, for the headless run: waves cleared,
-/// headshots, hits on the player, how the mission ended, the result screen's figures and the coins
-/// stored. Lives on a surviving object and attaches itself to each level scene's controller.
+/// headshots, hits on the player, soldiers' tactical moves, how the mission ended, the result
+/// screen's figures and the coins stored. Lives on a surviving object and attaches itself to each level scene's controller.
 class MissionReporter : public engine::Component {
 public:
     /// Where the lines go (standard output by default).
@@ -36,6 +36,7 @@ private:
     void Line(const std::string& text);
     void OnHealthChanged(kit::PlayerCharacter* player, const engine::EventArgs&);
     void OnHeadshot(kit::NpcBrain* npc, const engine::EventArgs&);
+    void OnTactic(kit::NpcBrain* npc, const engine::EventArgs&);
     void OnCleared(mission::LevelConclusion c, const engine::EventArgs&);
     void OnFailed(mission::LevelConclusion c, const engine::EventArgs&);
     void PrintFigures();

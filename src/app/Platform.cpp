@@ -1,8 +1,12 @@
 #include "app/Platform.h"
 
+#include <cstdio>
 #include <vector>
 
+#include "app/AdConsentTapper.h"
+
 #include "menus/overlay/ReminderToast.h"
+#include "platform/ads/AdScreenView.h"
 #include "platform/ads/AdSdk.h"
 #include "platform/device/Install.h"
 #include "platform/engine/Engine.h"
@@ -13,10 +17,52 @@
 #include "platform/physics/Physics.h"
 #include "platform/settings/SettingsService.h"
 #include "services/sdk/CrossPromotionSettings.h"
+#include "state/LevelLoader.h"
 
 namespace app {
 
-void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint64_t seed) {
+namespace {
+
+// The game's own keys beside the saved progress: the consent answer (absent: never asked) and the
+// number of sessions started on this install.
+constexpr const char* kAdConsentKey = "AdConsent";
+constexpr const char* kSessionsKey = "SessionCount";
+
+void InstallAds(engine::World& world, std::uint64_t seed, const PlatformOptions& options) {
+    ads::NetworkSettings net = ads::NetworkSettings::Store();
+    net.seed = seed;
+    net.online = !options.offline;
+    net.viewerActsAlone = !options.window;
+    ads::AdSdk& sdk = ads::AdSdk::Install(world, net);
+    if (auto* service = world.GetService<settings::SettingsService>()) {
+        settings::SettingsStore& store = service->Store();
+        sdk.SetConsentStore(
+            [&store]() -> std::optional<bool> {
+                const int v = store.GetInt(kAdConsentKey, -1);
+                if (v < 0) return std::nullopt;
+                return v != 0;
+            },
+            [&store](bool personalised) { store.SetInt(kAdConsentKey, personalised ? 1 : 0); });
+        const int sessions = store.GetInt(kSessionsKey, 0);
+        store.SetInt(kSessionsKey, sessions < 0 ? 1 : sessions + 1);
+        sdk.SetSession(sessions <= 0, [](const engine::World& w) {
+            const state::LevelLoader* loader = state::LevelLoader::Instance();
+            return loader && w.ActiveSceneIndex() >= loader->firstLevelIndex;
+        });
+    }
+    ads::AdScreenView::Install(world);
+    VantrelSDK::CrossPromotion::CrossPromotionSettings::Of(world).offline = options.offline;
+    if (!options.window) {
+        sdk.SetTrace([](const std::string& line) { std::printf("%s\n", line.c_str()); });
+        engine::GameObject* tapper = world.CreateGameObject("Consent Tapper");
+        world.DontDestroyOnLoad(tapper);
+        tapper->AddComponent<AdConsentTapper>();
+    }
+}
+
+}  // namespace
+
+void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint64_t seed, const PlatformOptions& options) {
     settings::SettingsService::Install(world, dataDir + "/settings.db");
     // Headless: addresses, quits and sleep changes are recorded, never acted on. The window replaces it.
     device::Install(world, device::Backend::Recording);
@@ -36,9 +82,7 @@ void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint
     notifications::NotificationService::Install(world, std::make_shared<notifications::SystemClock>());
     // A due reminder shows on the desktop when it has a notification service, else in the game.
     menus::InstallReminderPresenter(world);
-    ads::NetworkSettings net;
-    net.seed = seed;
-    ads::AdSdk::Install(world, net);
+    InstallAds(world, seed, options);
 }
 
 void SetPromotionUrl(engine::World& world, const std::string& url) {

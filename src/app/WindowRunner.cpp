@@ -40,7 +40,7 @@ int RunWindow(const Options& options) {
     world.random.Seed(options.seed);
     RegisterAllTypes(world);
     world.SetContentRoot(options.contentDir);
-    InstallPlatform(world, options.dataDir, options.seed);
+    InstallPlatform(world, options.dataDir, options.seed, PlatformOptions{.window = true, .offline = options.offline});
     SetPromotionUrl(world, options.promoUrl);
     // In the window the device acts for real: store pages and links open in the desktop's browser.
     device::Install(world, device::Backend::Desktop);

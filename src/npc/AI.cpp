@@ -487,7 +487,9 @@ void AI::Register(engine::TypeRegistry& types) {
         .Field("cancelAttackTaunt", &AI::cancelAttackTaunt)
         .Field("alertSnds", &AI::alertSnds)
         .Field("footSteps", &AI::footSteps)
-        .Field("drawDebugGizmos", &AI::drawDebugGizmos);
+        .Field("drawDebugGizmos", &AI::drawDebugGizmos)
+        .Field("tactics", &AI::tactics)
+        .Field("alertMatesSnds", &AI::alertMatesSnds);
 
     CheckedField<float>(info, "randomSpawnChance", &AI::randomSpawnChance, Chance);
     CheckedField<float>(info, "runSpeed", &AI::runSpeed, NotNegative);
@@ -512,6 +514,12 @@ void AI::Register(engine::TypeRegistry& types) {
     CheckedField<float>(info, "shootAnimSpeed", &AI::shootAnimSpeed, Finite);
     CheckedField<float>(info, "delayShootTime", &AI::delayShootTime, NotNegative);
     CheckedField<float>(info, "randShotDelay", &AI::randShotDelay, NotNegative);
+    CheckedField<float>(info, "coverHealth", &AI::coverHealth, Chance);
+    CheckedField<float>(info, "coverRadius", &AI::coverRadius, NotNegative);
+    CheckedField<float>(info, "alertRadius", &AI::alertRadius, NotNegative);
+    CheckedField<float>(info, "searchLookTime", &AI::searchLookTime, NotNegative);
+    CheckedField<float>(info, "flinchTime", &AI::flinchTime, NotNegative);
+    CheckedField<float>(info, "coverPeekDelay", &AI::coverPeekDelay, NotNegative);
 }
 
 }  // namespace npc

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Co.h"
 #include "platform/engine/Ref.h"
 #include "platform/kit/NpcBrain.h"
+#include "platform/kit/NpcRoster.h"
 #include "platform/math/Math.h"
 #include "platform/physics/RaycastHit.h"
 
@@ -233,6 +235,66 @@ public:
     /// The hit on the target from the last successful sight test.
     physics::RaycastHit attackHit;
 
+    // ---- tactics (all off unless `tactics`) ----
+
+    /// Fight like a soldier: take cover when hit, hurt or spent, fire from its edge, alert the wave,
+    /// search the last seen point, flank in squads of three or more. Off: the behaviour above alone.
+    bool tactics = false;
+    /// Health fraction (0..1) under which the soldier keeps to cover between bursts.
+    float coverHealth = 0.5f;
+    /// How far around the soldier cover is looked for, metres.
+    float coverRadius = 10.0f;
+    /// Wave mates within this many metres are alerted.
+    float alertRadius = 25.0f;
+    /// Seconds spent looking around at the last seen point before going back to the post.
+    float searchLookTime = 4.0f;
+    /// The aim pause after a hit, seconds.
+    float flinchTime = 0.4f;
+    /// Seconds between leaving cover to fire and between bursts from its edge.
+    float coverPeekDelay = 1.5f;
+    /// The voice line said when alerting mates (the alert lines when empty).
+    std::vector<const audio::AudioClip*> alertMatesSnds;
+
+    /// Where the soldier stands in his tactical cycle.
+    enum class Tactic { None, SeekCover, InCover, Peek, Search, LookAround, Flank };
+    Tactic tactic = Tactic::None;
+    /// The hidden point he runs to, and the visible point at its edge he fires from.
+    bool hasCover = false;
+    math::Vector3 coverPoint{0.0f};
+    math::Vector3 peekPoint{0.0f};
+    /// The cover candidates of the last search and whether each is hidden from the player (debug drawing).
+    std::vector<math::Vector3> coverCandidates;
+    std::vector<bool> coverHidden;
+    /// The last search found no hidden point; retried once the player moved.
+    bool coverFailed = false;
+    /// Where the player was last seen, heard or reported; what a search goes to.
+    math::Vector3 lastKnownPosition{0.0f};
+    bool hasLastKnown = false;
+    /// The flank path being walked (corners) and the corner he heads for.
+    std::vector<math::Vector3> flankPath;
+    int flankCorner = 0;
+    /// No aim until this time (the flinch).
+    float flinchUntil = -16.0f;
+    /// Cover is wanted (hit, hurt, or after a burst).
+    bool wantCover = false;
+    /// The tactical line of the last event ("took cover", "alerted 2 mates", "searching", "flanking").
+    std::string lastTactic;
+
+    /// This soldier is his squad's flanker for the current fight.
+    bool flanker = false;
+    /// A mate's alert (or a hit) set him on the player before his own sight test did.
+    bool alerted = false;
+
+    /// Reports an alert by a mate: the player was at `position`. Turns towards it and engages; false
+    /// when he has no tactics, is already on the player, or cannot (dead, hunting).
+    bool Alert(math::Vector3 position);
+    /// The player's eye: the main camera, or his body's eye height.
+    math::Vector3 PlayerEye() const;
+    /// True when the player's eye cannot see a soldier standing at `point` (level geometry between).
+    bool HiddenFromPlayer(math::Vector3 point) const;
+    /// Queries that cover and flank searches of all soldiers may make in one frame.
+    static constexpr int kTacticQueriesPerFrame = 24;
+
     // ---- operations ----
 
     /// Starts the NPC's routines: footsteps, model yaw, and the guard, patrol or (for a hunter) attack
@@ -338,6 +400,40 @@ private:
     /// the target, when the scan reaches one, goes to `onTarget`.
     bool SightBlockedBy(const std::vector<physics::RaycastHit>& cast, const engine::GameObject& t, bool targetIsBody,
                         const physics::RaycastHit** onTarget) const;
+
+    // tactics
+    /// Runs the tactical part of one attack step: Hold when it moved the soldier (or held him in
+    /// cover) and the plain chase and search must be skipped this step.
+    enum class TacticMove { Fight, Hold, GiveUp };
+    TacticMove TacticalStep(float distance);
+    /// The search of the last known point once the player is out of sight.
+    TacticMove TacticalSearch();
+    void ResetTactics();
+    void ReportTactic(const std::string& line);
+    void AlertMates();
+    bool FlinchHoldsAim() const;
+    bool TakeQueries(int n);
+    int EngagedSquadSize() const;
+    bool EngagesPlayer() const;
+    bool IsMate(const AI& other) const;
+    engine::Co CoverSearch();
+    engine::Co FlankSearch();
+    engine::Co LookAround();
+    void EndSearch();
+    void OnDamaged(const kit::DamageInfo& info) override;
+    void DrawTactics();
+    engine::Coroutine coverCo;
+    engine::Coroutine flankCo;
+    engine::Coroutine lookCo;
+    bool alertSent = false;
+    bool flankTried = false;
+    float tacticSince = 0.0f;
+    int shotsAtPeek = 0;
+    float searchGiveUp = 0.0f;
+    math::Vector3 coverFailedAt{0.0f};
+    bool coverReported = false;
+    bool heardNoted = false;
+    kit::FrameBudget ownQueries;
 
     // target classification
     bool TargetIsPlayerBody() const;

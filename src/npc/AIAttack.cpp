@@ -36,6 +36,7 @@ engine::Co AI::AttackTarget() {
                 damaged = false;
                 if (deadNpc && target.Get() == &brain->gameObject()) target = nullptr;
                 TargetAIComponent = nullptr;
+                if (tactics) ResetTactics();
                 co_return;
             }
         }
@@ -87,6 +88,7 @@ engine::Co AI::AttackTarget() {
             if (distance > attackRangeAmt) {
                 speedAmt = walkSpeed;
                 target = nullptr;
+                if (tactics) ResetTactics();
                 co_return;
             }
         }
@@ -101,7 +103,12 @@ engine::Co AI::AttackTarget() {
             CanSeeTarget();
             now = w.time.Now();
 
-            if (targetVisible) {
+            // With tactics, cover, the flank and the search may move the soldier instead.
+            const TacticMove move = tactics ? TacticalStep(distance) : TacticMove::Fight;
+
+            if (move == TacticMove::Hold) {
+                if (targetVisible) timeout = now + kSearchSeconds;
+            } else if (targetVisible) {
                 // 9. In sight: chase, or stop, turn and fire.
                 timeout = now + kSearchSeconds;
                 if (distance > shootRange) {
@@ -121,7 +128,7 @@ engine::Co AI::AttackTarget() {
                 dir.y = 0.0f;
                 const float angle = math::Angle(dir, forward);
                 if (distance < shootRange && angle < shootAngle) {
-                    if (attackFinished) {
+                    if (attackFinished && !FlinchHoldsAim()) {
                         co_await Shoot();
                     } else {
                         speedAmt = 0.0f;
@@ -130,8 +137,12 @@ engine::Co AI::AttackTarget() {
                     }
                 }
             } else if (!huntPlayer && attackFinished) {
-                // 10. Out of sight: search until the memory runs out, then give up.
-                if (timeout > now) {
+                // 10. Out of sight: search until the memory runs out, then give up. With tactics the
+                // search goes to where he last knew the player to be, and looks around there.
+                const TacticMove search = tactics ? TacticalSearch() : TacticMove::Fight;
+                if (search == TacticMove::Hold) {
+                    // searching the last known point
+                } else if (search != TacticMove::GiveUp && timeout > now) {
                     speedAmt = runSpeed;
                     SetSpeed(runSpeed);
                     SearchTarget();
@@ -143,6 +154,7 @@ engine::Co AI::AttackTarget() {
                     SetSpeed(0.0f);
                     if (nav::NavMeshAgent* a = agent.Get()) a->SetStopped(true);
                     target = nullptr;
+                    if (tactics) ResetTactics();
                     co_return;
                 }
             }
@@ -162,7 +174,9 @@ void AI::SearchTarget() {
     }
     if (huntPlayer) return;
     speedAmt = runSpeed;
-    TravelToPoint(target->transform().Position());
+    // With tactics he goes where he last saw or heard the player, not where the player is now.
+    const bool onPlayer = TargetIsPlayerBody() || TargetIsLeanPoint();
+    TravelToPoint(tactics && onPlayer && hasLastKnown ? lastKnownPosition : target->transform().Position());
 }
 
 engine::Co AI::Shoot() {

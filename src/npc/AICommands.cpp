@@ -104,6 +104,8 @@ void AI::OnDrawGizmos() {
         draw.DrawLine(e, tg->transform().Position() + t.Up() * targetEyeHeight, kYellow);
 
     draw.DrawWireSphere(p + t.Forward() * 0.6f + t.Up() * eyeHeight, 0.2f, kGreen);
+
+    if (tactics) DrawTactics();
 }
 
 }  // namespace npc

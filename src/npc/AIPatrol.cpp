@@ -35,7 +35,7 @@ void AI::SetUpCollisions() {
 }
 
 bool AI::WantsToEngage() const {
-    return (target && targetVisible) || heardPlayer || heardTarget;
+    return (target && targetVisible) || heardPlayer || heardTarget || (tactics && alerted && target);
 }
 
 void AI::LookForTarget() {

@@ -104,13 +104,16 @@ TEST_F(AdsManagerTest, InterstitialsShowOnlyWhenReadyAndTheNextLoadsAfterAClose)
     EXPECT_TRUE(sdk->IsInterstitialReady());
 }
 
-TEST_F(AdsManagerTest, AFailedInterstitialLoadIsNotRetried) {
+TEST_F(AdsManagerTest, AFailedInterstitialLoadIsNotRetriedByTheManagerButTheSdkTriesAgain) {
     sdk->ForceNextFill(ads::AdUnit::Interstitial, false);
     services::AdsManager* m = AddManager("Ads");
+    world.RunSeconds(1.1);
+    m->ShowInterstitialAd();
+    EXPECT_EQ(sdk->CallCount("ShowInterstitial"), 0) << "the failed load left nothing to show";
     world.RunSeconds(30);
     m->ShowInterstitialAd();
-    EXPECT_EQ(sdk->CallCount("LoadInterstitial"), 1);
-    EXPECT_EQ(sdk->CallCount("ShowInterstitial"), 0);
+    EXPECT_EQ(sdk->CallCount("LoadInterstitial"), 1) << "the manager asks for no further load";
+    EXPECT_EQ(sdk->InterstitialShowCount(), 1) << "the SDK's own retry filled";
 }
 
 TEST_F(AdsManagerTest, TheRewardReachesOnlyTheLastStoredCallback) {

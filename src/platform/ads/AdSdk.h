@@ -59,8 +59,14 @@ public:
     /// Fetches one interstitial: ready or load-failed after `loadTime`. Ignored while one is loading
     /// or ready.
     void LoadInterstitial();
-    /// True while a loaded interstitial waits to be shown.
+    /// True while a loaded interstitial waits to be shown and the pacing allows a show now (a loaded
+    /// one that the pacing holds back reads as not ready).
     bool IsInterstitialReady() const;
+    /// The same; when the pacing holds a loaded interstitial back, the refusal is traced (at most once
+    /// a frame), since to the caller it is the refused show.
+    bool IsInterstitialReady();
+    /// Why a loaded interstitial may not be shown now ("" when it may, or when none is loaded).
+    std::string PacingHold() const;
     /// Puts the ready interstitial on screen (opened, show succeeded; closed after
     /// `interstitialDuration` or `CloseAd`), or reports show failed when none is ready.
     void ShowInterstitial();
@@ -74,6 +80,30 @@ public:
     void OnApplicationPause(bool paused);
     /// Writes one log line on the state of the integration: app key, units, what is loaded.
     void ValidateIntegration();
+
+    // ---- consent, sessions and the trace (the game's set-up, beside the operations above) ----
+
+    /// The player's answer to the consent question: adverts may be personalised (true) or not. With
+    /// `consentRequired` no load goes to the network before the first answer; loads asked for earlier
+    /// wait and start with it. Later answers apply from the next load. Recorded in `Calls` as
+    /// "SetConsent(personalised)" or "SetConsent(non-personalised)".
+    void SetConsent(bool personalised);
+    /// The last answer, if any.
+    std::optional<bool> Consent() const { return consent; }
+    /// Where the answer is kept between runs: `load` gives the stored answer (none when never
+    /// asked), `save` stores a new one. Without it every run asks again.
+    void SetConsentStore(std::function<std::optional<bool>()> load, std::function<void(bool)> save);
+    /// Puts the consent form on screen (the settings' privacy button; `Init` does it by itself when
+    /// consent is required and no answer is stored). While it shows, game time is held and taps go to
+    /// the form; its two buttons answer (`SetConsent`, stored) and close it.
+    void ShowConsentForm();
+    bool IsConsentFormShowing() const { return consentForm; }
+    /// Tells the SDK whether this is the install's first session and how to tell a level scene from a
+    /// menu (for `firstLevelGrace`). Without a call no session counts as the first.
+    void SetSession(bool firstSession, std::function<bool(const engine::World&)> isLevelScene);
+    /// Receives one line per happening, as it happens: requests, fills, failures, shows, closes,
+    /// rewards, refusals by pacing, consent (the headless transcript prints them). Empty: no trace.
+    void SetTrace(std::function<void(const std::string&)> trace);
 
     // ---- events (their arguments as the handlers receive them) ----
 
@@ -94,8 +124,53 @@ public:
 
     // ---- the full-screen advert (for the window's ad view) ----
 
-    /// True while an interstitial or a rewarded video is on screen.
+    /// True while an interstitial or a rewarded video is on screen. Game time is held meanwhile
+    /// (`Time::SetHeld`), and with it the sound; the window sends taps to the advert only.
     bool IsAdShowing() const { return showing.has_value(); }
+    /// True while anything of the SDK covers the screen and takes the taps: a full-screen advert or
+    /// the consent form.
+    bool IsCoveringScreen() const { return showing.has_value() || consentForm; }
+    /// What the viewer sees of the full-screen advert and the banner (for the renderer).
+    struct Screen {
+        bool bannerVisible = false;
+        BannerPosition bannerPosition = BannerPosition::Bottom;
+        BannerSize bannerSize = BannerSize::Standard;
+        std::optional<AdUnit> fullScreen;  // the advert on screen, if any
+        int creative = 0;                  // which house advert (0, 1, 2, ...), for the picture
+        double secondsShown = 0.0;         // real seconds since the show
+        bool closeVisible = false;         // the close button may be tapped
+        double secondsLeft = 0.0;          // rewarded video: until the reward
+        bool closeWarning = false;         // rewarded video: "closing now pays nothing" is asked
+        bool consentForm = false;          // the consent question is on screen
+    };
+    Screen GetScreen() const;
+    /// Where the viewer taps on a full-screen advert, as fractions of the screen from its top-left
+    /// corner: the close button, and the two answers of the early-close warning.
+    struct Layout {
+        struct Box {
+            float x = 0, y = 0, w = 0, h = 0;
+            bool Contains(float px, float py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+        };
+        Box close, warnClose, warnResume;
+        Box consentYes, consentNo;  // the consent form's answers: personalised, not personalised
+    };
+    /// The layout for a screen of `width` x `height` pixels (buttons keep their size in points).
+    static Layout LayoutFor(int width, int height);
+    /// A tap at (x, y), fractions from the top-left, on a screen of `width` x `height`: the close
+    /// button closes an interstitial (once visible) or asks the early-close warning of a video, whose
+    /// answers close it (no reward) or go back to it; elsewhere an interstitial counts a click.
+    /// Returns false when no full-screen advert is up.
+    bool TapAd(float x, float y, int width, int height);
+    /// The phone's back key on a full-screen advert: as the close button (ignored until it shows).
+    bool BackOnAd();
+    /// The buttons themselves (the view's widgets press them; `TapAd` finds them by the layout):
+    /// close (an interstitial once its button shows; a video asks the warning), the warning's two
+    /// answers, and the consent form's answers (stored, then `SetConsent`). Each does nothing when its
+    /// button is not on screen.
+    void PressClose();
+    void PressWarnClose();
+    void PressWarnResume();
+    void PressConsent(bool personalised);
     /// The unit on screen, if any.
     std::optional<AdUnit> ShowingUnit() const { return showing; }
     /// The close button: takes the advert off the screen now (closed event next frame). A rewarded
@@ -162,6 +237,18 @@ private:
     bool RollFill(AdUnit unit);
     void Record(std::string name) { calls.push_back(std::move(name)); }
     void FailLater(AdEvent<const AdError&>& event, AdErrorCode code, std::string description);
+    /// Starts a load now, or holds it until consent when that is required and not given yet.
+    void WhenConsented(std::function<void()> start);
+    /// The interstitial fetch itself (after consent).
+    void FetchInterstitial();
+    /// Puts a full-screen advert up or takes it down: game time and sound are held meanwhile.
+    void SetShowing(std::optional<AdUnit> unit);
+    void UpdateHold() { world.time.SetHeld(showing.has_value() || consentForm); }
+    /// The level-scene tracking of the first-level grace (end-of-frame).
+    void WatchScenes();
+    void Trace(const std::string& line) const {
+        if (trace) trace(line);
+    }
 
     /// Starts a banner or rewarded-video fetch that completes `delay` real seconds from now and
     /// tries again after `retryDelay` on a no-fill.
@@ -201,6 +288,24 @@ private:
     int rewardedShows = 0;
 
     std::vector<std::string> calls;
+
+    std::optional<bool> consent;
+    bool consentForm = false;
+    std::function<std::optional<bool>()> loadConsent;
+    std::function<void(bool)> saveConsent;
+    std::vector<std::function<void()>> heldForConsent;
+    std::function<void(const std::string&)> trace;
+    bool firstSession = false;
+    std::function<bool(const engine::World&)> isLevelScene;
+    const void* lastScene = nullptr;  // the scene seen last frame, to notice loads
+    int levelScenesStarted = 0;       // this session
+    double lastInterstitialClose = -1e30;  // real seconds
+    double showStart = 0.0;
+    int creativeCount = 0;
+    bool closeWarning = false;
+    float interstitialBackoff = 0.0f;  // the next retry's delay; 0 before the first failure
+    std::string tracedHold;            // the last pacing refusal traced, and in which frame
+    std::int64_t tracedFrame = -1;
 };
 
 }  // namespace ads

@@ -29,6 +29,40 @@ struct NetworkSettings {
     Placement placement;     // reported by the rewarded event
     std::uint64_t seed = 1;  // for the fill rolls; read once, when the SDK is made
 
+    // ---- the network itself ----
+    bool online = true;  // offline: every load fails at once with no fill, so every ad path takes its failure branch
+    /// After a failed interstitial load the SDK loads again by itself, first after `retryBackoffFirst`
+    /// seconds, doubling on each further failure up to `retryBackoffMax`; a fill starts it over.
+    bool interstitialRetry = true;
+    float retryBackoffFirst = 5.0f;
+    float retryBackoffMax = 120.0f;
+
+    // ---- what the viewer sees ----
+    float interstitialCloseDelay = 3.0f;  // the interstitial's close button appears after this long
+    /// Headless viewers close an interstitial after `interstitialDuration` and watch videos to the
+    /// outcome above; in the window a person does both, so the window turns this off.
+    bool viewerActsAlone = true;
+
+    // ---- store policies (off on a bare network; `Store()` is what the game ships) ----
+    /// No interstitial is shown sooner than this many seconds after the last one closed; a show
+    /// refused by it reads as not ready.
+    float minInterstitialInterval = 0.0f;
+    /// In the install's first session no interstitial is shown while the player is in his first level:
+    /// from the start until a second level scene has begun to load.
+    bool firstLevelGrace = false;
+    /// Every load waits for the player's answer to the consent question (`AdSdk::SetConsent`).
+    bool consentRequired = false;
+
+    /// The store-ready policies: interstitials at least 60 s apart, none in a first session's first
+    /// level, and no request before consent.
+    static NetworkSettings Store() {
+        NetworkSettings s;
+        s.minInterstitialInterval = 60.0f;
+        s.firstLevelGrace = true;
+        s.consentRequired = true;
+        return s;
+    }
+
     /// The fill rate of `unit`, clamped to 0..1.
     float FillRate(AdUnit unit) const {
         const float rate = unit == AdUnit::Banner         ? bannerFillRate

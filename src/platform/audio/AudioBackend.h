@@ -77,6 +77,9 @@ public:
     virtual void UpdateVoice(VoiceId id, const VoiceParams& params) = 0;
     /// The voice ended; its id is not used again.
     virtual void StopVoice(VoiceId id, StopReason reason) = 0;
+    /// Every voice stops sounding where it is (true) or goes on from there (false): the application is
+    /// in the background or a full-screen advert is up. Called only when the state changes.
+    virtual void SetPaused(bool paused) {}
 };
 
 }  // namespace audio

@@ -206,7 +206,13 @@ AudioListener* AudioSystem::ActiveListener() const {
 
 void AudioSystem::Frame() {
     const std::int64_t frame = world.time.FrameCount();
-    const double step = world.IsApplicationPaused() ? 0.0 : double(world.time.UnscaledDeltaTime());
+    // In the background or under a full-screen advert nothing sounds and no voice moves on.
+    const bool hold = world.IsApplicationPaused() || world.time.IsHeld();
+    if (hold != backendPaused) {
+        backendPaused = hold;
+        backend->SetPaused(hold);
+    }
+    const double step = hold ? 0.0 : double(world.time.UnscaledDeltaTime());
     for (std::size_t i = 0; i < voices.size();) {
         Voice& v = voices[i];
         const AudioSource* s = v.source.Get();

@@ -99,6 +99,7 @@ public:
     AudioListener* ActiveListener() const;
 
 private:
+    bool backendPaused = false;  // last state told to the back end
     struct Voice {
         VoiceId id = 0;
         engine::Ref<AudioSource> source;

@@ -101,6 +101,7 @@ public:
     /// Holds every channel where it is (the application went to the background) and carries on.
     void Pause();
     void Resume();
+    void SetPaused(bool on) override { on ? Pause() : Resume(); }
 
     /// Why `Open` failed, or the latest voice that could not play; "" when nothing went wrong.
     const std::string& Error() const { return error; }

@@ -28,11 +28,17 @@ public:
     void Release(Key k);
 
     /// True while the key is held.
-    bool GetKey(Key k) const { return held[Index(k)]; }
+    bool GetKey(Key k) const { return !blocked && held[Index(k)]; }
     /// True during the one frame in which the key went down.
-    bool GetKeyDown(Key k) const { return down[Index(k)]; }
+    bool GetKeyDown(Key k) const { return !blocked && down[Index(k)]; }
     /// True during the one frame in which the key went up.
-    bool GetKeyUp(Key k) const { return up[Index(k)]; }
+    bool GetKeyUp(Key k) const { return !blocked && up[Index(k)]; }
+
+    /// While blocked (something of the platform covers the screen, such as a full-screen advert)
+    /// the game reads every key as up; the keys are still tracked, and `GetKeyDownRaw` sees them.
+    void SetBlocked(bool on) { blocked = on; }
+    bool IsBlocked() const { return blocked; }
+    bool GetKeyDownRaw(Key k) const { return down[Index(k)]; }
 
     /// Applies the queued changes for a new frame. Called by the world at step 2 of the frame.
     void BeginFrame();
@@ -45,6 +51,7 @@ private:
     static constexpr std::size_t kCount = std::size_t(Key::Count);
     std::array<bool, kCount> held{}, down{}, up{};
     std::array<bool, kCount> queuedDown{}, queuedUp{}, queuedHeld{}, queuedTouched{};
+    bool blocked = false;
 };
 
 }  // namespace engine

@@ -19,6 +19,10 @@ public:
     float TimeScale() const { return timeScale; }
     /// Sets the time scale; negative values are taken as 0.
     void SetTimeScale(float scale) { timeScale = scale < 0.0f ? 0.0f : scale; }
+    /// Holds game time (a full-screen advert is up): while held no game time passes, whatever the time
+    /// scale says, and the scale is kept for when the hold ends. Real time goes on.
+    void SetHeld(bool on) { held = on; }
+    bool IsHeld() const { return held; }
     /// Scaled game seconds since the running scene was loaded.
     float TimeSinceLevelLoad() const { return float(gameTime - levelLoadTime); }
     /// Real seconds since the world started.
@@ -48,6 +52,7 @@ private:
     float unscaledDeltaTime = 0.0f;
     float smoothDeltaTime = 0.0f;
     float timeScale = 1.0f;
+    bool held = false;
     std::int64_t frameCount = 0;
 };
 

@@ -1,8 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Ref.h"
 #include "platform/math/Math.h"
 
@@ -14,6 +16,22 @@ class World;
 namespace kit {
 
 class NpcBrain;
+
+/// A number of queries that may be spent per frame.
+struct FrameBudget {
+    std::int64_t frame = -1;
+    int used = 0;
+    /// Spends `n` of `budget` in `now`'s frame; false, spending nothing, when fewer are left.
+    bool Take(std::int64_t now, int n, int budget) {
+        if (now != frame) {
+            frame = now;
+            used = 0;
+        }
+        if (used + n > budget) return false;
+        used += n;
+        return true;
+    }
+};
 
 /// The registry of living NPCs, on the scene object named "NPC Manager". NPCs register at their first
 /// start and leave when they die or are removed; the roster proposes targets and passes the player's
@@ -56,11 +74,19 @@ public:
     /// True for the layers a group move order may point at: level geometry (0) and ground (10).
     static bool IsMoveOrderSurface(int layer) { return layer == 0 || layer == 10; }
 
+    /// Raised for each tactical event of an NPC (took cover, alerted mates, searching, flanking); the
+    /// sender's behaviour holds the event's line.
+    engine::Event<NpcBrain*> TacticReported;
+    /// Spends `n` of the `budget` tactical queries (cover and flank tests) that all NPCs share in
+    /// frame `frame`. False, spending nothing, when fewer than `n` are left in this frame.
+    bool TakeTacticQueries(std::int64_t frame, int n, int budget) { return tacticQueries.Take(frame, n, budget); }
+
     static void Register(engine::TypeRegistry& types);
 
 private:
     void Prune();
     std::vector<engine::Ref<NpcBrain>> npcs;
+    FrameBudget tacticQueries;
 };
 
 }  // namespace kit

@@ -13,9 +13,10 @@ namespace render {
 namespace {
 
 // A field of the look decoded with its codec, then judged by `problem` (empty when fine).
+// `problem` may also put the value into its kept form.
 template <class F>
 void AddLookField(engine::TypeInfo& info, const std::string& name, F Look::*member,
-                  std::function<std::string(const F&)> problem = {}) {
+                  std::function<std::string(F&)> problem = {}) {
     engine::FieldInfo field;
     field.name = name;
     field.set = [member, problem](engine::Object& object, const nlohmann::json& value, engine::LoadContext& ctx) {
@@ -69,21 +70,22 @@ void SceneLook::Register(engine::TypeRegistry& types) {
     engine::TypeInfo* registered = engine::NewComponentType<SceneLook>(types, "SceneLook");
     if (!registered) return;
     engine::TypeInfo& info = *registered;
-    AddLookField<math::Vector3>(info, "sunDirection", &Look::sunDirection, [](const math::Vector3& v) {
+    AddLookField<math::Vector3>(info, "sunDirection", &Look::sunDirection, [](math::Vector3& v) {
         const float len = glm::length(v);
         if (!std::isfinite(len) || len < 1e-4f || v.y / len < 0.02f)
             return std::string("sunDirection must point above the horizon (its y above 0), got [") + Number(v.x) +
                    ", " + Number(v.y) + ", " + Number(v.z) + "]";
+        v /= len;
         return std::string();
     });
     for (auto [name, member] : {std::pair{"sunColor", &Look::sunColor}, std::pair{"skyAmbient", &Look::skyAmbient},
                                 std::pair{"groundAmbient", &Look::groundAmbient}, std::pair{"skyTop", &Look::skyTop},
                                 std::pair{"skyHorizon", &Look::skyHorizon}, std::pair{"fogColor", &Look::fogColor}})
         AddColorField(info, name, member);
-    AddLookField<float>(info, "fogDensity", &Look::fogDensity, [](const float& v) {
+    AddLookField<float>(info, "fogDensity", &Look::fogDensity, [](float& v) {
         return v >= 0.0f && v < 1.0f ? std::string() : "fogDensity must lie in 0..1 per metre, got " + Number(v);
     });
-    AddLookField<float>(info, "exposure", &Look::exposure, [](const float& v) {
+    AddLookField<float>(info, "exposure", &Look::exposure, [](float& v) {
         return v > 0.0f && v <= 8.0f ? std::string() : "exposure must lie above 0 and at most 8, got " + Number(v);
     });
 }

@@ -8,6 +8,7 @@
 #include "platform/net/Net.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/RectTransform.h"
 
 namespace VantrelSDK::CrossPromotion {
@@ -110,6 +111,13 @@ std::string CrossPromotion::DataFileUrl() const {
 }
 
 engine::Co CrossPromotion::FetchAppsDataFromServerCo(DataSuccess onSuccess, Failure onFailure) {
+    if (CrossPromotionSettings::Of(world()).offline) {
+        // Nothing will arrive: say so on the box instead of loading for ever.
+        if (engine::GameObject* bar = loadingBar.Get())
+            if (ui::Text* label = bar->GetComponentInChildren<ui::Text>(true)) label->text = "OFFLINE";
+        world().log.Line(Where() + ": offline; the box says so");
+        co_return;
+    }
     const std::string url = DataFileUrl();
     if (url.empty()) {
         // Not configured is not a failure of the network: say it once per run, not per menu visit.

@@ -16,6 +16,8 @@ class CrossPromotionSettings : public engine::Service {
 public:
     /// Address of the data file for boxes that name none; empty for none.
     std::string fileUrl;
+    /// No network (--offline): boxes fetch nothing and say "OFFLINE" where the loading indicator was.
+    bool offline = false;
     /// Limits of the data file's download (64 KiB) and of each picture's (2 MiB); a connect and a
     /// total time limit for both. Tests shorten the times.
     net::Limits dataFileLimits = net::Limits::DataFile();

@@ -147,10 +147,14 @@ TEST_F(AdSdkTest, NoFillForcedAndRetried) {
     EXPECT_EQ(Take(), (Lines{"interstitialLoadFailed@30"}));
     EXPECT_FALSE(sdk->IsInterstitialReady());
     EXPECT_FALSE(sdk->IsRewardedVideoAvailable());
-    // The SDK retries rewarded videos by itself; interstitials only when asked.
-    world.RunSeconds(11);
-    EXPECT_TRUE(sdk->IsRewardedVideoAvailable());
+    // The SDK retries by itself: interstitials after the first back-off (5 s), rewarded videos after
+    // the retry delay; the game asked once.
+    world.RunSeconds(5.4);
     EXPECT_FALSE(sdk->IsInterstitialReady());
+    world.RunSeconds(0.2);
+    EXPECT_TRUE(sdk->IsInterstitialReady());
+    world.RunSeconds(6);
+    EXPECT_TRUE(sdk->IsRewardedVideoAvailable());
     EXPECT_EQ(sdk->CallCount("LoadInterstitial"), 1);
 }
 

@@ -156,6 +156,47 @@ TEST_F(SceneBuilderTest, NpcsAreFiguresInTheirFactionColourPosedByTheirAnimation
     EXPECT_NEAR(scene.figures[0].feet.y, 1.0f, 1e-4f);
 }
 
+TEST_F(SceneBuilderTest, APoseChangeBlendsAndAHitJoltsTheFigureForAMoment) {
+    kit::NpcBrain* npc = Npc("Guard", {0, 0, 0}, 2);
+    auto idle = anim::AnimationClip::Make("Idle", 3.0f, anim::WrapMode::Loop);
+    auto shoot = anim::AnimationClip::Make("Shoot", 0.5f, anim::WrapMode::Loop);
+    auto* animation = npc->gameObject().AddComponent<anim::Animation>();
+    animation->AddClip(idle.get());
+    animation->AddClip(shoot.get());
+    animation->Play("Idle");
+    auto* health = npc->gameObject().AddComponent<kit::NpcHealth>();
+    npc->HealthComponent = health;
+    auto barrelHeight = [&] {
+        const render::FrameScene scene = builder.Build(world);
+        return Center(scene.solids[std::size_t(render::FigurePart::RifleBarrel)]).y;
+    };
+    world.Step();
+    const float lowered = barrelHeight();
+
+    // Raising the rifle takes a quarter of a second, not one frame: a tenth of a second in, it is
+    // on its way.
+    animation->CrossFade("Shoot", 0.0f);
+    world.Step();
+    barrelHeight();
+    for (int i = 0; i < 6; ++i) world.Step();
+    const float started = barrelHeight();
+    for (int i = 0; i < 30; ++i) world.Step();
+    const float raised = barrelHeight();
+    EXPECT_GT(raised, lowered + 0.1f) << "shooting holds the rifle at the shoulder";
+    EXPECT_GT(started, lowered + 0.02f) << "the blend has begun";
+    EXPECT_LT(started, raised - 0.05f) << "but the rifle did not jump up";
+
+    // A hit: jolted for a moment, then back to shooting.
+    kit::DamageInfo hit;
+    hit.amount = 10.0f;
+    health->ApplyDamage(hit);
+    ASSERT_TRUE(npc->IsAlive());
+    world.Step();
+    EXPECT_EQ(builder.Build(world).figures[0].pose, render::PoseKind::Hit);
+    for (int i = 0; i < 40; ++i) world.Step();
+    EXPECT_EQ(builder.Build(world).figures[0].pose, render::PoseKind::Shoot);
+}
+
 TEST_F(SceneBuilderTest, TheDrawnGunIsHeldInViewOnlyFromAPlayersView) {
     engine::GameObject* gunObject = world.CreateGameObject("Rifle");
     auto* gun = gunObject->AddComponent<kit::GunComponent>();

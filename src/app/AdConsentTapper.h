@@ -1,0 +1,23 @@
+#pragma once
+#include "platform/engine/Engine.h"
+
+namespace app {
+
+/// For headless runs: answers the ad SDK's consent form as a player's finger would, by tapping its
+/// "not personalised" button through the widget events a moment after it appears. Lives on a
+/// surviving object.
+class AdConsentTapper : public engine::Component {
+public:
+    /// Real seconds the form stays up before the tap.
+    float readSeconds = 0.5f;
+    int Taps() const { return taps; }
+
+protected:
+    void Update() override;
+
+private:
+    double seenAt = -1.0;
+    int taps = 0;
+};
+
+}  // namespace app
