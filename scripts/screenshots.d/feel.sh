@@ -14,5 +14,5 @@ shot() {  # shot KIND FRAMES
 }
 shot hit "${FEEL_HIT_FRAMES:-200}"
 shot headshot "${FEEL_HEADSHOT_FRAMES:-200}"
-shot lowhealth "${FEEL_LOW_FRAMES:-200}"
-shot reload "${FEEL_RELOAD_FRAMES:-220}"
+shot lowhealth "${FEEL_LOW_FRAMES:-140}"
+shot reload "${FEEL_RELOAD_FRAMES:-240}"

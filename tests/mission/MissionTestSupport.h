@@ -21,6 +21,7 @@
 #include "menus/common/AudioManager.h"
 #include "menus/common/PopupHandler.h"
 #include "menus/overlay/LoadingScreenManager.h"
+#include "mission/CombatCues.h"
 #include "mission/GameUI.h"
 #include "mission/LevelClearScreen.h"
 #include "mission/LevelFailScreen.h"
@@ -150,6 +151,7 @@ public:  // the case tables below call the helpers from plain functions
         services::AdsManager::Register(w.types);
         mission::PauseScreen::Register(w.types);
         mission::GameUI::Register(w.types);
+        mission::CombatCues::Register(w.types);
         mission::LevelClearScreen::Register(w.types);
         mission::LevelFailScreen::Register(w.types);
         mission::LevelManager::Register(w.types);

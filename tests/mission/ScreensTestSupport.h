@@ -16,6 +16,7 @@
 #include "menus/common/PopupHandler.h"
 #include "menus/overlay/LoadingScreenManager.h"
 #include "mission/Controls.h"
+#include "mission/CombatCues.h"
 #include "mission/GameUI.h"
 #include "mission/LevelClearScreen.h"
 #include "mission/LevelFailScreen.h"
@@ -56,6 +57,7 @@ inline void RegisterTypes(engine::World& w) {
     services::AdsManager::Register(w.types);
     mission::PauseScreen::Register(w.types);
     mission::GameUI::Register(w.types);
+    mission::CombatCues::Register(w.types);
     mission::LevelClearScreen::Register(w.types);
     mission::LevelFailScreen::Register(w.types);
 }
