@@ -1,5 +1,7 @@
 // Frame cost of an arena of engaged NPCs of two hostile factions, per NPC, beside the cost of the bare
-// sight casts those NPCs make (one per NPC every 0.3 s of game time, the rate of their decisions).
+// sight casts those NPCs make (one per NPC every 0.3 s of game time, the rate of their decisions);
+// and the frame of soldiers fighting the player among walls with tactics on, beside the same arena
+// with tactics off.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,11 +15,18 @@
 #include "platform/anim/AnimationClip.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
+#include "platform/kit/GunComponent.h"
 #include "platform/kit/HitZone.h"
+#include "platform/kit/InputLocks.h"
+#include "platform/kit/LookController.h"
 #include "platform/kit/NpcGun.h"
 #include "platform/kit/NpcHealth.h"
 #include "platform/kit/NpcRoster.h"
+#include "platform/kit/PlayerArsenal.h"
+#include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/PlayerKit.h"
+#include "platform/kit/PlayerMover.h"
+#include "platform/kit/SightsZoom.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavService.h"
 #include "platform/nav/NavTypes.h"
@@ -27,6 +36,8 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/SphereCollider.h"
+#include "player/CameraControl.h"
+#include "player/SceneLookup.h"
 #include "player/PlayerTypes.h"
 
 namespace {
@@ -184,6 +195,130 @@ void BM_EngagedArenaFrame(benchmark::State& state) {
     state.counters["engaged"] = double(arena.Engaged()) / count;
 }
 BENCHMARK(BM_EngagedArenaFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+/// Soldiers of faction 2 in rings round the player, among short walls that give cover, with tactics
+/// on or off. The player (out of harm's reach) hits one soldier every 0.1 s, so cover is sought all
+/// along.
+struct TacticsArena {
+    std::vector<std::unique_ptr<anim::AnimationClip>> clips;
+    engine::World world;
+    std::vector<npc::AI*> npcs;
+    engine::GameObject* player = nullptr;
+    int nextHit = 0;
+    double hitClock = 0.0;
+
+    TacticsArena(int count, bool tactics) {
+        world.log.SetEcho(false);
+        world.random.Seed(7);
+        physics::RegisterPhysicsTypes(world.types);
+        anim::RegisterTypes(world.types);
+        audio::Register(world);
+        nav::RegisterNavTypes(world.types);
+        kit::RegisterPlayerKit(world.types);
+        player::RegisterPlayer(world.types);
+        npc::RegisterNpc(world.types);
+        nav::CrowdSettings crowd;
+        crowd.maxAgents = 1024;
+        nav::NavService::Install(world, LevelGeometry).SetCrowdSettings(crowd);
+        for (const char* name : {"Idle", "Walk", "Run", "Shoot"})
+            clips.push_back(anim::AnimationClip::Make(name, std::string(name) == "Shoot" ? 0.5f : 1.0f));
+        const std::vector<const anim::AnimationClip*> clipList = {clips[0].get(), clips[1].get(),
+                                                                  clips[2].get(), clips[3].get()};
+        auto* floor = world.CreateGameObject("Floor")->AddComponent<physics::BoxCollider>();
+        floor->size = {90.0f, 1.0f, 90.0f};
+        floor->transform().SetPosition({0, -0.5f, 0});
+        // Walls on two rings, 3 m long, 2 m high, every 30 degrees.
+        for (float ring : {14.0f, 22.0f})
+            for (int i = 0; i < 12; ++i) {
+                const float a = glm::radians(30.0f * float(i) + (ring > 15.0f ? 15.0f : 0.0f));
+                auto* wall = world.CreateGameObject("Wall")->AddComponent<physics::BoxCollider>();
+                wall->size = {3.0f, 2.0f, 0.4f};
+                wall->transform().SetPosition({ring * std::sin(a), 1.0f, ring * std::cos(a)});
+                wall->transform().SetEulerAngles({0.0f, glm::degrees(a), 0.0f});
+            }
+        world.CreateGameObject(kit::NpcRoster::kObjectName)->AddComponent<kit::NpcRoster>();
+        MakePlayer();
+        // Rings of soldiers from 10 m to 28 m out, facing the player.
+        const int rings = 10;
+        for (int i = 0; i < count; ++i) {
+            const int ring = i % rings;
+            const float radius = 10.0f + 2.0f * float(ring);
+            const float a = 6.2831853f * float(i / rings) / float((count + rings - 1) / rings) + 0.3f * float(ring);
+            const Vector3 at{radius * std::sin(a), 0.0f, radius * std::cos(a)};
+            npc::AI* ai = MakeSoldier(world, at, glm::degrees(a) + 180.0f, 2, clipList);
+            ai->tactics = tactics;
+            ai->NpcGunComponent->damage = 0.0f;
+            npcs.push_back(ai);
+        }
+        world.RunSeconds(4.0);
+    }
+
+    void MakePlayer() {
+        player = world.CreateGameObject("FPS Player");
+        player->SetActive(false);
+        player->SetLayer(11);
+        player->transform().SetPosition({0, 1, 0});
+        auto* capsule = player->AddComponent<physics::CapsuleCollider>();
+        capsule->radius = 0.4f;
+        capsule->height = 2.0f;
+        auto* character = player->AddComponent<kit::PlayerCharacter>();
+        player->AddComponent<kit::PlayerMover>();
+        player->AddComponent<kit::InputLocks>();
+        player->AddComponent<kit::SightsZoom>();
+        engine::GameObject* weapons = world.CreateGameObject("Weapons", player);
+        auto* arsenal = weapons->AddComponent<kit::PlayerArsenal>();
+        engine::GameObject* rifle = world.CreateGameObject("Rifle", weapons);
+        rifle->AddComponent<kit::GunComponent>();
+        arsenal->weaponOrder = {rifle};
+        character->weaponObj = weapons;
+        character->maximumHitPoints = 1e9f;
+        character->SetHitPoints(1e9f);
+        player->SetActive(true);
+        engine::GameObject* pivot = world.CreateGameObject("Look Pivot");
+        pivot->transform().SetPosition({0, 1, 0});
+        pivot->AddComponent<kit::LookController>();
+        engine::GameObject* cam = world.CreateGameObject(player::k_mainCameraName, pivot);
+        cam->SetActive(false);
+        cam->AddComponent<player::CameraControl>()->playerObj = player;
+        cam->SetActive(true);
+    }
+
+    /// One frame, and the player's hit on the next soldier every 0.1 s.
+    void Step() {
+        hitClock += kFrameSeconds;
+        if (hitClock >= 0.1 && !npcs.empty()) {
+            hitClock -= 0.1;
+            npc::AI* ai = npcs[std::size_t(nextHit++ % int(npcs.size()))];
+            kit::DamageInfo hit;
+            hit.amount = 1.0f;
+            hit.fromPlayer = true;
+            hit.source = player;
+            if (ai->HealthComponent) ai->HealthComponent->ApplyDamage(hit);
+        }
+        world.Step();
+    }
+
+    int InCover() const {
+        int n = 0;
+        for (const npc::AI* ai : npcs) n += ai->hasCover;
+        return n;
+    }
+};
+
+void BM_TacticsArenaFrame(benchmark::State& state) {
+    const int count = int(state.range(0));
+    TacticsArena off(count, false);
+    const double offNs = bench::MeanNs(60, [&] { off.Step(); });
+    TacticsArena on(count, true);
+    for (auto _ : state) on.Step();
+    const double onNs = bench::MeanNs(60, [&] { on.Step(); });
+    bench::ReportRatio(state, onNs, offNs);
+    state.counters["on_ms"] = onNs / 1e6;
+    state.counters["off_ms"] = offNs / 1e6;
+    state.counters["budget_share"] = onNs / bench::kFrameBudgetNs;
+    state.counters["with_cover"] = double(on.InCover()) / count;
+}
+BENCHMARK(BM_TacticsArenaFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

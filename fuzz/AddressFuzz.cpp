@@ -31,12 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return w;
     }();
     device::Device* device = world->GetService<device::Device>();
-    const std::size_t before = device->Recorder()->Opened().size();
     const bool opened = device->OpenURL(text);
     if (opened != url.has_value()) std::abort();
-    if (opened && (device->Recorder()->Opened().size() != before + 1 || device->Recorder()->Opened().back() != url->ToString()))
+    if (opened && (device->Recorder()->Opened().size() != 1 || device->Recorder()->Opened().back() != url->ToString()))
         std::abort();
-    if (device->Recorder()->Opened().size() > 1000) device->Recorder()->Clear();
+    // Nothing may pile up from one input to the next: the fuzzing engine takes growth for a leak
+    // and scans the whole heap for it.
+    device->Recorder()->Clear();
     world->log.ClearEntries();
     return 0;
 }

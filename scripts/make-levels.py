@@ -40,6 +40,7 @@ LEVELS = [
         "npcHealth": 100,     # NpcHealth.hitPoints of every enemy
         "npcDamage": 5,       # NpcGun.damage per shot
         "waves": ["GP", "GPG"],
+        "tactics": True,      # AI.tactics of every enemy (cover, alerts, search, flanking)
     },
     {
         "name": "Level2",
@@ -48,6 +49,7 @@ LEVELS = [
         "npcDamage": 5,
         "waves": ["GP", "PGW", "GWP"],
         "ally": True,          # a soldier of the player's side who follows on command
+        "tactics": True,
     },
     {
         "name": "Level3",
@@ -472,6 +474,8 @@ class Level:
             ov["AI.walkOnPatrol"] = True
         elif s["kind"] == "H":
             ov["AI.huntPlayer"] = True
+        if self.spec.get("tactics") and s["kind"] != "H":
+            ov["AI.tactics"] = True
         o["overrides"] = ov
         return o
 

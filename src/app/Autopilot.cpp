@@ -260,7 +260,8 @@ void Autopilot::Turn(float dt) {
         dPitch *= most / length;
     }
     // Look units: the controller multiplies by its sensitivity; +y looks up, a lower pitch.
-    in->FeedLook(dYaw / sensitivity, -dPitch / sensitivity);
+    // The player's invert setting turns the vertical input round; the autopilot aims the same either way.
+    in->FeedLook(dYaw / sensitivity, (look->invertY ? dPitch : -dPitch) / sensitivity);
 }
 
 void Autopilot::LateUpdate() {

@@ -50,8 +50,7 @@ void MissionReporter::Update() {
         return;
     }
     if (manager->WaveCounter() != lastWave) {
-        if (kit::NpcRoster* roster = kit::NpcRoster::Find(world())) roster->TacticReported.Add(this, &MissionReporter::OnTactic);
-    lastWave = manager->WaveCounter();
+        lastWave = manager->WaveCounter();
         Line("wave " + std::to_string(lastWave) + " cleared; " + std::to_string(manager->EnemiesKilled()) +
              " enemies killed so far");
     }

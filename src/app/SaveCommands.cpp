@@ -93,6 +93,10 @@ int RunSaveShow(const Options& o) {
     std::printf("  %-18s %s\n", "StartPopupShown", YesNo(p.IsStartPopupShown()));
     std::printf("  %-18s %s\n", "GameEndPopupShown", YesNo(p.IsGameEndPopupShown()));
     std::printf("  %-18s %g\n", "AimSensitivity", double(p.AimSensitivity()));
+    std::printf("  %-18s %d\n", "MusicVolume", p.MusicVolume());
+    std::printf("  %-18s %d\n", "SoundVolume", p.SoundVolume());
+    std::printf("  %-18s %s\n", "InvertLook", OnOff(p.IsLookInverted()));
+    std::printf("  %-18s %d\n", "FieldOfView", p.FieldOfView());
     std::string unlocked, cleared, owned;
     for (int i = 0; i < totalLevels; ++i) {
         const std::string n = std::to_string(i + 1);

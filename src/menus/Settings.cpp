@@ -1,5 +1,8 @@
 #include "menus/Settings.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "menus/MenuSupport.h"
 #include "menus/common/AudioManager.h"
 #include "platform/engine/Reflect.h"
@@ -9,7 +12,22 @@ namespace menus {
 
 namespace {
 constexpr const char* kType = "Settings";
+
+std::string WholeNumber(float v) { return std::to_string(int(std::lround(v))); }
+std::string TwoPlaces(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", double(v));
+    return buf;
 }
+}  // namespace
+
+Settings::Settings()
+    : sliders{{&Settings::aimSensiSlider, &Settings::aimSensiText, &Settings::StoreSensitivity, &TwoPlaces, {}},
+              {&Settings::musicVolumeSlider, &Settings::musicVolumeText, &Settings::StoreMusicVolume,
+               &WholeNumber, {}},
+              {&Settings::soundVolumeSlider, &Settings::soundVolumeText, &Settings::StoreSoundVolume,
+               &WholeNumber, {}},
+              {&Settings::fovSlider, &Settings::fovText, &Settings::StoreFov, &WholeNumber, {}}} {}
 
 void Settings::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<Settings>(types, kType)
@@ -19,25 +37,43 @@ void Settings::Register(engine::TypeRegistry& types) {
         .Field("soundOffBtn", &Settings::soundOffBtn)
         .Field("aimSensiSlider", &Settings::aimSensiSlider)
         .Field("doneBtn", &Settings::doneBtn)
+        .Field("aimSensiText", &Settings::aimSensiText)
+        .Field("musicVolumeSlider", &Settings::musicVolumeSlider)
+        .Field("musicVolumeText", &Settings::musicVolumeText)
+        .Field("soundVolumeSlider", &Settings::soundVolumeSlider)
+        .Field("soundVolumeText", &Settings::soundVolumeText)
+        .Field("invertOnBtn", &Settings::invertOnBtn)
+        .Field("invertOffBtn", &Settings::invertOffBtn)
+        .Field("fovSlider", &Settings::fovSlider)
+        .Field("fovText", &Settings::fovText)
         .Field("minSensi", &Settings::minSensi)
         .Field("maxSensi", &Settings::maxSensi)
         .Method("MusicOnBtn_OnClick", &Settings::MusicOnBtn_OnClick)
         .Method("MusicOffBtn_OnClick", &Settings::MusicOffBtn_OnClick)
         .Method("SoundOnBtn_OnClick", &Settings::SoundOnBtn_OnClick)
         .Method("SoundOffBtn_OnClick", &Settings::SoundOffBtn_OnClick)
-        .Method("AimSensiSlider_OnValueChanged", &Settings::AimSensiSlider_OnValueChanged);
+        .Method("AimSensiSlider_OnValueChanged", &Settings::AimSensiSlider_OnValueChanged)
+        .Method("MusicVolumeSlider_OnValueChanged", &Settings::MusicVolumeSlider_OnValueChanged)
+        .Method("SoundVolumeSlider_OnValueChanged", &Settings::SoundVolumeSlider_OnValueChanged)
+        .Method("FovSlider_OnValueChanged", &Settings::FovSlider_OnValueChanged)
+        .Method("InvertOnBtn_OnClick", &Settings::InvertOnBtn_OnClick)
+        .Method("InvertOffBtn_OnClick", &Settings::InvertOffBtn_OnClick);
 }
 
 void Settings::Start() {
-    if (ui::Slider* slider = aimSensiSlider.Get()) {
-        const engine::Ref<Settings> self(this);
-        slider->onRelease.AddListener([self] {
-            if (Settings* s = self.Get()) s->StorePendingSensitivity();
-        });
+    const engine::Ref<Settings> self(this);
+    for (int i = 0; i < int(std::size(sliders)); ++i) {
+        if (ui::Slider* slider = (this->*sliders[i].slider).Get()) {
+            slider->onRelease.AddListener([self, i] {
+                if (Settings* s = self.Get()) s->StorePending(s->sliders[i]);
+            });
+        }
     }
     UpdateMusicBtn();
     UpdateSoundBtn();
     InitAimSensiSlider();
+    UpdateInvertBtn();
+    InitExtraSliders();
 }
 
 namespace {
@@ -74,14 +110,59 @@ void Settings::SoundOffBtn_OnClick() {
     UpdateSoundBtn();
 }
 
-void Settings::AimSensiSlider_OnValueChanged(float value) {
+void Settings::InvertOnBtn_OnClick() {
+    detail::PlayBtnSound();
+    if (state::Prefs* prefs = detail::PrefsFor(*this, kType, "the invert switch")) prefs->SetIsLookInverted(false);
+    UpdateInvertBtn();
+}
+
+void Settings::InvertOffBtn_OnClick() {
+    detail::PlayBtnSound();
+    if (state::Prefs* prefs = detail::PrefsFor(*this, kType, "the invert switch")) prefs->SetIsLookInverted(true);
+    UpdateInvertBtn();
+}
+
+void Settings::AimSensiSlider_OnValueChanged(float value) { OnSliderMoved(sliders[0], value); }
+void Settings::MusicVolumeSlider_OnValueChanged(float value) { OnSliderMoved(sliders[1], value); }
+void Settings::SoundVolumeSlider_OnValueChanged(float value) { OnSliderMoved(sliders[2], value); }
+void Settings::FovSlider_OnValueChanged(float value) { OnSliderMoved(sliders[3], value); }
+
+void Settings::OnSliderMoved(Stored& s, float value) {
+    if (ui::Text* text = (this->*s.text).Get()) text->text = s.format(value);
+    if (settingUp) return;
     // Each store is a synced write of the save file: a drag reports every step of the finger.
-    if (const ui::Slider* slider = aimSensiSlider.Get(); slider && slider->IsHeld()) {
-        pendingSensi = value;
+    if (const ui::Slider* slider = (this->*s.slider).Get(); slider && slider->IsHeld()) {
+        s.pending = value;
         return;
     }
-    pendingSensi.reset();
-    StoreSensitivity(value);
+    s.pending.reset();
+    (this->*s.store)(value);
+}
+
+void Settings::StorePending(Stored& s) {
+    if (!s.pending) return;
+    const float value = *s.pending;
+    s.pending.reset();
+    (this->*s.store)(value);
+}
+
+void Settings::StoreMusicVolume(float value) {
+    state::Prefs* prefs = detail::PrefsFor(*this, kType, "the music volume");
+    if (!prefs) return;
+    prefs->SetMusicVolume(int(std::lround(value)));
+    if (AudioManager* audio = AudioManager::Instance()) audio->ApplyVolumes();
+}
+
+void Settings::StoreSoundVolume(float value) {
+    state::Prefs* prefs = detail::PrefsFor(*this, kType, "the sound volume");
+    if (!prefs) return;
+    prefs->SetSoundVolume(int(std::lround(value)));
+    if (AudioManager* audio = AudioManager::Instance()) audio->ApplyVolumes();
+}
+
+void Settings::StoreFov(float value) {
+    if (state::Prefs* prefs = detail::PrefsFor(*this, kType, "the field of view"))
+        prefs->SetFieldOfView(int(std::lround(value)));
 }
 
 void Settings::StoreSensitivity(float value) {
@@ -89,14 +170,9 @@ void Settings::StoreSensitivity(float value) {
         prefs->SetAimSensitivity(value);
 }
 
-void Settings::StorePendingSensitivity() {
-    if (!pendingSensi) return;
-    const float value = *pendingSensi;
-    pendingSensi.reset();
-    StoreSensitivity(value);
+void Settings::OnDestroy() {
+    for (Stored& s : sliders) StorePending(s);
 }
-
-void Settings::OnDestroy() { StorePendingSensitivity(); }
 
 void Settings::SetDoneBtnAction(std::function<void()> action) {
     if (!action) return;
@@ -137,6 +213,42 @@ void Settings::InitAimSensiSlider() {
         slider->SetValue(prefs->AimSensitivity());
     slider->SetMinValue(minSensi);
     slider->SetMaxValue(maxSensi);
+    if (ui::Text* text = aimSensiText.Get()) text->text = TwoPlaces(slider->Value());
+}
+
+void Settings::UpdateInvertBtn() {
+    if (!invertOnBtn && !invertOffBtn) return;
+    const state::Prefs* prefs = detail::PrefsFor(*this, kType, "the invert buttons");
+    if (!prefs) return;
+    const bool on = prefs->IsLookInverted();
+    detail::SetShown(invertOnBtn.Get(), on);
+    detail::SetShown(invertOffBtn.Get(), !on);
+}
+
+// These ranges are the game's own, not template data, and the stored value is always inside them:
+// nothing is written back while they are put on the slider.
+void Settings::InitExtraSliders() {
+    const state::Prefs* prefs = state::Prefs::Instance();
+    if (!prefs) return;
+    struct Init {
+        Stored& s;
+        float min, max, value;
+    };
+    const Init inits[] = {
+        {sliders[1], 0.0f, float(state::Prefs::kMaxVolume), float(prefs->MusicVolume())},
+        {sliders[2], 0.0f, float(state::Prefs::kMaxVolume), float(prefs->SoundVolume())},
+        {sliders[3], float(state::Prefs::kMinFov), float(state::Prefs::kMaxFov), float(prefs->FieldOfView())}};
+    settingUp = true;
+    for (const Init& in : inits) {
+        ui::Slider* slider = (this->*in.s.slider).Get();
+        if (!slider) continue;
+        slider->SetWholeNumbers(true);
+        slider->SetMinValue(in.min);
+        slider->SetMaxValue(in.max);
+        slider->SetValueWithoutNotify(in.value);
+        if (ui::Text* text = (this->*in.s.text).Get()) text->text = in.s.format(in.value);
+    }
+    settingUp = false;
 }
 
 }  // namespace menus

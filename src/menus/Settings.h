@@ -1,10 +1,12 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 
 namespace engine {
 class TypeRegistry;
@@ -18,16 +20,32 @@ namespace menus {
 /// `state::Prefs`, but for the slider while it is held: a drag stores its last value once, when the
 /// finger comes up (or the panel goes first); the music and sound switches go through `AudioManager`.
 ///
+/// Beside those: music and sound volume sliders (0..100) with their numbers, the number of the
+/// sensitivity, an invert-look switch (a pair of buttons like the audio ones) and a field of view
+/// slider with its number. These are optional template fields: a panel without them still works.
+/// Their sliders store like the sensitivity one (once, when let go); the numbers follow the finger.
+///
 /// Sits on the root of the panel template; every field is template data. Whoever makes the panel
 /// gives the done button its action (`SetDoneBtnAction`); the panel does not close itself.
 class Settings : public engine::Component {
 public:
+    Settings();
+
     engine::Ref<ui::Button> musicOnBtn;
     engine::Ref<ui::Button> musicOffBtn;
     engine::Ref<ui::Button> soundOnBtn;
     engine::Ref<ui::Button> soundOffBtn;
     engine::Ref<ui::Slider> aimSensiSlider;
     engine::Ref<ui::Button> doneBtn;
+    engine::Ref<ui::Text> aimSensiText;
+    engine::Ref<ui::Slider> musicVolumeSlider;
+    engine::Ref<ui::Text> musicVolumeText;
+    engine::Ref<ui::Slider> soundVolumeSlider;
+    engine::Ref<ui::Text> soundVolumeText;
+    engine::Ref<ui::Button> invertOnBtn;
+    engine::Ref<ui::Button> invertOffBtn;
+    engine::Ref<ui::Slider> fovSlider;
+    engine::Ref<ui::Text> fovText;
     /// Slider range. The template's own slider range should be the same, because the stored value is
     /// put on the slider before the range is.
     float minSensi = 0.0f;
@@ -42,6 +60,12 @@ public:
     /// Stores `value` as the aim sensitivity, or, while the slider is held, keeps it to be stored
     /// when the slider is let go; bound to the slider's value list.
     void AimSensiSlider_OnValueChanged(float value);
+    void MusicVolumeSlider_OnValueChanged(float value);
+    void SoundVolumeSlider_OnValueChanged(float value);
+    void FovSlider_OnValueChanged(float value);
+    /// Invert "on" tapped: the look goes back to normal; "off" tapped: it is inverted.
+    void InvertOnBtn_OnClick();
+    void InvertOffBtn_OnClick();
     /// Adds `action` to the done button's click list (nothing is ever removed).
     void SetDoneBtnAction(std::function<void()> action);
 
@@ -56,15 +80,31 @@ protected:
     void OnDestroy() override;
 
 private:
+    /// A slider whose value is stored once it is let go; `store` writes it through Prefs.
+    struct Stored {
+        engine::Ref<ui::Slider> Settings::*slider;
+        engine::Ref<ui::Text> Settings::*text;
+        void (Settings::*store)(float);
+        std::string (*format)(float);
+        std::optional<float> pending;
+    };
+    void OnSliderMoved(Stored& s, float value);
+    void StorePending(Stored& s);
+    void InitExtraSliders();
     void StoreSensitivity(float value);
-    void StorePendingSensitivity();
+    void StoreMusicVolume(float value);
+    void StoreSoundVolume(float value);
+    void StoreFov(float value);
+    void UpdateInvertBtn();
     void UpdateMusicBtn();
     void UpdateSoundBtn();
     /// Value first, then minimum, then maximum: the value is limited by the range the slider has
     /// when it is set, and a slider that reports the change stores the limited value.
     void InitAimSensiSlider();
 
-    std::optional<float> pendingSensi;  // moved by a drag not yet let go
+    // Moved by a drag not yet let go, one per slider; the sensitivity comes first.
+    Stored sliders[4];
+    bool settingUp = false;  // the extra sliders are being given their range and stored value
 };
 
 }  // namespace menus

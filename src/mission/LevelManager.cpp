@@ -16,6 +16,7 @@
 #include "platform/kit/NpcBrain.h"
 #include "platform/kit/PlayerArsenal.h"
 #include "platform/kit/PlayerCharacter.h"
+#include "platform/kit/SightsZoom.h"
 #include "platform/kit/SpawnTrigger.h"
 #include "player/PlayerAutoMovement.h"
 #include "player/SceneLookup.h"
@@ -290,6 +291,10 @@ void LevelManager::SetAimSensi() {
     }
     look->touchSensitivity = prefs->AimSensitivity();
     look->ReinitSensitivity();
+    // The player's other look settings come with the sensitivity.
+    look->invertY = prefs->IsLookInverted();
+    if (kit::SightsZoom* sights = player->GetComponent<kit::SightsZoom>())
+        sights->SetDefaultFov(float(prefs->FieldOfView()));
 }
 
 void LevelManager::SetupWeapon() {

@@ -27,6 +27,7 @@ class GunComponent;
 class NpcHealth;
 class PlayerArsenal;
 class PlayerMover;
+class SpawnTrigger;
 }  // namespace kit
 namespace nav {
 class NavMeshAgent;
@@ -415,6 +416,10 @@ private:
     bool TakeQueries(int n);
     int EngagedSquadSize() const;
     bool EngagesPlayer() const;
+    /// The wave that lists this soldier, or null.
+    const kit::SpawnTrigger* Wave() const;
+    mutable engine::Ref<kit::SpawnTrigger> waveCache;
+    mutable bool waveKnown = false;
     bool IsMate(const AI& other) const;
     engine::Co CoverSearch();
     engine::Co FlankSearch();

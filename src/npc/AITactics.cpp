@@ -114,7 +114,16 @@ bool AI::IsMate(const AI& other) const {
         !other.IsAlive() || !other.gameObject().IsActiveInHierarchy())
         return false;
     if (SpawnerComponent || other.SpawnerComponent) return SpawnerComponent.Get() == other.SpawnerComponent.Get();
-    return kit::SpawnTrigger::WaveOf(world(), gameObject()) == kit::SpawnTrigger::WaveOf(world(), other.gameObject());
+    return Wave() == other.Wave();
+}
+
+const kit::SpawnTrigger* AI::Wave() const {
+    // A wave's list is scene data: looked up once, not on every alert and squad count.
+    if (!waveKnown) {
+        waveKnown = true;
+        waveCache = kit::SpawnTrigger::WaveOf(world(), gameObject());
+    }
+    return waveCache.Get();
 }
 
 int AI::EngagedSquadSize() const {
@@ -203,7 +212,8 @@ bool AI::Alert(math::Vector3 position) {
 
 AI::TacticMove AI::TacticalStep(float distance) {
     engine::GameObject* body = PlayerBody();
-    if (!tactics || !body || !(TargetIsPlayerBody() || TargetIsLeanPoint())) return TacticMove::Fight;
+    // A hunter runs straight at the player whatever his settings.
+    if (!tactics || huntPlayer || !body || !(TargetIsPlayerBody() || TargetIsLeanPoint())) return TacticMove::Fight;
     engine::World& w = world();
     const float now = w.time.Now();
     const math::Vector3 here = transform().Position();
@@ -329,7 +339,8 @@ AI::TacticMove AI::TacticalStep(float distance) {
 }
 
 AI::TacticMove AI::TacticalSearch() {
-    if (!tactics || !hasLastKnown || !(TargetIsPlayerBody() || TargetIsLeanPoint())) return TacticMove::Fight;
+    if (!tactics || huntPlayer || !hasLastKnown || !(TargetIsPlayerBody() || TargetIsLeanPoint()))
+        return TacticMove::Fight;
     const float now = world().time.Now();
     if (tactic != Tactic::Search && tactic != Tactic::LookAround) {
         tactic = Tactic::Search;

@@ -1,5 +1,7 @@
 #include "state/Prefs.h"
 
+#include <algorithm>
+
 #include "platform/engine/Reflect.h"
 #include "platform/engine/Singleton.h"
 #include "platform/settings/SettingsService.h"
@@ -57,6 +59,15 @@ bool Prefs::IsStartPopupShown() const { return GetBool(k_startPopupShown, false)
 void Prefs::SetIsStartPopupShown(bool shown) { SetBool(k_startPopupShown, shown); }
 bool Prefs::IsGameEndPopupShown() const { return GetBool(k_gameEndPopupShown, false); }
 void Prefs::SetIsGameEndPopupShown(bool shown) { SetBool(k_gameEndPopupShown, shown); }
+
+int Prefs::MusicVolume() const { return std::clamp(GetInt(k_musicVolume, kMaxVolume), 0, kMaxVolume); }
+void Prefs::SetMusicVolume(int volume) { SetInt(k_musicVolume, std::clamp(volume, 0, kMaxVolume)); }
+int Prefs::SoundVolume() const { return std::clamp(GetInt(k_soundVolume, kMaxVolume), 0, kMaxVolume); }
+void Prefs::SetSoundVolume(int volume) { SetInt(k_soundVolume, std::clamp(volume, 0, kMaxVolume)); }
+bool Prefs::IsLookInverted() const { return GetBool(k_invertLook, false); }
+void Prefs::SetIsLookInverted(bool inverted) { SetBool(k_invertLook, inverted); }
+int Prefs::FieldOfView() const { return std::clamp(GetInt(k_fieldOfView, kDefaultFov), kMinFov, kMaxFov); }
+void Prefs::SetFieldOfView(int degrees) { SetInt(k_fieldOfView, std::clamp(degrees, kMinFov, kMaxFov)); }
 
 bool Prefs::HasWeapon(int weaponNumber) const {
     return GetBool(k_hasWeapon + std::to_string(weaponNumber), weaponNumber == 0);

@@ -32,6 +32,18 @@ public:
     const std::string k_startPopupShown = "StartPopupShown";
     const std::string k_gameEndPopupShown = "GameEndPopupShown";
     const std::string k_aimSensitivity = "AimSensitivity";
+    // Settings added beside the ones above; each has a key of its own and an absent value that plays
+    // as the game did before it existed.
+    const std::string k_musicVolume = "MusicVolume";
+    const std::string k_soundVolume = "SoundVolume";
+    const std::string k_invertLook = "InvertLook";
+    const std::string k_fieldOfView = "FieldOfView";
+
+    static constexpr int kMaxVolume = 100;
+    /// Field of view range on the desktop, degrees, and the view the player template has.
+    static constexpr int kMinFov = 60;
+    static constexpr int kMaxFov = 90;
+    static constexpr int kDefaultFov = 65;
 
     /// Touch look sensitivity: the stored float, else `defaultSensi`.
     float AimSensitivity() const;
@@ -54,6 +66,20 @@ public:
     /// Game-end message already shown; absent reads as false.
     bool IsGameEndPopupShown() const;
     void SetIsGameEndPopupShown(bool shown);
+
+    /// Music and sound volumes, 0..100; absent reads as 100. Stored values outside the range read as
+    /// the nearest end of it, and writes are limited the same way.
+    int MusicVolume() const;
+    void SetMusicVolume(int volume);
+    int SoundVolume() const;
+    void SetSoundVolume(int volume);
+    /// Vertical look inverted (dragging up looks down); absent reads as false.
+    bool IsLookInverted() const;
+    void SetIsLookInverted(bool inverted);
+    /// Field of view outside the sights (the one the camera is given), degrees in kMinFov..kMaxFov; absent reads as
+    /// kDefaultFov. Limited on read and on write like the volumes.
+    int FieldOfView() const;
+    void SetFieldOfView(int degrees);
 
     /// Weapon `weaponNumber` is owned; absent reads as owned for weapon 0 only.
     bool HasWeapon(int weaponNumber) const;

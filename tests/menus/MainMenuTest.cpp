@@ -2,6 +2,7 @@
 #include "menus/MainMenu.h"
 #include "menus/Settings.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
@@ -236,6 +237,58 @@ TEST_F(SettingsPanelTest, AStoredSensitivityIsShownAndOneBeyondTheRangeIsLimited
     Open();
     EXPECT_FLOAT_EQ(Slider().Value(), panel->maxSensi);
     EXPECT_FLOAT_EQ(Store().GetFloat("AimSensitivity", -1.0f), panel->maxSensi);
+}
+
+// The settings added beside the switches and the sensitivity: the panel shows the defaults as
+// numbers, taps on each slider store the value (and the volumes reach the sound at once), the invert
+// switch swaps its buttons, and a restart of the game shows what was stored.
+TEST_F(SettingsPanelTest, VolumesInvertAndFieldOfViewAreShownStoredAppliedAndReadBack) {
+    Open();
+    auto text = [&](const char* path) { return Find(path)->GetComponent<ui::Text>()->text; };
+    EXPECT_EQ(text("/SettingsPanel/Panel/MusicVolumeValue"), "100");
+    EXPECT_EQ(text("/SettingsPanel/Panel/SoundVolumeValue"), "100");
+    EXPECT_EQ(text("/SettingsPanel/Panel/FovValue"), "65");
+    EXPECT_EQ(text("/SettingsPanel/Panel/AimSensiValue"), "0.50");
+    EXPECT_TRUE(Shown("/SettingsPanel/Panel/InvertOffBtn"));
+    EXPECT_FALSE(Shown("/SettingsPanel/Panel/InvertOnBtn"));
+    EXPECT_FALSE(Store().HasKey("MusicVolume")) << "opening the panel stores nothing";
+    EXPECT_FALSE(Store().HasKey("FieldOfView"));
+
+    auto tap = [&](ui::Slider* slider, float t) {
+        const ui::Rect r = slider->GetComponent<ui::RectTransform>()->ScreenRect();
+        ui::EventSystem::Of(*world).Click({r.x + t * r.width, r.y + 0.5f * r.height});
+        world->Step();
+    };
+    audio::AudioSource& music = *menus::AudioManager::Instance()->musicSource;
+    tap(panel->musicVolumeSlider.Get(), 0.25f);
+    EXPECT_EQ(Store().GetInt("MusicVolume", -1), 25);
+    EXPECT_EQ(text("/SettingsPanel/Panel/MusicVolumeValue"), "25");
+    EXPECT_FLOAT_EQ(music.volume, 0.25f);
+    tap(panel->soundVolumeSlider.Get(), 0.6f);
+    EXPECT_EQ(Store().GetInt("SoundVolume", -1), 60);
+    EXPECT_FLOAT_EQ(audio::AudioSystem::Of(*world).ListenerVolume(), 0.6f);
+    Click("/SettingsPanel/Panel/SoundOnBtn");
+    EXPECT_EQ(audio::AudioSystem::Of(*world).ListenerVolume(), 0.0f) << "off beats the volume";
+    Click("/SettingsPanel/Panel/SoundOffBtn");
+    EXPECT_FLOAT_EQ(audio::AudioSystem::Of(*world).ListenerVolume(), 0.6f);
+    tap(panel->fovSlider.Get(), 0.5f);
+    EXPECT_EQ(Store().GetInt("FieldOfView", -1), 75);
+    EXPECT_EQ(text("/SettingsPanel/Panel/FovValue"), "75");
+    Click("/SettingsPanel/Panel/InvertOffBtn");
+    EXPECT_EQ(Store().GetInt("InvertLook", -1), 1);
+    EXPECT_TRUE(Shown("/SettingsPanel/Panel/InvertOnBtn"));
+
+    MakeWorld();
+    Load("MainMenu");
+    EXPECT_FLOAT_EQ(menus::AudioManager::Instance()->musicSource->volume, 0.25f) << "applied at start";
+    Open();
+    EXPECT_EQ(text("/SettingsPanel/Panel/MusicVolumeValue"), "25");
+    EXPECT_EQ(text("/SettingsPanel/Panel/SoundVolumeValue"), "60");
+    EXPECT_EQ(text("/SettingsPanel/Panel/FovValue"), "75");
+    EXPECT_FLOAT_EQ(panel->fovSlider->Value(), 75.0f);
+    EXPECT_TRUE(Shown("/SettingsPanel/Panel/InvertOnBtn"));
+    Click("/SettingsPanel/Panel/InvertOnBtn");
+    EXPECT_EQ(Store().GetInt("InvertLook", -1), 0);
 }
 
 TEST_F(SettingsPanelTest, EachTapMakesAPanelAndDoneRemovesIt) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MissionTestSupport.h"
+#include "platform/kit/SightsZoom.h"
 
 namespace missiontest {
 namespace {
@@ -240,6 +241,24 @@ TEST_F(LevelManagerTest, AFailedMissionStoresNoCoinsWhateverTheHeadshotBonus) {
     EXPECT_EQ(Store().GetInt("Cash", -1), 250);
     EXPECT_EQ(lm->LevelClearCash(), 0);
     EXPECT_FALSE(LevelClearedInStore(1));
+}
+
+// The invert and field of view settings reach the player with the sensitivity (absent, the player's
+// own 65 degrees and a look not inverted stay, which the stored transcripts show).
+TEST_F(LevelManagerTest, StoredInvertAndFieldOfViewReachThePlayerAtTheStart) {
+    SkipFirstMissionMessage();
+    Store().SetInt("InvertLook", 1);
+    Store().SetInt("FieldOfView", 82);
+    const kit::SightsZoom* sights = nullptr;
+    LoadLevel();
+    sights = pc->GetComponent<kit::SightsZoom>();
+    ASSERT_TRUE(sights);
+    EXPECT_FALSE(look->invertY);
+    EXPECT_FLOAT_EQ(sights->defaultFov, 65.0f);
+    world->Step();  // the start sequence's first steps
+    EXPECT_TRUE(look->invertY);
+    EXPECT_FLOAT_EQ(sights->defaultFov, 82.0f);
+    EXPECT_FLOAT_EQ(sights->currentFov, 82.0f) << "not zoomed: the view takes it at once";
 }
 
 // ------------------------------------------------------------------ the weapon

@@ -80,6 +80,34 @@ TEST_F(PrefsTest, WrittenCashSurvivesARestart) {
     EXPECT_EQ(AddPrefs()->CurrentCash(), 410);
 }
 
+// The added settings: absent values play as before, each has its own integer key, out-of-range
+// values are limited both ways, and a restart reads them back.
+TEST_F(PrefsTest, AddedSettingsDefaultLimitAndSurviveARestart) {
+    state::Prefs* p = AddPrefs();
+    EXPECT_EQ(p->MusicVolume(), 100);
+    EXPECT_EQ(p->SoundVolume(), 100);
+    EXPECT_FALSE(p->IsLookInverted());
+    EXPECT_EQ(p->FieldOfView(), 65);
+    EXPECT_TRUE(Store().Entries().empty()) << "reads must not write";
+
+    p->SetMusicVolume(35);
+    p->SetSoundVolume(140);
+    p->SetIsLookInverted(true);
+    p->SetFieldOfView(20);
+    const std::pair<const char*, int> ints[] = {
+        {"MusicVolume", 35}, {"SoundVolume", 100}, {"InvertLook", 1}, {"FieldOfView", 60}};
+    for (const auto& [key, value] : ints) EXPECT_EQ(Store().GetInt(key, -1), value) << key;
+
+    Store().SetInt("MusicVolume", -7);  // a damaged or hand-edited file
+    Store().SetInt("FieldOfView", 500);
+    MakeWorld();
+    p = AddPrefs();
+    EXPECT_EQ(p->MusicVolume(), 0);
+    EXPECT_EQ(p->SoundVolume(), 100);
+    EXPECT_TRUE(p->IsLookInverted());
+    EXPECT_EQ(p->FieldOfView(), 90);
+}
+
 TEST_F(PrefsTest, CashWrittenRightBeforeTheProcessIsKilledIsThereOnTheNextStart) {
     world.reset();  // the child opens its own store: no database connection crosses the fork
     const pid_t child = fork();

@@ -33,11 +33,30 @@ void AudioManager::Start() {
     if (!musicSource)
         world().log.Error(where + "musicSource is not set; the music switch and volume do nothing");
     if (!soundsSource) world().log.Error(where + "soundsSource is not set; buttons play no click");
-    if (audio::AudioSource* music = musicSource.Get()) music->ignoreListenerVolume = true;
+    if (audio::AudioSource* music = musicSource.Get()) {
+        music->ignoreListenerVolume = true;
+        musicLevel = music->volume;
+    }
     const state::Prefs* prefs = state::Prefs::Instance();
     if (!prefs) world().log.Error(where + "no Prefs is active; music and sound start on and are not stored");
     EnableMusic(prefs ? prefs->IsMusicOn() : true);
     EnableSound(prefs ? prefs->IsSoundOn() : true);
+    ApplyVolumes();
+}
+
+float AudioManager::MusicScale() const {
+    const state::Prefs* prefs = state::Prefs::Instance();
+    return prefs ? float(prefs->MusicVolume()) / float(state::Prefs::kMaxVolume) : 1.0f;
+}
+
+float AudioManager::SoundScale() const {
+    const state::Prefs* prefs = state::Prefs::Instance();
+    return prefs ? float(prefs->SoundVolume()) / float(state::Prefs::kMaxVolume) : 1.0f;
+}
+
+void AudioManager::ApplyVolumes() {
+    SetBGMusicVolume(musicLevel);
+    audio::AudioSystem::Of(world()).SetListenerVolume(soundOn ? SoundScale() : 0.0f);
 }
 
 void AudioManager::EnableMusic(bool enable) {
@@ -46,12 +65,14 @@ void AudioManager::EnableMusic(bool enable) {
 }
 
 void AudioManager::EnableSound(bool enable) {
-    audio::AudioSystem::Of(world()).SetListenerVolume(enable ? 1.0f : 0.0f);
+    soundOn = enable;
+    audio::AudioSystem::Of(world()).SetListenerVolume(enable ? SoundScale() : 0.0f);
     if (state::Prefs* prefs = state::Prefs::Instance()) prefs->SetIsSoundOn(enable);
 }
 
 void AudioManager::SetBGMusicVolume(float volume) {
-    if (audio::AudioSource* music = musicSource.Get()) music->volume = volume;
+    musicLevel = volume;
+    if (audio::AudioSource* music = musicSource.Get()) music->volume = volume * MusicScale();
 }
 
 void AudioManager::MuteBGMusic() {

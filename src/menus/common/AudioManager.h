@@ -31,9 +31,12 @@ public:
     /// Sets the listener volume to 1 when `enable` is true, to 0 otherwise, then stores `enable` as the
     /// sound switch.
     void EnableSound(bool enable);
-    /// Sets the music source's own volume (0..1). While the music is muted the new volume waits for
-    /// the unmute.
+    /// Sets the music source's own volume (0..1), scaled by the stored music volume setting. While
+    /// the music is muted the new volume waits for the unmute.
     void SetBGMusicVolume(float volume);
+    /// Applies the stored music and sound volume settings again (after the settings panel moved
+    /// them): the music keeps the level last asked for by `SetBGMusicVolume`.
+    void ApplyVolumes();
     /// Mutes or unmutes the music without touching its volume or the stored switch.
     void MuteBGMusic();
     void UnmuteBGMusic();
@@ -51,6 +54,11 @@ protected:
 
 private:
     static engine::Ref<AudioManager> instance;
+    float MusicScale() const;
+    float SoundScale() const;
+
+    float musicLevel = 1.0f;  // the level the game asked for, before the player's volume
+    bool soundOn = true;
 };
 
 }  // namespace menus

@@ -12,6 +12,7 @@ void LookController::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<LookController>(types, "LookController")
         .Field("touchSensitivity", &LookController::touchSensitivity)
         .Field("sensitivity", &LookController::sensitivity)
+        .Field("invertY", &LookController::invertY)
         .Field("smooth", &LookController::smooth)
         .Field("smoothTime", &LookController::smoothTime)
         .Field("minPitch", &LookController::minPitch)
@@ -51,7 +52,7 @@ void LookController::Update() {
     if (dt <= 0.0f) return;
     if (const InputLocks* in = locks.Get()) {
         const float dx = in->lookX * sensitivity;
-        const float dy = in->lookY * sensitivity;
+        const float dy = in->lookY * sensitivity * (invertY ? -1.0f : 1.0f);
         if (std::isfinite(dx) && std::isfinite(dy)) {
             yaw += dx;
             pitch -= dy;  // looking up is a negative pitch

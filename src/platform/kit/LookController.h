@@ -23,6 +23,8 @@ public:
     float touchSensitivity = 1.0f;
     /// Degrees per look unit in use now.
     float sensitivity = 1.0f;
+    /// Vertical look input turned the other way (the player's invert setting): up looks down.
+    bool invertY = false;
     /// Ease towards the wanted angles (true) or follow them at once (false).
     bool smooth = true;
     /// Seconds of game time the easing takes to cover about two thirds of the way.

@@ -33,6 +33,16 @@ void SightsZoom::Start() {
     currentFov = defaultFov;
 }
 
+void SightsZoom::SetDefaultFov(float fov) {
+    if (!std::isfinite(fov) || fov <= 0.0f || fov >= 180.0f) {
+        world().log.Error(gameObject().Path() + ": SightsZoom field of view " + std::to_string(fov) +
+                          " is not usable; kept " + std::to_string(defaultFov));
+        return;
+    }
+    if (currentFov == defaultFov) currentFov = fov;
+    defaultFov = fov;
+}
+
 void SightsZoom::Update() {
     const float dt = world().time.DeltaTime();
     if (dt <= 0.0f) return;

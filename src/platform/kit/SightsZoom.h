@@ -52,6 +52,10 @@ public:
     /// The player; taken from the own object when empty.
     engine::Ref<PlayerCharacter> player;
 
+    /// Makes `fov` the view outside the sights; a view not zoomed at the time takes it at once.
+    /// A non-finite or non-positive `fov` is refused with an error line.
+    void SetDefaultFov(float fov);
+
     int ExecutionOrder() const override { return -300; }
 
     /// Registers "SightsZoom".

@@ -30,6 +30,20 @@ TEST_F(LookControllerTest, ReinitialisingMakesTheTouchSensitivityTheOneInUse) {
     }
 }
 
+TEST_F(LookControllerTest, InvertTurnsTheVerticalLookRoundAndLeavesTheTurnAlone) {
+    Rig r = LoadRig();
+    r.look->smooth = false;
+    r.look->invertY = true;
+    r.locks->FeedLook(4.0f, 2.0f);
+    world.Step();
+    EXPECT_NEAR(r.look->yaw, 4.0f, 1e-4f);
+    EXPECT_NEAR(r.look->pitch, 2.0f, 1e-4f);  // input up looks down
+    r.look->invertY = false;
+    r.locks->FeedLook(0.0f, 2.0f);
+    world.Step();
+    EXPECT_NEAR(r.look->pitch, 0.0f, 1e-4f);
+}
+
 TEST_F(LookControllerTest, SmoothingEasesAndSnapAppliesAtOnce) {
     Rig r = LoadRig();
     r.look->smooth = true;
