@@ -41,6 +41,10 @@ void MissionReporter::Attach() {
     Line("mission " + (level ? level->Name() : std::string("(no level record)")) + ": " +
          std::to_string(manager->SpawnTriggers().size()) + " waves, " + std::to_string(manager->NpcAIs().size()) +
          " soldiers");
+    // Regular is the game as made; the others are named so a transcript says what it was played on.
+    if (const state::Prefs* prefs = state::Prefs::Instance())
+        if (prefs->GetDifficulty() != state::Difficulty::Regular)
+            Line(std::string("difficulty ") + state::NameOf(prefs->GetDifficulty()));
 }
 
 void MissionReporter::Update() {

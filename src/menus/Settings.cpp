@@ -1,5 +1,6 @@
 #include "menus/Settings.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -46,6 +47,8 @@ void Settings::Register(engine::TypeRegistry& types) {
         .Field("invertOffBtn", &Settings::invertOffBtn)
         .Field("fovSlider", &Settings::fovSlider)
         .Field("fovText", &Settings::fovText)
+        .Field("difficultyBtn", &Settings::difficultyBtn)
+        .Field("difficultyText", &Settings::difficultyText)
         .Field("minSensi", &Settings::minSensi)
         .Field("maxSensi", &Settings::maxSensi)
         .Method("MusicOnBtn_OnClick", &Settings::MusicOnBtn_OnClick)
@@ -57,7 +60,8 @@ void Settings::Register(engine::TypeRegistry& types) {
         .Method("SoundVolumeSlider_OnValueChanged", &Settings::SoundVolumeSlider_OnValueChanged)
         .Method("FovSlider_OnValueChanged", &Settings::FovSlider_OnValueChanged)
         .Method("InvertOnBtn_OnClick", &Settings::InvertOnBtn_OnClick)
-        .Method("InvertOffBtn_OnClick", &Settings::InvertOffBtn_OnClick);
+        .Method("InvertOffBtn_OnClick", &Settings::InvertOffBtn_OnClick)
+        .Method("DifficultyBtn_OnClick", &Settings::DifficultyBtn_OnClick);
 }
 
 void Settings::Start() {
@@ -73,6 +77,7 @@ void Settings::Start() {
     UpdateSoundBtn();
     InitAimSensiSlider();
     UpdateInvertBtn();
+    UpdateDifficultyText();
     InitExtraSliders();
 }
 
@@ -120,6 +125,23 @@ void Settings::InvertOffBtn_OnClick() {
     detail::PlayBtnSound();
     if (state::Prefs* prefs = detail::PrefsFor(*this, kType, "the invert switch")) prefs->SetIsLookInverted(true);
     UpdateInvertBtn();
+}
+
+void Settings::DifficultyBtn_OnClick() {
+    detail::PlayBtnSound();
+    state::Prefs* prefs = detail::PrefsFor(*this, kType, "the difficulty");
+    if (!prefs) return;
+    prefs->SetDifficulty(state::Difficulty((int(prefs->GetDifficulty()) + 1) % 3));
+    UpdateDifficultyText();
+}
+
+void Settings::UpdateDifficultyText() {
+    ui::Text* text = difficultyText.Get();
+    const state::Prefs* prefs = state::Prefs::Instance();
+    if (!text || !prefs) return;
+    std::string name = state::NameOf(prefs->GetDifficulty());
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    text->text = name;
 }
 
 void Settings::AimSensiSlider_OnValueChanged(float value) { OnSliderMoved(sliders[0], value); }

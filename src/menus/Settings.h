@@ -46,6 +46,8 @@ public:
     engine::Ref<ui::Button> invertOffBtn;
     engine::Ref<ui::Slider> fovSlider;
     engine::Ref<ui::Text> fovText;
+    engine::Ref<ui::Button> difficultyBtn;
+    engine::Ref<ui::Text> difficultyText;
     /// Slider range. The template's own slider range should be the same, because the stored value is
     /// put on the slider before the range is.
     float minSensi = 0.0f;
@@ -66,6 +68,8 @@ public:
     /// Invert "on" tapped: the look goes back to normal; "off" tapped: it is inverted.
     void InvertOnBtn_OnClick();
     void InvertOffBtn_OnClick();
+    /// Steps the difficulty on: Recruit, Regular, Veteran, then Recruit again.
+    void DifficultyBtn_OnClick();
     /// Adds `action` to the done button's click list (nothing is ever removed).
     void SetDoneBtnAction(std::function<void()> action);
 
@@ -96,6 +100,7 @@ private:
     void StoreSoundVolume(float value);
     void StoreFov(float value);
     void UpdateInvertBtn();
+    void UpdateDifficultyText();
     void UpdateMusicBtn();
     void UpdateSoundBtn();
     /// Value first, then minimum, then maximum: the value is limited by the range the slider has

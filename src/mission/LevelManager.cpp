@@ -1,6 +1,7 @@
 #include "mission/LevelManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "platform/kit/InputLocks.h"
 #include "platform/kit/LookController.h"
 #include "platform/kit/NpcBrain.h"
+#include "platform/kit/NpcRoster.h"
 #include "platform/kit/PlayerArsenal.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/SightsZoom.h"
@@ -24,6 +26,7 @@
 #include "state/LevelLoader.h"
 #include "state/LevelsInfo.h"
 #include "state/Prefs.h"
+#include "platform/ui/Text.h"
 #include "state/WeaponsInfo.h"
 
 namespace mission {
@@ -297,6 +300,25 @@ void LevelManager::SetAimSensi() {
         sights->SetDefaultFov(float(prefs->FieldOfView()));
 }
 
+void LevelManager::ApplyDifficulty() {
+    if (const state::Prefs* prefs = state::Prefs::Instance()) difficulty = prefs->GetDifficulty();
+    const state::DifficultyScale s = state::ScaleOf(difficulty);
+    if (kit::NpcRoster* roster = kit::NpcRoster::Find(world())) {
+        roster->inaccuracyScale = s.inaccuracy;
+        roster->reactionScale = s.reaction;
+        roster->playerDamageScale = s.damageToPlayer;
+    }
+}
+
+void LevelManager::NameDifficulty(engine::GameObject& screen) const {
+    const engine::Transform* t = screen.transform().Find("Panel/DifficultyTxt");
+    ui::Text* text = t ? t->gameObject().GetComponent<ui::Text>() : nullptr;
+    if (!text) return;
+    std::string name = state::NameOf(difficulty);
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    text->text = "DIFFICULTY: " + name;
+}
+
 void LevelManager::SetupWeapon() {
     const state::Weapon* w = SelectedWeaponRecord();
     kit::GunComponent* gun = w ? GetWeaponGun(w->Name()) : nullptr;
@@ -341,6 +363,8 @@ void LevelManager::OnNPCDied(kit::NpcBrain*, const engine::EventArgs&) {
     if (currentWaveEnemiesKilled != wave->WaveSize()) return;
     world().log.Line("Wave #" + std::to_string(waveCounter) + " cleared");
     if (waveCounter < int(spawnTriggers.size()) - 1) {
+        const float heal = state::ScaleOf(difficulty).healBetweenWaves;
+        if (kit::PlayerCharacter* pc = player.Get(); pc && heal > 0.0f && pc->HitPoints() > 0.0f) pc->HealPlayer(heal);
         ++waveCounter;
         currentWaveEnemiesKilled = 0;
         if (player::PlayerAutoMovement* walk = playerMovementController.Get())

@@ -4,6 +4,7 @@
 
 #include "mission/LevelConclusion.h"
 #include "platform/engine/Engine.h"
+#include "state/Difficulty.h"
 
 namespace engine {
 class TypeRegistry;
@@ -123,6 +124,8 @@ public:
     /// Coins earned: the clear reward (once cleared) and the headshot bonus so far.
     int LevelClearCash() const { return levelClearCash; }
     int HeadshotCash() const { return headshotCash; }
+    /// The player's difficulty, read from the store when the mission starts (Regular before).
+    state::Difficulty GetDifficulty() const { return difficulty; }
 
     /// Registers "LevelManager" with its scene-data fields. Needs the templates' asset type registered
     /// (the engine's own) and nothing else.
@@ -156,6 +159,10 @@ private:
     const state::Weapon* SelectedWeaponRecord();
     kit::GunComponent* SelectedGun();
     void SetAimSensi();
+    /// Reads the stored difficulty and hands its scales to the NPC roster.
+    void ApplyDifficulty();
+    /// Writes the difficulty on the result screen's "Panel/DifficultyTxt" text, when it has one.
+    void NameDifficulty(engine::GameObject& screen) const;
     void SetupWeapon();
     void SelectWeapon();
 
@@ -196,6 +203,7 @@ private:
     const state::WeaponsInfo* weaponsInfo = nullptr;
     engine::Ref<GameUI> gameUI;
     int waveCounter = 0;
+    state::Difficulty difficulty = state::Difficulty::Regular;
     int enemiesKilled = 0;
     int currentWaveEnemiesKilled = 0;
     bool missionConcluded = false;

@@ -42,6 +42,7 @@ engine::Co LevelManager::MissionStartCo() {
         Fail("the player has no InputLocks: its input stays on during the start");
     SetAimSensi();
     SetupWeapon();
+    ApplyDifficulty();
 
     co_await engine::WaitSeconds(kStartCoverSeconds);
 
@@ -114,6 +115,7 @@ void LevelManager::ShowLevelClearScreen() {
     else
         Fail("levelClearScreenTemplate is not set: no cleared screen");
     if (screen) {
+        NameDifficulty(*screen);
         if (LevelClearScreen* clear = screen->GetComponent<LevelClearScreen>()) {
             const state::Prefs* prefs = state::Prefs::Instance();
             // The coins held before this mission: the credit has been made already.
@@ -165,6 +167,7 @@ void LevelManager::ShowLevelFailScreen(const std::string& reason) {
     else
         Fail("levelFailScreenTemplate is not set: no failed screen");
     if (screen) {
+        NameDifficulty(*screen);
         if (LevelFailScreen* failed = screen->GetComponent<LevelFailScreen>())
             failed->SetReasonTxt(reason);
         else

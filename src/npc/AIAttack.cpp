@@ -6,6 +6,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/World.h"
 #include "platform/kit/NpcGun.h"
+#include "platform/kit/NpcRoster.h"
 #include "platform/nav/NavMeshAgent.h"
 
 namespace npc {
@@ -193,10 +194,18 @@ engine::Co AI::Shoot() {
     speedAmt = 0.0f;
     SetSpeed(0.0f);
     if (nav::NavMeshAgent* a = agent.Get()) a->SetStopped(true);
-    co_await engine::WaitSeconds(delayShootTime);
+    // The difficulty scales the reaction (this wait), the aim and the harm done to the player.
+    const kit::NpcRoster* roster = RosterComponent.Get();
+    co_await engine::WaitSeconds(delayShootTime * (roster ? roster->reactionScale : 1.0f));
 
     // 2. Fire, then hold.
-    if (kit::NpcGun* gun = NpcGunComponent.Get()) gun->Fire();
+    if (kit::NpcGun* gun = NpcGunComponent.Get()) {
+        if (const kit::NpcRoster* r = RosterComponent.Get()) {
+            gun->spreadScale = r->inaccuracyScale;
+            gun->playerDamageScale = r->playerDamageScale;
+        }
+        gun->Fire();
+    }
     if (cancelAttackTaunt)
         if (audio::AudioSource* voice = vocalFx.Get()) voice->Stop();
     engine::World& w = world();

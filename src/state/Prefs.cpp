@@ -69,6 +69,13 @@ void Prefs::SetIsLookInverted(bool inverted) { SetBool(k_invertLook, inverted); 
 int Prefs::FieldOfView() const { return std::clamp(GetInt(k_fieldOfView, kDefaultFov), kMinFov, kMaxFov); }
 void Prefs::SetFieldOfView(int degrees) { SetInt(k_fieldOfView, std::clamp(degrees, kMinFov, kMaxFov)); }
 
+Difficulty Prefs::GetDifficulty() const {
+    const int stored = GetInt(k_difficulty, int(Difficulty::Regular));
+    return stored == int(Difficulty::Recruit) || stored == int(Difficulty::Veteran) ? Difficulty(stored)
+                                                                                   : Difficulty::Regular;
+}
+void Prefs::SetDifficulty(Difficulty d) { SetInt(k_difficulty, int(d)); }
+
 bool Prefs::HasWeapon(int weaponNumber) const {
     return GetBool(k_hasWeapon + std::to_string(weaponNumber), weaponNumber == 0);
 }

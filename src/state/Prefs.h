@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "state/Difficulty.h"
 
 namespace settings {
 class SettingsStore;
@@ -38,6 +39,7 @@ public:
     const std::string k_soundVolume = "SoundVolume";
     const std::string k_invertLook = "InvertLook";
     const std::string k_fieldOfView = "FieldOfView";
+    const std::string k_difficulty = "Difficulty";
 
     static constexpr int kMaxVolume = 100;
     /// Field of view range on the desktop, degrees, and the view the player template has.
@@ -80,6 +82,11 @@ public:
     /// kDefaultFov. Limited on read and on write like the volumes.
     int FieldOfView() const;
     void SetFieldOfView(int degrees);
+
+    /// Enemy difficulty, stored as 0 (Recruit), 1 (Regular) or 2 (Veteran); absent or any other stored
+    /// number reads as Regular.
+    Difficulty GetDifficulty() const;
+    void SetDifficulty(Difficulty d);
 
     /// Weapon `weaponNumber` is owned; absent reads as owned for weapon 0 only.
     bool HasWeapon(int weaponNumber) const;

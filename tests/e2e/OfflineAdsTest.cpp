@@ -54,6 +54,23 @@ TEST_F(OfflineAdsTest, TheFirstStartAsksForConsentBeforeAnyRequestAndKeepsTheAns
     EXPECT_EQ(Sdk().CallCount("ShowConsentForm"), 0);
 }
 
+TEST_F(OfflineAdsTest, TheSettingsPanelsPrivacyButtonAsksAgainAndKeepsTheNewAnswer) {
+    StartGame();
+    world->RunSeconds(3);  // the first question, answered "not personalised"
+    ASSERT_FALSE(Sdk().IsConsentFormShowing());
+    Click("SettingsBtn");
+    Click("/SettingsPanel/Panel/PrivacyBtn");
+    ASSERT_TRUE(Sdk().IsConsentFormShowing()) << Errors();
+    ads::AdScreenView* view = world->FindObjectOfType<ads::AdScreenView>();
+    ASSERT_TRUE(view);
+    Click(view->ConsentYesButton()->gameObject().Path());
+    EXPECT_FALSE(Sdk().IsConsentFormShowing());
+    EXPECT_EQ(Sdk().CallCount("SetConsent(personalised)"), 1);
+    StartGame();
+    ASSERT_TRUE(Sdk().Consent().has_value());
+    EXPECT_TRUE(*Sdk().Consent()) << "the changed answer is the one kept";
+}
+
 TEST_F(OfflineAdsTest, OfflineThePromoBoxSaysSoAndTheShopOffersNoVideo) {
     StartOffline();
     world->RunSeconds(3);

@@ -291,6 +291,26 @@ TEST_F(SettingsPanelTest, VolumesInvertAndFieldOfViewAreShownStoredAppliedAndRea
     EXPECT_EQ(Store().GetInt("InvertLook", -1), 0);
 }
 
+TEST_F(SettingsPanelTest, TheDifficultyButtonStepsRoundAndIsReadBackAfterARestart) {
+    Open();
+    auto label = [&] { return Find("/SettingsPanel/Panel/DifficultyBtn/Label")->GetComponent<ui::Text>()->text; };
+    EXPECT_EQ(label(), "REGULAR");
+    EXPECT_FALSE(Store().HasKey("Difficulty"));
+    Click("/SettingsPanel/Panel/DifficultyBtn");
+    EXPECT_EQ(label(), "VETERAN");
+    EXPECT_EQ(Store().GetInt("Difficulty", -1), 2);
+    Click("/SettingsPanel/Panel/DifficultyBtn");
+    EXPECT_EQ(label(), "RECRUIT");
+    EXPECT_EQ(Store().GetInt("Difficulty", -1), 0);
+
+    MakeWorld();
+    Load("MainMenu");
+    Open();
+    EXPECT_EQ(label(), "RECRUIT");
+    Store().SetInt("Difficulty", 7);  // not a difficulty: plays as Regular
+    EXPECT_EQ(state::Prefs::Instance()->GetDifficulty(), state::Difficulty::Regular);
+}
+
 TEST_F(SettingsPanelTest, EachTapMakesAPanelAndDoneRemovesIt) {
     Open();
     Click("/Canvas/SettingsBtn");  // covered by the panel: the tap lands on it, not on the menu

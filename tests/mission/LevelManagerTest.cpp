@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "MissionTestSupport.h"
+#include "platform/kit/NpcRoster.h"
 #include "platform/kit/SightsZoom.h"
+#include "platform/ui/Text.h"
 
 namespace missiontest {
 namespace {
@@ -259,6 +261,46 @@ TEST_F(LevelManagerTest, StoredInvertAndFieldOfViewReachThePlayerAtTheStart) {
     EXPECT_TRUE(look->invertY);
     EXPECT_FLOAT_EQ(sights->defaultFov, 82.0f);
     EXPECT_FLOAT_EQ(sights->currentFov, 82.0f) << "not zoomed: the view takes it at once";
+}
+
+// Recruit gives hit points back when a wave is cleared (not after the last one), and the failed
+// screen names the difficulty; the enemies' scales reach the roster.
+TEST_F(LevelManagerTest, RecruitHealsBetweenWavesAndTheResultScreenNamesIt) {
+    SkipFirstMissionMessage();
+    Store().SetInt("Difficulty", 0);
+    LoadLevel();
+    PlayPastStart();
+    EXPECT_EQ(lm->GetDifficulty(), state::Difficulty::Recruit);
+    const kit::NpcRoster* roster = kit::NpcRoster::Find(*world);
+    ASSERT_TRUE(roster);
+    EXPECT_FLOAT_EQ(roster->inaccuracyScale, state::ScaleOf(state::Difficulty::Recruit).inaccuracy);
+    EXPECT_FLOAT_EQ(roster->reactionScale, state::ScaleOf(state::Difficulty::Recruit).reaction);
+    kit::DamageInfo hit;
+    hit.amount = 60.0f;
+    pc->ApplyDamage(hit);
+    const float hurt = pc->HitPoints();
+    for (const char* npc : {"Wave0A", "Wave0B", "Wave0C"}) KillByBody(npc);
+    EXPECT_FLOAT_EQ(pc->HitPoints(), hurt + state::ScaleOf(state::Difficulty::Recruit).healBetweenWaves);
+    KillPlayer();
+    RunGameSeconds(3.0);
+    engine::GameObject* screen = world->Find("LevelFailScreen");
+    ASSERT_TRUE(screen);
+    const engine::Transform* name = screen->transform().Find("Panel/DifficultyTxt");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->gameObject().GetComponent<ui::Text>()->text, "DIFFICULTY: RECRUIT");
+}
+
+TEST_F(LevelManagerTest, RegularHealsNothingBetweenWaves) {
+    SkipFirstMissionMessage();
+    LoadLevel();
+    PlayPastStart();
+    EXPECT_EQ(lm->GetDifficulty(), state::Difficulty::Regular);
+    kit::DamageInfo hit;
+    hit.amount = 60.0f;
+    pc->ApplyDamage(hit);
+    const float hurt = pc->HitPoints();
+    for (const char* npc : {"Wave0A", "Wave0B", "Wave0C"}) KillByBody(npc);
+    EXPECT_FLOAT_EQ(pc->HitPoints(), hurt);
 }
 
 // ------------------------------------------------------------------ the weapon

@@ -256,7 +256,8 @@ public:  // the case tables below call the helpers from plain functions
         AddTemplate("templates/LevelFailScreen",
                     {{"name", "LevelFailScreen"},
                      {"components", {{{"type", "LevelFailScreen"}, {"reasonTxt", "Reason"}}}},
-                     {"children", {TextObject("Reason", "-")}}});
+                     {"children",
+                      {TextObject("Reason", "-"), {{"name", "Panel"}, {"children", {TextObject("DifficultyTxt", "-")}}}}}});
         AddTemplate("templates/Bare", {{"name", "Bare"}, {"children", {TextObject("Caption", "bare")}}});
     }
 

@@ -426,6 +426,9 @@ TEST_F(Setup, BadSceneDataIsRefusedNamingTheField) {
         {"walkSpeed", "fast", "expected a number"},
         {"footSteps", "Audio/Footstep", "expected a list"},
         {"jokeActivate", 2.5, "expected a whole number"},
+        {"coverHealth", 1.5, "must be a chance from 0 to 1"},
+        {"alertRadius", -1, "must be a number of at least 0"},
+        {"searchLookTime", "long", "expected a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
@@ -439,13 +442,16 @@ TEST_F(Setup, BadSceneDataIsRefusedNamingTheField) {
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
     }
     // The kit's fields come with the type as well.
-    nlohmann::json good = {{"type", "AI"}, {"factionNum", 3}, {"eyeHeight", 1.5}, {"shootRange", 12}};
+    nlohmann::json good = {{"type", "AI"},       {"factionNum", 3}, {"eyeHeight", 1.5},
+                           {"shootRange", 12}, {"tactics", true}, {"coverRadius", 6}};
     nlohmann::json scene = {{"kind", "scene"}, {"objects", {{{"name", "Soldier"}, {"components", {good}}}}}};
     ASSERT_TRUE(world.LoadSceneFromData(scene, "Good")) << world.LastLoadError();
     auto* ai = world.Find("Soldier")->GetComponent<npc::AI>();
     EXPECT_EQ(ai->factionNum, 3);
     EXPECT_EQ(ai->eyeHeight, 1.5f);
     EXPECT_EQ(ai->shootRange, 12.0f);
+    EXPECT_TRUE(ai->tactics);
+    EXPECT_EQ(ai->coverRadius, 6.0f);
 }
 
 }  // namespace npctest

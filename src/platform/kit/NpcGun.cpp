@@ -10,6 +10,7 @@
 #include "platform/kit/HitZone.h"
 #include "platform/kit/NpcBrain.h"
 #include "platform/kit/NpcHealth.h"
+#include "platform/kit/PlayerCharacter.h"
 #include "platform/physics/Physics.h"
 
 namespace kit {
@@ -64,7 +65,8 @@ engine::Co NpcGun::FlashCo() {
 }
 
 math::Vector3 NpcGun::Scatter(const math::Vector3& direction) {
-    const float maxAngle = std::isfinite(spread) ? math::Clamp(spread, 0.0f, 90.0f) : 0.0f;
+    const float scaled = spread * spreadScale;
+    const float maxAngle = std::isfinite(scaled) ? math::Clamp(scaled, 0.0f, 90.0f) : 0.0f;
     if (maxAngle <= 0.0f) return direction;
     // Uniform over the spherical cap around `direction`.
     const float cosMax = std::cos(maxAngle * math::kDeg2Rad);
@@ -126,7 +128,7 @@ void NpcGun::Shoot(NpcBrain& brain) {
             }
         }
         DamageInfo info;
-        info.amount = damage;
+        info.amount = dynamic_cast<PlayerCharacter*>(victim) ? damage * playerDamageScale : damage;
         info.point = point;
         info.direction = direction;
         info.explosive = false;

@@ -39,6 +39,9 @@ public:
     /// Largest angle between a shot and the line to the aim point, degrees (0..90).
     float spread = 1.0f;
     float range = 500.0f;
+    /// Times `spread`, and times `damage` on the player (the difficulty); set by the brain before it fires.
+    float spreadScale = 1.0f;
+    float playerDamageScale = 1.0f;
     const audio::AudioClip* fireSound = nullptr;
     float fireVolume = 1.0f;
     engine::Ref<engine::GameObject> muzzleFlash;

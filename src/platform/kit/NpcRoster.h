@@ -41,6 +41,12 @@ public:
     /// Name of the scene object that carries the roster.
     static constexpr const char* kObjectName = "NPC Manager";
 
+    /// How dangerous the enemies are this mission, set by the mission from the player's difficulty:
+    /// times the guns' spread, times the wait before a shot, times the damage a shot does to the player.
+    float inaccuracyScale = 1.0f;
+    float reactionScale = 1.0f;
+    float playerDamageScale = 1.0f;
+
     /// The roster on the object named "NPC Manager", or null.
     static NpcRoster* Find(const engine::World& world);
 

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -76,6 +77,7 @@ bool SceneRenderer::Init(GlApi glApi, std::string& error) {
     shu.model = shadow.Uniform("uModel");
     shu.lightViewProjection = shadow.Uniform("uLightViewProjection");
     sku.inverseViewProjection = sky.Uniform("uInverseViewProjection");
+    sku.eye = sky.Uniform("uEye");
     sku.skyTop = sky.Uniform("uSkyTop");
     sku.skyHorizon = sky.Uniform("uSkyHorizon");
     sku.fogColor = sky.Uniform("uFogColor");
@@ -123,7 +125,7 @@ void SceneRenderer::BuildTextures() {
                         GL_UNSIGNED_BYTE, pixels.data());
     }
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -330,6 +332,7 @@ void SceneRenderer::RenderSky(const FrameScene& scene, const glm::mat4& viewProj
     sky.Use();
     const glm::mat4 inverse = glm::inverse(viewProjection);
     glUniformMatrix4fv(sku.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+    Uniform3(sku.eye, scene.view.position);
     Uniform3(sku.skyTop, look.skyTop);
     Uniform3(sku.skyHorizon, look.skyHorizon);
     Uniform3(sku.fogColor, look.fogColor);
@@ -428,7 +431,16 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     world.fogDensity = look.fogDensity;
     world.shadowStrength = shadows ? 1.0f : 0.0f;
     SetFrame(look, world, width, height);
-    for (const SolidDraw& s : scene.solids) {
+    // Near to far, floors last: what the depth test hides then costs no shading.
+    drawOrder.clear();
+    for (std::size_t i = 0; i < scene.solids.size(); ++i) {
+        const SolidDraw& s = scene.solids[i];
+        const float d = glm::distance(glm::vec3(s.model[3]), scene.view.position);
+        drawOrder.push_back({IsGroundSlab(s) ? 1e9f + d : d, i});
+    }
+    std::sort(drawOrder.begin(), drawOrder.end());
+    for (const auto& [distance, i] : drawOrder) {
+        const SolidDraw& s = scene.solids[i];
         DrawSolid(MeshFor(s.primitive), s.model, s.color, s.material);
         ++stats.solids;
     }

@@ -104,7 +104,7 @@ private:
         int model = -1, lightViewProjection = -1;
     } shu;
     struct {
-        int inverseViewProjection = -1, skyTop = -1, skyHorizon = -1, fogColor = -1, light = -1, sunColor = -1,
+        int inverseViewProjection = -1, eye = -1, skyTop = -1, skyHorizon = -1, fogColor = -1, light = -1, sunColor = -1,
             exposure = -1, viewport = -1;
     } sku;
     int coloredViewProjection = -1;
@@ -114,6 +114,7 @@ private:
     unsigned shadowFbo = 0, shadowDepth = 0;
     glm::mat4 shadowMatrix{1.0f};
     std::unordered_map<std::uint64_t, CachedMesh> meshCache;
+    std::vector<std::pair<float, std::size_t>> drawOrder;
     std::uint64_t frame = 0;
     Stats stats;
 };

@@ -112,19 +112,22 @@ void main() {
 )";
 
 const char* const kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uEye;
+out vec3 vDirection;
 void main() {
-    // One triangle over the whole screen, at the far plane.
+    // One triangle over the whole screen, at the far plane. The far plane's points are an affine
+    // function of the screen position, so the way from the eye to them interpolates exactly.
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vec4 farPoint = uInverseViewProjection * vec4(p, 1.0, 1.0);
+    vDirection = farPoint.xyz / farPoint.w - uEye;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const std::string kSkyFragmentSource = std::string(R"(
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
+in vec3 vDirection;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uFogColor;
@@ -133,9 +136,7 @@ uniform vec3 uSunColor;
 layout(location = 0) out vec4 fragColor;
 )") + kFinish + R"(
 void main() {
-    vec4 nearPoint = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-    vec4 farPoint = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    vec3 dir = normalize(vDirection);
     float up = clamp(dir.y, 0.0, 1.0);
     vec3 sky = mix(uSkyHorizon, uSkyTop, sqrt(up));
     // Below the horizon the haze of the fog.

@@ -19,7 +19,7 @@ extern const char* const kSolidFragment;
 extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;
 
-/// The sky behind everything (no vertex buffer; three vertices): uInverseViewProjection, uSkyTop,
+/// The sky behind everything (no vertex buffer; three vertices): uInverseViewProjection, uEye, uSkyTop,
 /// uSkyHorizon, uFogColor, uLightDirection, uSunColor, uExposure, uViewport.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;

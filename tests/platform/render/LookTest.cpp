@@ -71,6 +71,17 @@ TEST_F(LookTest, ABoxThrowsAShadowOnTheFloorUnderIt) {
     EXPECT_NEAR(Brightness(PixelAt(px, {0, 0, 4})), Brightness(PixelAt(px, {2.5f, 0, 4})), 0.04f);
 }
 
+TEST_F(LookTest, TheSkyShowsTheSunWhereItStands) {
+    Sun({0.3f, 0.5f, 1.0f});
+    CameraAt({0, 1, 0}, glm::vec3(0, 1, 0) + glm::normalize(glm::vec3(0.3f, 0.5f, 1.0f)))
+        ->AddComponent<render::Camera>();
+    const render::Pixels px = Frame();
+    const math::Vector4 sun = px.AtScreen(kWidth / 2, kHeight / 2), sky = px.AtScreen(kWidth / 2, kHeight - 4);
+    EXPECT_GT(Brightness(sun), 0.9f) << "the sun's disc in the middle of the view";
+    EXPECT_LT(Brightness(sky), Brightness(sun) - 0.2f);
+    EXPECT_GT(sky.b, sky.r) << "blue sky away from it";
+}
+
 TEST_F(LookTest, MaterialsShowTheirPatternAndPlainShowsNone) {
     // A wall filling the view face on, lit evenly; a column and a row of pixels across its middle.
     const struct {
