@@ -42,10 +42,8 @@ nav::BakeInput Level() {
     return in;
 }
 
-bool LevelSource(engine::World&, std::vector<float>& vertices, std::vector<int>& indices) {
-    const nav::BakeInput in = Level();
-    for (const Vector3& v : in.vertices) vertices.insert(vertices.end(), {v.x, v.y, v.z});
-    indices = in.indices;
+bool LevelSource(engine::World&, nav::BakeInput& input) {
+    input = Level();
     return true;
 }
 

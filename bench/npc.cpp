@@ -47,10 +47,8 @@ using math::Vector3;
 constexpr double kDecisionSeconds = 0.3;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
-bool LevelGeometry(engine::World& world, std::vector<float>& vertices, std::vector<int>& indices) {
-    std::vector<Vector3> points;
-    physics::CollectLevelTriangles(world, (1u << 0) | (1u << 10), points, indices);
-    for (const Vector3& p : points) vertices.insert(vertices.end(), {p.x, p.y, p.z});
+bool LevelGeometry(engine::World& world, nav::BakeInput& input) {
+    physics::CollectLevelTriangles(world, (1u << 0) | (1u << 10), input.vertices, input.indices);
     return true;
 }
 

@@ -66,15 +66,8 @@ void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint
     settings::SettingsService::Install(world, dataDir + "/settings.db");
     // Headless: addresses, quits and sleep changes are recorded, never acted on. The window replaces it.
     device::Install(world, device::Backend::Recording);
-    nav::NavService::Install(world, [](engine::World& w, std::vector<float>& verts, std::vector<int>& tris) {
-        std::vector<math::Vector3> points;
-        physics::CollectLevelTriangles(w, kNavigationLayers, points, tris);
-        verts.reserve(verts.size() + points.size() * 3);
-        for (const math::Vector3& p : points) {
-            verts.push_back(p.x);
-            verts.push_back(p.y);
-            verts.push_back(p.z);
-        }
+    nav::NavService::Install(world, [](engine::World& w, nav::BakeInput& input) {
+        physics::CollectLevelTriangles(w, kNavigationLayers, input.vertices, input.indices);
         return true;  // no level colliders (a menu scene) is not a failure
     });
     physics::Physics::Of(world);

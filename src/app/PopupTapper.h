@@ -1,5 +1,12 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "platform/engine/Engine.h"
+
+namespace menus {
+class PopupHandler;
+}
 
 namespace app {
 
@@ -17,6 +24,10 @@ protected:
     void Update() override;
 
 private:
+    /// The popups on active objects as the last search found them, and the hierarchy it was made in.
+    std::vector<engine::Ref<menus::PopupHandler>> popups;
+    std::uint64_t searchedIn = 0;
+    bool searched = false;
     engine::Ref<engine::GameObject> seen;
     double seenAt = 0.0;
     int taps = 0;

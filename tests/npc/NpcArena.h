@@ -61,10 +61,8 @@ inline constexpr int kBodyLayer = 20;
 
 /// The navigation bake's geometry: the box and mesh colliders of layers 0 and 10, as the game hands
 /// over its level colliders.
-inline bool LevelGeometry(engine::World& world, std::vector<float>& vertices, std::vector<int>& indices) {
-    std::vector<math::Vector3> points;
-    physics::CollectLevelTriangles(world, (1u << 0) | (1u << 10), points, indices);
-    for (const math::Vector3& p : points) vertices.insert(vertices.end(), {p.x, p.y, p.z});
+inline bool LevelGeometry(engine::World& world, nav::BakeInput& input) {
+    physics::CollectLevelTriangles(world, (1u << 0) | (1u << 10), input.vertices, input.indices);
     return true;
 }
 

@@ -296,12 +296,9 @@ class WalkOnMeshTest : public WalkTest, public ::testing::WithParamInterface<boo
 TEST_P(WalkOnMeshTest, TheRunSlidesAlongWallsOnTheMeshInsteadOfPassingThem) {
     const bool withMesh = GetParam();
     if (withMesh)
-        nav::NavService::Install(world, [](engine::World&, std::vector<float>& vertices, std::vector<int>& indices) {
-            nav::BakeInput in;
+        nav::NavService::Install(world, [](engine::World&, nav::BakeInput& in) {
             in.AddBox({0.0f, -0.1f, 0.0f}, {10.0f, 0.1f, 10.0f});
             in.AddBox({-2.0f, 1.5f, 0.0f}, {8.0f, 1.5f, 0.25f});
-            for (const Vector3& v : in.vertices) vertices.insert(vertices.end(), {v.x, v.y, v.z});
-            indices = in.indices;
             return true;
         });
     Build({{0, 1, 5}});

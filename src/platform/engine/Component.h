@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -69,9 +70,10 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void OnGUI() {}
+    // The base versions note that the type has none of its own, so the world stops calling them.
+    virtual void Update() { phasesUnused |= kNoUpdate; }
+    virtual void LateUpdate() { phasesUnused |= kNoLateUpdate; }
+    virtual void OnGUI() { phasesUnused |= kNoGUI; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     /// The application went to the background (`paused` true) or came back (false).
@@ -92,6 +94,11 @@ private:
     bool enableDelivered = false;
     bool started = false;
     bool startQueued = false;
+    /// Started, enabled and on an active object: what the per-frame phases ask before calling, kept
+    /// here so the loops need not reach the owner.
+    bool runnable = false;
+    static constexpr std::uint8_t kNoUpdate = 1, kNoLateUpdate = 2, kNoGUI = 4;
+    std::uint8_t phasesUnused = 0;
 };
 
 /// Components are written as behaviours; the two names are one type.

@@ -55,27 +55,15 @@ void World::Step(double realSeconds) {
 
     RunPendingStarts();
 
-    MergePendingOrdered();
-    for (std::size_t i = 0; i < ordered.size(); ++i) {
-        Component* c = ordered[i];
-        if (c && c->started && c->enabled && c->owner->activeInHierarchy) c->Update();
-    }
+    RunPhase(updates, &Component::Update, Component::kNoUpdate);
 
     scheduler.ResumeTimed();
     RunHooks(FramePhase::Navigation);
 
-    MergePendingOrdered();
-    for (std::size_t i = 0; i < ordered.size(); ++i) {
-        Component* c = ordered[i];
-        if (c && c->started && c->enabled && c->owner->activeInHierarchy) c->LateUpdate();
-    }
+    RunPhase(lateUpdates, &Component::LateUpdate, Component::kNoLateUpdate);
 
     RunHooks(FramePhase::Draw);
-    MergePendingOrdered();
-    for (std::size_t i = 0; i < ordered.size(); ++i) {
-        Component* c = ordered[i];
-        if (c && c->started && c->enabled && c->owner->activeInHierarchy) c->OnGUI();
-    }
+    RunPhase(guis, &Component::OnGUI, Component::kNoGUI);
 
     scheduler.ResumeEndOfFrame();
     ProcessDeferredDestroys();
@@ -135,11 +123,13 @@ void World::RunPendingStarts() {
             continue;
         }
         if (!c->enabled || !c->owner->activeInHierarchy) {
-            startQueue.push_back(c);  // starts once it is enabled and active
+            // Enabling it or activating its object queues it again: it starts then.
+            c->startQueued = false;
             continue;
         }
         c->started = true;
         c->startQueued = false;
+        SetRunnable(*c);
         // A Start may destroy components of this batch: DestroyComponentNow clears their slot here.
         startBatch = &batch;
         c->Start();
@@ -147,15 +137,54 @@ void World::RunPendingStarts() {
     }
 }
 
-void World::MergePendingOrdered() {
-    std::erase(ordered, nullptr);
-    if (pendingOrdered.empty()) return;
-    for (Component* c : pendingOrdered) {
-        if (!c) continue;
-        auto pos = std::upper_bound(ordered.begin(), ordered.end(), c, OrderLess);
-        ordered.insert(pos, c);
+void World::Merge(OrderedList& list, std::uint8_t unusedBit) {
+    if (list.holes > 0) {
+        std::erase(list.items, nullptr);
+        list.holes = 0;
     }
-    pendingOrdered.clear();
+    if (list.pending.empty()) return;
+    std::erase_if(list.pending, [unusedBit](const Component* c) { return !c || (c->phasesUnused & unusedBit); });
+    std::stable_sort(list.pending.begin(), list.pending.end(), OrderLess);
+    const auto middle = list.items.insert(list.items.end(), list.pending.begin(), list.pending.end());
+    std::inplace_merge(list.items.begin(), middle, list.items.end(), OrderLess);
+    list.pending.clear();
+}
+
+void World::RunPhase(OrderedList& list, void (Component::*phase)(), std::uint8_t unusedBit) {
+    Merge(ordered, 0);
+    Merge(list, unusedBit);
+    // Components added meanwhile wait in `pending`, removed ones leave a hole: the list does not move.
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        Component* c = list.items[i];
+        if (!c || !c->runnable) continue;
+        (c->*phase)();
+        if ((c->phasesUnused & unusedBit) && list.items[i] == c) {
+            list.items[i] = nullptr;
+            ++list.holes;
+        }
+    }
+}
+
+void World::SetRunnable(Component& c) {
+    c.runnable = c.started && c.enabled && c.owner->activeInHierarchy && !c.IsDestroyed();
+}
+
+void World::DeliverEnable(Component& c) {
+    if (!c.enabled || c.enableDelivered) return;
+    c.enableDelivered = true;
+    c.OnEnable();
+}
+
+void World::QueueStart(Component& c) {
+    if (c.IsDestroyed() || c.started || c.startQueued) return;
+    c.startQueued = true;
+    startQueue.push_back(&c);
+}
+
+void World::DeliverDisable(Component& c) {
+    if (!c.enableDelivered) return;
+    c.enableDelivered = false;
+    c.OnDisable();
 }
 
 // ---------------------------------------------------------------- objects
@@ -215,19 +244,14 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> c, const 
     raw->order = raw->ExecutionOrder();
     raw->seq = nextComponentSeq++;
     go.components.push_back(std::move(c));
-    pendingOrdered.push_back(raw);
+    ++hierarchyVersion;
+    for (OrderedList* list : {&ordered, &updates, &lateUpdates, &guis}) list->pending.push_back(raw);
     if (go.activeInHierarchy) {
         raw->awoken = true;
         raw->Awake();
         if (raw->IsDestroyed() || !go.activeInHierarchy) return;
-        if (raw->enabled && !raw->enableDelivered) {
-            raw->enableDelivered = true;
-            raw->OnEnable();
-        }
-        if (!raw->IsDestroyed() && !raw->started && !raw->startQueued) {
-            raw->startQueued = true;
-            startQueue.push_back(raw);
-        }
+        DeliverEnable(*raw);
+        QueueStart(*raw);
     }
 }
 
@@ -236,6 +260,7 @@ void World::ActivateTree(GameObject& go) { ActivateTrees({&go}); }
 void World::ActivateTrees(const std::vector<GameObject*>& tops) {
     // The whole of what comes alive is active before any of it wakes, so an Awake or OnEnable can
     // find the objects of the same activation (a scene's other objects, its own children).
+    ++hierarchyVersion;
     std::vector<GameObject*> order;
     std::vector<GameObject*> stack;
     for (GameObject* top : tops) {
@@ -245,6 +270,7 @@ void World::ActivateTrees(const std::vector<GameObject*>& tops) {
             GameObject* g = stack.back();
             stack.pop_back();
             g->activeInHierarchy = true;
+            for (const auto& c : g->components) SetRunnable(*c);
             order.push_back(g);
             // Children in reverse onto the stack: they come out first to last (depth first, in order).
             const std::vector<Transform*>& children = g->tr.children;
@@ -272,27 +298,22 @@ void World::WakeComponents(GameObject& go) {
         if (!go.activeInHierarchy || go.IsDestroyed()) return;  // the Awake turned it off or destroyed it
         if (c->IsDestroyed()) continue;
         if (c->enabled && !c->enableDelivered) {
-            c->enableDelivered = true;
-            c->OnEnable();
+            DeliverEnable(*c);
             if (!go.activeInHierarchy || go.IsDestroyed()) return;
         }
-        if (!c->IsDestroyed() && !c->started && !c->startQueued) {
-            c->startQueued = true;
-            startQueue.push_back(c);
-        }
+        QueueStart(*c);
     }
 }
 
 void World::DeactivateTree(GameObject& go) {
     go.activeInHierarchy = false;
+    ++hierarchyVersion;
+    for (const auto& c : go.components) c->runnable = false;
     for (std::size_t i = 0; i < go.components.size(); ++i) {
         Component* c = go.components[i].get();
         if (c->IsDestroyed()) continue;
         scheduler.StopSequences(*c);
-        if (c->enableDelivered) {
-            c->enableDelivered = false;
-            c->OnDisable();
-        }
+        DeliverDisable(*c);
     }
     const std::vector<Transform*> children = go.tr.children;
     for (Transform* child : children)
@@ -312,19 +333,13 @@ void World::SetObjectActive(GameObject& go, bool on) {
 void World::SetComponentEnabled(Component& c, bool on) {
     if (c.enabled == on || c.IsDestroyed()) return;
     c.enabled = on;
+    SetRunnable(c);
     if (!c.owner->activeInHierarchy || !c.awoken) return;
     if (on) {
-        if (!c.enableDelivered) {
-            c.enableDelivered = true;
-            c.OnEnable();
-        }
-        if (!c.IsDestroyed() && !c.started && !c.startQueued) {
-            c.startQueued = true;
-            startQueue.push_back(&c);
-        }
-    } else if (c.enableDelivered) {
-        c.enableDelivered = false;
-        c.OnDisable();
+        DeliverEnable(c);
+        QueueStart(c);
+    } else {
+        DeliverDisable(c);
     }
 }
 
@@ -336,6 +351,7 @@ bool World::Reparent(GameObject& go, GameObject* newParent, bool worldPositionSt
     const bool wasActive = go.activeInHierarchy;
     DetachFromParent(go);
     go.tr.Touch();
+    ++hierarchyVersion;
     Scene* newScene = newParent ? newParent->scene : (go.scene ? go.scene : activeScene.get());
     if (newParent) {
         go.tr.parent = &newParent->tr;
@@ -380,29 +396,22 @@ void World::DontDestroyOnLoad(GameObject* go) {
     GameObject& root = go->tr.Root().owner;
     if (root.scene == &persistentScene) return;
     DetachFromParent(root);
+    ++hierarchyVersion;
     persistentScene.roots.push_back(&root);
     SetSceneRecursive(root, &persistentScene);
 }
 
 GameObject* World::Instantiate(const Template* tpl, GameObject* parent) {
-    if (!tpl) {
-        log.Error("Instantiate: no template given");
-        return nullptr;
-    }
-    Scene* scene = parent ? parent->scene : activeScene.get();
-    std::string error;
-    GameObject* root = scene_loader::BuildTemplateInstance(*this, *tpl, scene, parent, error);
-    if (!root) {
-        log.Error(error);
-        return nullptr;
-    }
-    if (!parent) scene->roots.push_back(root);
-    ActivateIfLive(*root);
-    return root;
+    return Spawn(tpl, parent, nullptr, nullptr);
 }
 
 GameObject* World::Instantiate(const Template* tpl, const math::Vector3& position, const math::Quaternion& rotation,
                                GameObject* parent) {
+    return Spawn(tpl, parent, &position, &rotation);
+}
+
+GameObject* World::Spawn(const Template* tpl, GameObject* parent, const math::Vector3* position,
+                         const math::Quaternion* rotation) {
     if (!tpl) {
         log.Error("Instantiate: no template given");
         return nullptr;
@@ -415,8 +424,8 @@ GameObject* World::Instantiate(const Template* tpl, const math::Vector3& positio
         return nullptr;
     }
     if (!parent) scene->roots.push_back(root);
-    root->tr.SetPosition(position);
-    root->tr.SetRotation(rotation);
+    if (position) root->tr.SetPosition(*position);
+    if (rotation) root->tr.SetRotation(*rotation);
     ActivateIfLive(*root);
     return root;
 }
@@ -434,8 +443,8 @@ void World::SetApplicationPaused(bool paused) {
     auto tell = [paused](Component* c) {
         if (c && c->awoken && c->enabled && c->owner->activeInHierarchy) c->OnApplicationPause(paused);
     };
-    for (std::size_t i = 0; i < ordered.size(); ++i) tell(ordered[i]);
-    for (std::size_t i = 0; i < pendingOrdered.size(); ++i) tell(pendingOrdered[i]);
+    for (std::size_t i = 0; i < ordered.items.size(); ++i) tell(ordered.items[i]);
+    for (std::size_t i = 0; i < ordered.pending.size(); ++i) tell(ordered.pending[i]);
 }
 
 void World::DestroyImmediate(Object* target) {
@@ -447,6 +456,7 @@ void World::DestroyImmediate(Object* target) {
     auto* go = dynamic_cast<GameObject*>(target);
     if (!go) return;  // assets belong to the resource loader
     go->pendingDestroy = true;
+    ++hierarchyVersion;
     if (go->activeInHierarchy) DeactivateTree(*go);
     DestroyTree(*go);
     DetachFromParent(*go);
@@ -483,11 +493,9 @@ void World::DestroyTree(GameObject& go) {
 }
 
 void World::DestroyComponentNow(Component& c) {
-    if (c.enableDelivered) {
-        c.enableDelivered = false;
-        c.OnDisable();
-    }
+    DeliverDisable(c);
     if (c.IsDestroyed()) return;
+    ++hierarchyVersion;
     scheduler.StopAll(c);
     if (c.awoken) c.OnDestroy();
     RemoveFromOrdered(c);
@@ -495,10 +503,14 @@ void World::DestroyComponentNow(Component& c) {
     ownersWithDeadComponents.push_back(c.owner);
 }
 
-void World::RemoveFromOrdered(Component& c) {
-    for (Component*& p : pendingOrdered)
-        if (p == &c) p = nullptr;
-    auto range = std::equal_range(ordered.begin(), ordered.end(), &c, [](const Component* a, const Component* b) {
+void World::Unlist(OrderedList& list, Component& c, std::uint8_t unusedBit) {
+    if (c.phasesUnused & unusedBit) return;  // RunPhase took it out already
+    for (Component*& p : list.pending)
+        if (p == &c) {
+            p = nullptr;
+            return;
+        }
+    auto range = std::equal_range(list.items.begin(), list.items.end(), &c, [](const Component* a, const Component* b) {
         if (!a || !b) return false;
         return OrderLess(a, b);
     });
@@ -509,8 +521,20 @@ void World::RemoveFromOrdered(Component& c) {
             found = true;
         }
     if (!found)  // null slots can confuse the binary search; fall back to a scan
-        for (Component*& p : ordered)
-            if (p == &c) p = nullptr;
+        for (Component*& p : list.items)
+            if (p == &c) {
+                p = nullptr;
+                found = true;
+            }
+    if (found) ++list.holes;
+}
+
+void World::RemoveFromOrdered(Component& c) {
+    c.runnable = false;
+    Unlist(ordered, c, 0);
+    Unlist(updates, c, Component::kNoUpdate);
+    Unlist(lateUpdates, c, Component::kNoLateUpdate);
+    Unlist(guis, c, Component::kNoGUI);
     if (c.startQueued) {
         std::erase(startQueue, &c);
         if (startBatch)

@@ -116,6 +116,9 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
+    /// Changes whenever an object becomes active or inactive, moves in the hierarchy or is destroyed, or
+    /// a component is added or destroyed: a search of the scene made earlier still holds while it stays.
+    std::uint64_t HierarchyVersion() const { return hierarchyVersion; }
     /// Calls `fn` for every object of the running scene and then of the persistent scene, depth first.
     void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = true) const;
 
@@ -206,10 +209,29 @@ private:
         std::string name;
         int index = -1;
     };
+    /// Components sorted by (order, seq), nullptr marking a removed slot, and those added while a
+    /// loop over the list may be running.
+    struct OrderedList {
+        std::vector<Component*> items;
+        std::vector<Component*> pending;
+        std::size_t holes = 0;
+    };
 
     void RunHooks(FramePhase phase);
     void RunPendingStarts();
-    void MergePendingOrdered();
+    /// Takes out the removed slots and sorts the pending components in.
+    void Merge(OrderedList& list, std::uint8_t unusedBit);
+    void Unlist(OrderedList& list, Component& c, std::uint8_t unusedBit);
+    /// Calls `phase` on every runnable component of `list`, dropping those whose type has no such
+    /// method of its own.
+    void RunPhase(OrderedList& list, void (Component::*phase)(), std::uint8_t unusedBit);
+    // Each lifecycle step, written once: OnEnable when due, the queue for Start, OnDisable when due.
+    void DeliverEnable(Component& c);
+    void QueueStart(Component& c);
+    void DeliverDisable(Component& c);
+    static void SetRunnable(Component& c);
+    GameObject* Spawn(const Template* tpl, GameObject* parent, const math::Vector3* position,
+                      const math::Quaternion* rotation);
     void ActivateTree(GameObject& go);
     /// Marks every object of these trees active, then wakes them one by one in depth-first order.
     void ActivateTrees(const std::vector<GameObject*>& tops);
@@ -236,11 +258,13 @@ private:
     std::vector<std::unique_ptr<GameObject>> deadObjects;
     std::vector<GameObject*> ownersWithDeadComponents;
     bool applicationPaused = false;
-    std::vector<Component*> ordered;         // sorted by (order, seq); nullptr marks a removed slot
-    std::vector<Component*> pendingOrdered;  // added while a loop over `ordered` may be running
+    OrderedList ordered;  // every component (application pause)
+    // Per phase, only the components whose type has that method.
+    OrderedList updates, lateUpdates, guis;
     std::vector<Component*> startQueue;
     std::vector<std::shared_ptr<ObjectHandle>> deferredDestroys;
     std::uint64_t nextComponentSeq = 1;
+    std::uint64_t hierarchyVersion = 0;
     std::vector<Component*>* startBatch = nullptr;  // the batch RunPendingStarts is walking
 
     std::unique_ptr<Scene> activeScene;

@@ -28,6 +28,8 @@ struct BakeInput {
     /// Appends a mesh already in world space; its indices are relative to its own vertices and are
     /// checked at bake time, not here.
     void AddMesh(std::span<const math::Vector3> meshVertices, std::span<const int> meshIndices);
+    bool operator==(const BakeInput&) const = default;
+
     /// Number of whole triangles.
     int TriangleCount() const { return static_cast<int>(indices.size() / 3); }
 };

@@ -165,23 +165,18 @@ NavService::BakeSource NavService::Collect() {
     }
     bool isOk = false;
     try {
-        isOk = source(world, out.vertices, out.indices);
+        isOk = source(world, out.input);
     } catch (const std::exception& e) {
         out.problem = std::string("the geometry source failed: ") + e.what();
     } catch (...) {
         out.problem = "the geometry source failed";
     }
-    if (isOk && out.vertices.size() % 3 != 0) {
-        isOk = false;
-        out.problem = "the geometry source gave " + std::to_string(out.vertices.size()) +
-                      " vertex coordinates, which is not three per vertex";
-    } else if (!isOk && out.problem.empty()) {
+    if (!isOk && out.problem.empty()) {
         out.problem = "the geometry source reported a failure";
     }
     if (!isOk) {
         out.isError = true;
-        out.vertices.clear();
-        out.indices.clear();
+        out.input = {};
         return out;
     }
     out.isOk = true;
@@ -200,17 +195,12 @@ void NavService::Rebuild() {
     if (!baked.isOk) {
         meshProblem = baked.problem;
         if (baked.isError) world.log.Error(where + meshProblem);
-    } else if (baked.indices.empty()) {
+    } else if (baked.input.indices.empty()) {
         meshProblem = "the scene has no level geometry";
     } else {
-        BakeInput input;
-        input.vertices.reserve(baked.vertices.size() / 3);
-        for (size_t i = 0; i + 2 < baked.vertices.size(); i += 3)
-            input.vertices.emplace_back(baked.vertices[i], baked.vertices[i + 1], baked.vertices[i + 2]);
-        input.indices = baked.indices;
         std::string line;
         std::optional<NavMesh> made =
-            NavMesh::Bake(input, baked.settings, [&line](std::string_view l) { line = std::string(l); });
+            NavMesh::Bake(baked.input, baked.settings, [&line](std::string_view l) { line = std::string(l); });
         if (!made) {
             meshProblem = line.empty() ? "the bake failed" : line;
             if (!baked.settingsPath.empty())

@@ -6,6 +6,7 @@
 
 #include "platform/engine/World.h"
 #include "platform/math/Math.h"
+#include "platform/nav/BakeInput.h"
 #include "platform/nav/BakeSettings.h"
 #include "platform/nav/Crowd.h"
 #include "platform/nav/CrowdSettings.h"
@@ -40,11 +41,10 @@ class NavMeshAgent;
 /// the mesh moves its object. Nothing moves at time scale 0.
 class NavService : public engine::Service {
 public:
-    /// Fills `vertices` (x, y, z per vertex, world space, metres) and `indices` (three per triangle,
-    /// into the vertex list) with the running scene's walkable and blocking geometry; both come empty.
-    /// Returns false when it cannot: the scene then has no mesh and the failure is logged.
-    using GeometrySource =
-        std::function<bool(engine::World& world, std::vector<float>& vertices, std::vector<int>& indices)>;
+    /// Fills `input` (world space, metres; it comes empty) with the running scene's walkable and
+    /// blocking geometry. Returns false when it cannot: the scene then has no mesh and the failure is
+    /// logged.
+    using GeometrySource = std::function<bool(engine::World& world, BakeInput& input)>;
 
     explicit NavService(engine::World& world);
     /// Takes every agent off the mesh; they stay so until enabled again under a new service.
@@ -126,8 +126,7 @@ private:
         bool isOk = false;
         bool isError = false;
         std::string problem;
-        std::vector<float> vertices;
-        std::vector<int> indices;
+        BakeInput input;
         BakeSettings settings;
         std::string settingsPath;
         bool operator==(const BakeSource&) const = default;

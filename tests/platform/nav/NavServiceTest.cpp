@@ -110,32 +110,22 @@ INSTANTIATE_TEST_SUITE_P(
     Nav, SceneBakeFailure,
     ::testing::Values(FailureCase{"SourceReportsAFailure",
                                   [](NavService& s) {
-                                      s.SetGeometrySource([](engine::World&, auto&, auto&) { return false; });
+                                      s.SetGeometrySource([](engine::World&, BakeInput&) { return false; });
                                   },
                                   "the geometry source reported a failure"},
                       FailureCase{"SourceThrows",
                                   [](NavService& s) {
-                                      s.SetGeometrySource([](engine::World&, auto&, auto&) -> bool {
+                                      s.SetGeometrySource([](engine::World&, BakeInput&) -> bool {
                                           throw std::runtime_error("collider 7 has no shape");
                                       });
                                   },
                                   "the geometry source failed: collider 7 has no shape"},
-                      FailureCase{"SourceGivesAVertexShort",
-                                  [](NavService& s) {
-                                      s.SetGeometrySource(
-                                          [](engine::World&, std::vector<float>& v, std::vector<int>& t) {
-                                              v = {0, 0, 0, 1, 0, 0, 0};
-                                              t = {0, 1, 1};
-                                              return true;
-                                          });
-                                  },
-                                  "gave 7 vertex coordinates"},
                       FailureCase{"SourceGivesAnIndexOutOfRange",
                                   [](NavService& s) {
                                       s.SetGeometrySource(
-                                          [](engine::World&, std::vector<float>& v, std::vector<int>& t) {
-                                              v = {0, 0, 0, 1, 0, 0, 0, 0, 1};
-                                              t = {0, 1, 3};
+                                          [](engine::World&, BakeInput& in) {
+                                              in.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+                                              in.indices = {0, 1, 3};
                                               return true;
                                           });
                                   },

@@ -30,12 +30,9 @@ public:
 };
 
 /// The world-space triangles of every enabled LevelBox on an active object.
-inline bool CollectBoxes(engine::World& world, std::vector<float>& vertices, std::vector<int>& indices) {
-    BakeInput in;
+inline bool CollectBoxes(engine::World& world, BakeInput& in) {
     for (LevelBox* box : world.FindObjectsOfType<LevelBox>())
         if (box->IsEnabled()) in.AddBox(box->transform().Position(), box->halfExtents);
-    for (const Vector3& v : in.vertices) vertices.insert(vertices.end(), {v.x, v.y, v.z});
-    indices = in.indices;
     return true;
 }
 

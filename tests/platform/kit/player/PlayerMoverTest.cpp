@@ -71,12 +71,9 @@ TEST_F(PlayerMoverTest, FeetFollowTheGroundFallOverADropAndKeepHeightOverTheVoid
 // A 20 x 20 m floor with a wall along z = 0 from x = -10 to x = 6, on the navigation mesh only: the
 // mover itself has to keep the player out of it.
 TEST_F(PlayerMoverTest, TheMovementKeysCannotWalkThroughAWallOnTheNavigationMesh) {
-    nav::NavService::Install(world, [](engine::World&, std::vector<float>& vertices, std::vector<int>& indices) {
-        nav::BakeInput in;
+    nav::NavService::Install(world, [](engine::World&, nav::BakeInput& in) {
         in.AddBox({0.0f, -0.1f, 0.0f}, {10.0f, 0.1f, 10.0f});
         in.AddBox({-2.0f, 1.5f, 0.0f}, {8.0f, 1.5f, 0.25f});
-        for (const math::Vector3& v : in.vertices) vertices.insert(vertices.end(), {v.x, v.y, v.z});
-        indices = in.indices;
         return true;
     });
     struct Case {
