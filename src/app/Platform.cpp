@@ -69,7 +69,7 @@ void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint
     nav::NavService::Install(world, [](engine::World& w, nav::BakeInput& input) {
         physics::CollectLevelTriangles(w, kNavigationLayers, input.vertices, input.indices);
         return true;  // no level colliders (a menu scene) is not a failure
-    });
+    }).SetMeshCache(dataDir + "/navmesh-cache");  // a level loaded before reads its mesh instead of baking
     physics::Physics::Of(world);
     // Reminders are due in wall-clock time on the device; the simulation never reads this clock.
     notifications::NotificationService::Install(world, std::make_shared<notifications::SystemClock>());

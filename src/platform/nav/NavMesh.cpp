@@ -1,5 +1,6 @@
 #include "platform/nav/NavMesh.h"
 
+#include <DetourAlloc.h>
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace nav {
@@ -251,20 +253,65 @@ std::optional<NavMesh> NavMesh::Bake(const BakeInput& input, const BakeSettings&
 
     NavMesh result;
     result.settings = s;
-    result.polygonCount = pmesh->npolys;
-    result.mesh.reset(dtAllocNavMesh());
-    if (!result.mesh) {
+    std::string why;
+    if (!result.Adopt(data, size, why)) return fail("navigation mesh", why);
+    return result;
+}
+
+bool NavMesh::Adopt(unsigned char* data, int size, std::string& why) {
+    mesh.reset(dtAllocNavMesh());
+    if (!mesh) {
         dtFree(data);
-        return fail("navigation mesh", "out of memory");
+        why = "out of memory";
+        return false;
     }
     // On success the mesh owns `data`; on failure it is still ours.
-    if (dtStatusFailed(result.mesh->init(data, size, DT_TILE_FREE_DATA))) {
+    if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
         dtFree(data);
-        return fail("navigation mesh", "the tile was rejected");
+        why = "the tile was rejected";
+        return false;
     }
-    result.query.reset(dtAllocNavMeshQuery());
-    if (!result.query || dtStatusFailed(result.query->init(result.mesh.get(), kQueryNodes)))
-        return fail("query", "the search state could not be allocated");
+    const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh.get())->getTile(0);
+    polygonCount = tile && tile->header ? tile->header->polyCount : 0;
+    query.reset(dtAllocNavMeshQuery());
+    if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) {
+        why = "the search state could not be allocated";
+        return false;
+    }
+    return true;
+}
+
+std::vector<unsigned char> NavMesh::Tile() const {
+    const dtMeshTile* tile = mesh ? static_cast<const dtNavMesh*>(mesh.get())->getTile(0) : nullptr;
+    if (!tile || !tile->data || tile->dataSize <= 0) return {};
+    return std::vector<unsigned char>(tile->data, tile->data + tile->dataSize);
+}
+
+std::optional<NavMesh> NavMesh::FromTile(const std::vector<unsigned char>& bytes, const BakeSettings& settings) {
+    // The library trusts the counts in a tile's header: check that they describe exactly these bytes,
+    // laid out as dtCreateNavMeshData lays them, before it reads any further.
+    if (bytes.size() < sizeof(dtMeshHeader)) return std::nullopt;
+    dtMeshHeader h;
+    std::memcpy(&h, bytes.data(), sizeof h);
+    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return std::nullopt;
+    const long long counts[] = {h.vertCount, h.polyCount, h.maxLinkCount, h.detailMeshCount,
+                                h.detailVertCount, h.detailTriCount, h.bvNodeCount, h.offMeshConCount};
+    for (long long n : counts)
+        if (n < 0 || n > (1 << 24)) return std::nullopt;
+    auto a4 = [](long long x) { return (x + 3) & ~3LL; };
+    const long long expected =
+        a4(sizeof(dtMeshHeader)) + a4(sizeof(float) * 3 * h.vertCount) + a4(sizeof(dtPoly) * h.polyCount) +
+        a4(sizeof(dtLink) * h.maxLinkCount) + a4(sizeof(dtPolyDetail) * h.detailMeshCount) +
+        a4(sizeof(float) * 3 * h.detailVertCount) + a4(4LL * h.detailTriCount) + a4(sizeof(dtBVNode) * h.bvNodeCount) +
+        a4(sizeof(dtOffMeshConnection) * h.offMeshConCount);
+    if (expected != static_cast<long long>(bytes.size())) return std::nullopt;
+    auto* data = static_cast<unsigned char*>(dtAlloc(int(bytes.size()), DT_ALLOC_PERM));
+    if (!data) return std::nullopt;
+    std::memcpy(data, bytes.data(), bytes.size());
+    NavMesh result;
+    result.settings = settings;
+    std::string why;
+    if (!result.Adopt(data, int(bytes.size()), why)) return std::nullopt;
     return result;
 }
 

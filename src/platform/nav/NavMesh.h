@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/math/Math.h"
 #include "platform/nav/BakeInput.h"
@@ -35,6 +36,12 @@ public:
     /// 100 x 100 m level at the default cell size on a desktop; a phone is 2-4 times slower.
     static std::optional<NavMesh> Bake(const BakeInput& input, const BakeSettings& settings,
                                        const ErrorSink& errors);
+
+    /// The baked tile as the library lays it out, to be kept and read back by FromTile (NavMeshCache).
+    std::vector<unsigned char> Tile() const;
+    /// A mesh from bytes that Tile gave for a bake with `settings`; nothing when they do not hold a
+    /// whole tile of this build's layout.
+    static std::optional<NavMesh> FromTile(const std::vector<unsigned char>& tile, const BakeSettings& settings);
 
     /// Moving hands over the mesh without moving it in memory (crowds made on it stay valid).
     NavMesh(NavMesh&&) noexcept;
@@ -86,6 +93,9 @@ private:
 
     NavMesh() = default;
     dtNavMesh* Detour() const { return mesh.get(); }
+    /// Takes `data` (allocated by the library) as the mesh's one tile and sets up the queries; false
+    /// with `why` set when refused (the data is freed either way).
+    bool Adopt(unsigned char* data, int size, std::string& why);
 
     std::unique_ptr<dtNavMesh, FreeMesh> mesh;
     std::unique_ptr<dtNavMeshQuery, FreeQuery> query;

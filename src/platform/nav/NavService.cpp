@@ -93,6 +93,13 @@ void NavService::SetDefaultBakeSettings(const BakeSettings& settings) {
     isStale = true;
 }
 
+void NavService::SetMeshCache(const std::string& folder) {
+    if (folder.empty())
+        cache.reset();
+    else
+        cache.emplace(folder);
+}
+
 void NavService::SetCrowdSettings(const CrowdSettings& settings) {
     crowdSettings = settings;
     if (!mesh) return;
@@ -199,8 +206,13 @@ void NavService::Rebuild() {
         meshProblem = "the scene has no level geometry";
     } else {
         std::string line;
-        std::optional<NavMesh> made =
-            NavMesh::Bake(baked.input, baked.settings, [&line](std::string_view l) { line = std::string(l); });
+        const std::uint64_t key = cache ? NavMeshCache::Key(baked.input, baked.settings) : 0;
+        std::optional<NavMesh> made = cache ? cache->Find(key, baked.settings) : std::nullopt;
+        const bool fromCache = made.has_value();
+        if (!fromCache) {
+            made = NavMesh::Bake(baked.input, baked.settings, [&line](std::string_view l) { line = std::string(l); });
+            if (made && cache) cache->Keep(key, *made);
+        }
         if (!made) {
             meshProblem = line.empty() ? "the bake failed" : line;
             if (!baked.settingsPath.empty())
@@ -208,7 +220,7 @@ void NavService::Rebuild() {
             world.log.Error(where + meshProblem);
         } else {
             mesh = std::move(made);
-            ++bakeCount;
+            ++(fromCache ? cacheHitCount : bakeCount);
             meshProblem.clear();
             MakeCrowd();
         }

@@ -8,6 +8,7 @@
 #include "platform/math/Math.h"
 #include "platform/nav/BakeInput.h"
 #include "platform/nav/BakeSettings.h"
+#include "platform/nav/NavMeshCache.h"
 #include "platform/nav/Crowd.h"
 #include "platform/nav/CrowdSettings.h"
 #include "platform/nav/NavMesh.h"
@@ -73,6 +74,9 @@ public:
     /// with every agent placed anew; agents beyond the new capacity stay off the mesh.
     void SetCrowdSettings(const CrowdSettings& settings);
     const CrowdSettings& GetCrowdSettings() const { return crowdSettings; }
+    /// Keeps every baked mesh in `folder` (NavMeshCache) and reads it back, instead of baking, for a
+    /// scene whose triangles and settings hash the same. Empty: no cache (the default).
+    void SetMeshCache(const std::string& folder);
 
     // ---- the mesh ----
 
@@ -88,8 +92,10 @@ public:
     /// Why the running scene has no mesh ("no geometry source is set", the bake's failure line, ...);
     /// empty while it has one.
     const std::string& MeshProblem() const { return meshProblem; }
-    /// Bakes done so far (a kept mesh does not count).
+    /// Bakes done so far (a kept mesh or one read from the mesh cache does not count).
     int BakeCount() const { return bakeCount; }
+    /// Meshes read from the mesh cache so far.
+    int CacheHitCount() const { return cacheHitCount; }
 
     // ---- queries ----
 
@@ -169,6 +175,8 @@ private:
     BakeSource baked;
     std::string meshProblem = "no geometry source is set";
     int bakeCount = 0;
+    int cacheHitCount = 0;
+    std::optional<NavMeshCache> cache;
     // The crowd is declared after the mesh: it must go first.
     std::optional<NavMesh> mesh;
     std::optional<Crowd> crowd;
