@@ -28,15 +28,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     Options o;
     std::string dataDir, contentDir;
     int level = 0;
+    std::vector<CLI::Option*> fromRecording;  // options a replay takes from its recording
+    std::vector<CLI::Option*> recordOpts;
     auto addDataDir = [&](CLI::App* app) {
         app->add_option("--data-dir", dataDir, "Folder of the saved progress (default: $XDG_DATA_HOME/mission-fps)");
     };
     auto addPlayOptions = [&](CLI::App* app) {
         app->add_flag("--headless", o.headless, "Play without a window, with the autopilot, printing what happens");
-        app->add_option("--level", level, "Level to play, one-based (default: the furthest level reached)")
-            ->check(CLI::Range(1, 1000));
-        app->add_option("--seed", o.seed, "Seed of the game's random numbers (same seed, same game)")
-            ->check(CLI::NonNegativeNumber);
+        fromRecording.push_back(
+            app->add_option("--level", level, "Level to play, one-based (default: the furthest level reached)")
+                ->check(CLI::Range(1, 1000)));
+        fromRecording.push_back(
+            app->add_option("--seed", o.seed, "Seed of the game's random numbers (same seed, same game)")
+                ->check(CLI::NonNegativeNumber));
         app->add_option("--speed", o.speed, "Pace: 0 runs as fast as possible, X runs at X times real time")
             ->check(CLI::Range(0.0, 100.0));
         app->add_option("--seconds", o.seconds, "Stop after this many seconds of game time (0: the default)")
@@ -44,10 +48,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         app->add_option("--screenshot", o.screenshot, "Window: write a PNG of the last frame to FILE");
         app->add_option("--frames", o.frames, "Window: render this many frames, then stop (0: until closed)")
             ->check(CLI::Range(0, 1000000));
-        app->add_option("--levels", o.levels, "Headless from the main menu: levels to play through (default 1)")
-            ->check(CLI::Range(1, 1000));
+        fromRecording.push_back(
+            app->add_option("--levels", o.levels, "Headless from the main menu: levels to play through (default 1)")
+                ->check(CLI::Range(1, 1000)));
+        recordOpts.push_back(app->add_option(
+            "--record", o.record, "Write the run's seed, content, inputs per frame and state hashes to FILE"));
+        app->add_option("--replay", o.replay,
+                        "Play the run recorded in FILE again (headless or in the window) and compare its state hashes");
+        app->add_flag("--hash", o.hash, "Print the state hash at every second of game time");
         app->add_option("--promo-url", o.promoUrl, "Address of the cross-promotion data file (http or https)");
-        app->add_flag("--offline", o.offline, "Play without a network: adverts never fill, downloads fail at once");
+        fromRecording.push_back(
+            app->add_flag("--offline", o.offline, "Play without a network: adverts never fill, downloads fail at once"));
         addDataDir(app);
         app->add_option("--content", contentDir, "Content folder (default: the game's own content)");
     };
@@ -91,6 +102,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         o.command = Options::Command::Notifications;
     } else {
         o.command = Options::Command::Play;
+    }
+    if (!o.replay.empty()) {
+        std::string clash;
+        for (const CLI::Option* opt : recordOpts)
+            if (opt->count()) clash = "--record";
+        for (const CLI::Option* opt : fromRecording)
+            if (opt->count() && clash.empty()) clash = opt->get_name();
+        if (!clash.empty()) {
+            result.output = "mission-fps: --replay takes the seed, the level and the network from its recording and records "
+                            "nothing; drop " + clash + "\nRun 'mission-fps --help' for the command line.";
+            result.exitCode = 2;
+            return result;
+        }
     }
     if (level > 0) o.level = level;
     o.dataDir = dataDir.empty() ? DefaultDataDir() : dataDir;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct Options {
     int levels = 1;               // play --headless from the main menu: how many levels to go through
     std::string promoUrl;         // play: address of the cross-promotion data file (empty: none)
     bool offline = false;         // play: no network (adverts never fill, downloads fail at once)
+    std::string record;           // play --record FILE: write the run's inputs and state hashes here
+    std::string replay;           // play --replay FILE: play a recording again and compare its hashes
+    bool hash = false;            // play --hash: print the state hash at every second of game time
 };
 
 /// Result of parsing: either options to run, or text to print and an exit status.
@@ -33,7 +37,9 @@ struct ParseResult {
 };
 
 /// Parses `mission-fps [play] [--headless] [--level N] [--seed S] [--data-dir DIR] [--speed X]`,
-/// `save show|reset`, `validate [DIR]`, `notifications` and `--help`. Never exits the process.
+/// `--record FILE`, `--replay FILE`, `--hash`, `save show|reset`, `validate [DIR]`, `notifications` and
+/// `--help`. `--replay` takes the seed and the level from the recording, so it refuses `--record`,
+/// `--seed`, `--level` and `--levels` beside it. Never exits the process.
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 
 /// The user's data folder: $XDG_DATA_HOME/mission-fps, else $HOME/.local/share/mission-fps.

@@ -9,6 +9,7 @@
 #include "app/Autopilot.h"
 #include "app/MissionReporter.h"
 #include "app/PopupTapper.h"
+#include "app/RunTape.h"
 #include "state/LevelLoader.h"
 #include "app/ContentRules.h"
 #include "app/Platform.h"
@@ -31,17 +32,35 @@ void PrepareWorld(engine::World& world, const std::string& contentDir) {
 
 namespace {
 
+using Clock = std::chrono::duration<double>;
+
+/// Steps one frame through the tape (which feeds a replay's inputs and gives its frame time), then
+/// waits out the pace asked for with --speed.
+void StepFrame(engine::World& world, RunTape& tape, const Options& options) {
+    world.Step(tape.BeforeStep(world.FixedStep()));
+    if (options.speed > 0) std::this_thread::sleep_for(Clock(world.FixedStep() / options.speed));
+}
+
+/// Plays a replay's frames to its end; returns how many ran.
+long long ReplayFrames(engine::World& world, RunTape& tape, const Options& options) {
+    long long frames = 0;
+    for (; !tape.ReplayDone(); ++frames) StepFrame(world, tape, options);
+    return frames;
+}
+
 /// The first scenes' stand-in: runs a scene with no missions in it (the demo) for a few seconds.
-int RunScene(engine::World& world, const std::string& scene, const Options& options) {
-    const double seconds = options.seconds > 0 ? options.seconds : kDemoSeconds;
+int RunScene(engine::World& world, const std::string& scene, const Options& options, RunTape& tape,
+             const Recording* replay) {
+    const double seconds = replay ? double(replay->LastFrame()) * world.FixedStep()
+                                  : options.seconds > 0 ? options.seconds : kDemoSeconds;
     std::printf("mission-fps headless: scene %s, seed %llu, %.1f s of game time at %.0f frames per second\n",
                 scene.c_str(), static_cast<unsigned long long>(options.seed), seconds, 1.0 / world.FixedStep());
     if (world.ActiveScene().Name() != scene && !world.LoadSceneNow(scene)) return 1;
-    const int frames = int(seconds / world.FixedStep() + 0.5);
-    const auto frameTime = std::chrono::duration<double>(options.speed > 0 ? world.FixedStep() / options.speed : 0.0);
-    for (int i = 0; i < frames; ++i) {
-        world.Step();
-        if (options.speed > 0) std::this_thread::sleep_for(frameTime);
+    if (replay) {
+        ReplayFrames(world, tape, options);
+    } else {
+        const int frames = int(seconds / world.FixedStep() + 0.5);
+        for (int i = 0; i < frames; ++i) StepFrame(world, tape, options);
     }
     int objects = 0;
     world.ForEachObject([&](engine::GameObject&) { ++objects; });
@@ -50,77 +69,133 @@ int RunScene(engine::World& world, const std::string& scene, const Options& opti
     return 0;
 }
 
-/// Plays one level with the autopilot until its result screen has counted up.
-int RunLevel(engine::World& world, state::LevelLoader& loader, int level, const Options& options) {
+/// Plays one level with the autopilot until its result screen has counted up, or a replay of such a
+/// run to its last frame.
+int RunLevel(engine::World& world, state::LevelLoader& loader, int level, const Options& options, RunTape& tape) {
     std::printf("mission-fps headless: level %d of %d, seed %llu\n", level, loader.totalLevels,
                 static_cast<unsigned long long>(options.seed));
-    engine::GameObject* driver = world.CreateGameObject("Autopilot");
-    world.DontDestroyOnLoad(driver);
-    driver->AddComponent<Autopilot>()->Seed(options.seed);
-    auto* reporter = driver->AddComponent<MissionReporter>();
-    driver->AddComponent<PopupTapper>();
+    MissionReporter* reporter = nullptr;
+    if (!tape.IsReplaying()) {
+        engine::GameObject* driver = world.CreateGameObject("Autopilot");
+        world.DontDestroyOnLoad(driver);
+        driver->AddComponent<Autopilot>()->Seed(options.seed);
+        reporter = driver->AddComponent<MissionReporter>();
+        driver->AddComponent<PopupTapper>();
+    }
 
     loader.LoadLevel(level - 1);
-    // Game time stops at the end of a mission; the cap counts frames, which run on regardless.
-    const double seconds = options.seconds > 0 ? options.seconds : kLevelSeconds;
-    const long long cap = static_cast<long long>(seconds / world.FixedStep() + 0.5);
-    const auto frameTime = std::chrono::duration<double>(options.speed > 0 ? world.FixedStep() / options.speed : 0.0);
     long long frames = 0;
-    while (!reporter->IsDone() && frames < cap) {
-        world.Step();
-        ++frames;
-        if (options.speed > 0) std::this_thread::sleep_for(frameTime);
+    bool done = false;
+    if (tape.IsReplaying()) {
+        frames = ReplayFrames(world, tape, options);
+        done = tape.MissionDone();
+    } else {
+        // Game time stops at the end of a mission; the cap counts frames, which run on regardless.
+        const double seconds = options.seconds > 0 ? options.seconds : kLevelSeconds;
+        const long long cap = static_cast<long long>(seconds / world.FixedStep() + 0.5);
+        for (; !reporter->IsDone() && frames < cap; ++frames) StepFrame(world, tape, options);
+        done = reporter->IsDone();
     }
-    if (!reporter->IsDone())
-        std::printf("stopped after %.0f s without a result\n", double(frames) * world.FixedStep());
+    if (!done) std::printf("stopped after %.0f s without a result\n", double(frames) * world.FixedStep());
     std::printf("done: %lld frames\n", frames);
     return 0;
 }
 
 }  // namespace
 
-int RunHeadless(const Options& options) {
+int RunHeadless(const Options& given) {
+    Options options = given;
+    std::optional<PreparedReplay> prepared;
+    const Recording* replay = nullptr;
+    std::string error;
+    if (!options.replay.empty()) {
+        prepared = PrepareReplay(options, error);
+        if (!prepared) {
+            std::fprintf(stderr, "mission-fps: %s\n", error.c_str());
+            return 2;
+        }
+        replay = &prepared->recording;
+        options.level.reset();
+        if (replay->start.kind == RecordedStart::Kind::Level) options.level = replay->start.number;
+    }
+
     engine::World world;
     world.random.Seed(options.seed);
     PrepareWorld(world, options.contentDir);
-    InstallPlatform(world, options.dataDir, options.seed, PlatformOptions{.window = false, .offline = options.offline});
+    // A replay plays as the recorded run did (a window's recording with the person's adverts and
+    // consent answer); the tapper's taps of a headless one are in the recording.
+    std::vector<settings::Entry> save;
+    InstallPlatform(world, options.dataDir, options.seed,
+                    PlatformOptions{.window = replay && replay->window,
+                                    .offline = options.offline,
+                                    .tapConsent = !replay,
+                                    .saveAtStart = &save});
     SetPromotionUrl(world, options.promoUrl);
     if (world.BuildList().empty()) {
         std::fprintf(stderr, "mission-fps: no scenes in %s/build-list.json\n", options.contentDir.c_str());
         return 1;
     }
+
+    RunTape::Setup setup;
+    setup.recordPath = options.record;
+    setup.replay = replay;
+    setup.replayPath = options.replay;
+    setup.printHashes = options.hash;
+    setup.report = replay != nullptr;  // the autopilot's run has its own reporters
+    setup.contentDir = options.contentDir;
+    setup.seed = options.seed;
+    setup.offline = options.offline;
+    setup.save = save;
+    if (options.level) setup.start = {RecordedStart::Kind::Level, *options.level};
+    std::unique_ptr<RunTape> tape = RunTape::Open(world, setup, error);
+    if (!tape) {
+        std::fprintf(stderr, "mission-fps: %s\n", error.c_str());
+        return 2;
+    }
+
     // The first scene carries the managers; its loader knows where the levels are.
     if (!world.LoadSceneNow(0)) return 1;
     state::LevelLoader* loader = state::LevelLoader::Instance();
-    if (!loader || loader->totalLevels <= 0) {
+    int rc = 0;
+    if (replay && replay->start.kind == RecordedStart::Kind::Scene) {
+        // A window run that began in a scene of its own (the window's --level).
+        if (replay->start.number >= int(world.BuildList().size()) || !world.LoadSceneNow(replay->start.number)) {
+            std::fprintf(stderr, "mission-fps: the recording starts in scene %d, which does not load\n",
+                         replay->start.number);
+            return 2;
+        }
+        std::printf("done: %lld frames\n", ReplayFrames(world, *tape, options));
+    } else if (!loader || loader->totalLevels <= 0) {
         if (options.level) {
             std::fprintf(stderr, "mission-fps: this content has no levels\n");
             return 2;
         }
-        return RunScene(world, world.BuildList().front(), options);
-    }
-    if (!options.level) {
+        rc = RunScene(world, world.BuildList().front(), options, *tape, replay);
+    } else if (!options.level && replay) {
+        // A run from the main menu (the tour, or a person in the window): the recording presses the buttons.
+        std::printf("done: %lld frames\n", ReplayFrames(world, *tape, options));
+    } else if (!options.level) {
         // From the main menu, through the screens, as a player would.
         TourOptions tour;
         tour.levels = options.levels;
         tour.seed = options.seed;
         tour.maxSeconds = options.seconds;
         tour.speed = options.speed;
-        const int rc = RunGameTour(world, tour);
-        if (world.log.ErrorCount() > 0) std::printf("%d error line(s) during the run\n", world.log.ErrorCount());
-        return rc;
+        rc = RunGameTour(world, tour);
+    } else {
+        const int level = *options.level;
+        if (level < 1 || level > loader->totalLevels ||
+            loader->firstLevelIndex + level - 1 >= int(world.BuildList().size())) {
+            std::fprintf(stderr, "mission-fps: there is no level %d (levels 1 to %d)\n", level, loader->totalLevels);
+            return 2;
+        }
+        rc = RunLevel(world, *loader, level, options, *tape);
     }
-    const int level = *options.level;
-    if (level < 1 || level > loader->totalLevels ||
-        loader->firstLevelIndex + level - 1 >= int(world.BuildList().size())) {
-        std::fprintf(stderr, "mission-fps: there is no level %d (levels 1 to %d)\n", level, loader->totalLevels);
-        return 2;
-    }
-    const int rc = RunLevel(world, *loader, level, options);
     // Problems met on the way (a damaged save set aside, say) are in the transcript; the run itself
     // completed.
     if (world.log.ErrorCount() > 0) std::printf("%d error line(s) during the run\n", world.log.ErrorCount());
-    return rc;
+    const int tapeStatus = tape->Finish();
+    return rc != 0 ? rc : tapeStatus;
 }
 
 int RunValidate(const Options& options) {

@@ -54,6 +54,8 @@ void InstallAds(engine::World& world, std::uint64_t seed, const PlatformOptions&
     VantrelSDK::CrossPromotion::CrossPromotionSettings::Of(world).offline = options.offline;
     if (!options.window) {
         sdk.SetTrace([](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    }
+    if (!options.window && options.tapConsent) {
         engine::GameObject* tapper = world.CreateGameObject("Consent Tapper");
         world.DontDestroyOnLoad(tapper);
         tapper->AddComponent<AdConsentTapper>();
@@ -63,7 +65,8 @@ void InstallAds(engine::World& world, std::uint64_t seed, const PlatformOptions&
 }  // namespace
 
 void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint64_t seed, const PlatformOptions& options) {
-    settings::SettingsService::Install(world, dataDir + "/settings.db");
+    settings::SettingsService& store = settings::SettingsService::Install(world, dataDir + "/settings.db");
+    if (options.saveAtStart) *options.saveAtStart = store.Store().Entries();
     // Headless: addresses, quits and sleep changes are recorded, never acted on. The window replaces it.
     device::Install(world, device::Backend::Recording);
     nav::NavService::Install(world, [](engine::World& w, nav::BakeInput& input) {

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/settings/Entry.h"
 
 namespace engine {
 class World;
@@ -19,6 +22,11 @@ struct PlatformOptions {
     bool window = false;
     /// No network: adverts never fill and downloads fail at once (--offline).
     bool offline = false;
+    /// Headless: a tapper answers the consent form. Off for a replay, whose recording holds its taps.
+    bool tapConsent = true;
+    /// When set, receives the saved progress as the store opened, before anything here writes to it
+    /// (the session count): what a recording of the run begins with.
+    std::vector<settings::Entry>* saveAtStart = nullptr;
 };
 
 /// The services a played game stands on: saved progress in `dataDir`, navigation baked from the

@@ -1,13 +1,16 @@
 #include "app/WindowRunner.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "app/AppTypes.h"
 #include "app/Platform.h"
+#include "app/RunTape.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/MixerBackend.h"
 #include "platform/device/Install.h"
 #include "platform/engine/Engine.h"
+#include "platform/settings/SettingsService.h"
 #include "platform/render/RunWindowed.h"
 #include "player/FPSDisplay.h"
 #include "state/LevelLoader.h"
@@ -35,12 +38,29 @@ void AddDebugDrawToggle(engine::World& world) {
     });
 }
 
-int RunWindow(const Options& options) {
+int RunWindow(const Options& given) {
+    Options options = given;
+    std::optional<PreparedReplay> prepared;
+    std::string error;
+    if (!options.replay.empty()) {
+        prepared = PrepareReplay(options, error);
+        if (!prepared) {
+            std::fprintf(stderr, "mission-fps: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    const Recording* replay = prepared ? &prepared->recording : nullptr;
+
     engine::World world;
     world.random.Seed(options.seed);
     RegisterAllTypes(world);
     world.SetContentRoot(options.contentDir);
-    InstallPlatform(world, options.dataDir, options.seed, PlatformOptions{.window = true, .offline = options.offline});
+    std::vector<settings::Entry> save;  // before the platform or the first scene writes to it
+    InstallPlatform(world, options.dataDir, options.seed,
+                    PlatformOptions{.window = !replay || replay->window,
+                                    .offline = options.offline,
+                                    .tapConsent = !replay,
+                                    .saveAtStart = &save});
     SetPromotionUrl(world, options.promoUrl);
     // In the window the device acts for real: store pages and links open in the desktop's browser.
     device::Install(world, device::Backend::Desktop);
@@ -55,8 +75,13 @@ int RunWindow(const Options& options) {
         std::fprintf(stderr, "mission-fps: no scenes in %s/build-list.json\n", options.contentDir.c_str());
         return 1;
     }
-    bool loaded = false;
-    if (options.level) {
+
+    // Where the run begins: the recording says so when replaying; otherwise --level opens that
+    // level's scene at once, and without it the first scene (the main menu) opens.
+    RecordedStart start;
+    if (replay) {
+        start = replay->start;
+    } else if (options.level) {
         // Levels sit behind the menus in the build list; the loader of the first scene says where.
         if (!world.LoadSceneNow(0)) return 1;
         const state::LevelLoader* loader = state::LevelLoader::Instance();
@@ -65,11 +90,43 @@ int RunWindow(const Options& options) {
             std::fprintf(stderr, "mission-fps: there is no level %d\n", *options.level);
             return 2;
         }
-        loaded = world.LoadSceneNow(scene);
-    } else {
-        loaded = world.LoadSceneNow(0);
+        start = {RecordedStart::Kind::Scene, scene};
     }
-    if (!loaded) return 1;
+
+    RunTape::Setup setup;
+    setup.recordPath = options.record;
+    setup.replay = replay;
+    setup.replayPath = options.replay;
+    setup.printHashes = options.hash;
+    setup.report = true;  // a person plays: the tape keeps the mission's transcript
+    setup.start = start;
+    setup.contentDir = options.contentDir;
+    setup.seed = options.seed;
+    setup.window = true;
+    setup.offline = options.offline;
+    setup.save = save;
+    std::unique_ptr<RunTape> tape;
+    if (!options.record.empty() || replay || options.hash) {
+        tape = RunTape::Open(world, setup, error);
+        if (!tape) {
+            std::fprintf(stderr, "mission-fps: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    if (world.ActiveSceneIndex() != 0 && !world.LoadSceneNow(0)) return 1;
+    if (start.kind == RecordedStart::Kind::Scene && start.number != 0 &&
+        (start.number >= int(world.BuildList().size()) || !world.LoadSceneNow(start.number)))
+        return 1;
+    if (start.kind == RecordedStart::Kind::Level) {
+        state::LevelLoader* loader = state::LevelLoader::Instance();
+        if (!loader || start.number > loader->totalLevels) {
+            std::fprintf(stderr, "mission-fps: the recording starts in level %d, which this content lacks\n",
+                         start.number);
+            return 2;
+        }
+        loader->LoadLevel(start.number - 1);
+    }
 
     AddFrameTimeToggle(world);
     AddDebugDrawToggle(world);
@@ -77,8 +134,18 @@ int RunWindow(const Options& options) {
     render::WindowedOptions w;
     w.frames = options.frames;
     w.screenshotPath = options.screenshot;
+    if (tape) {
+        w.windowInput = !replay;
+        w.beforeStep = [&tape](double& seconds) {
+            if (tape->ReplayDone()) return false;
+            seconds = tape->BeforeStep(seconds);
+            return true;
+        };
+    }
     const int rc = render::RunWindowed(world, w);
-    return rc == render::kExitWindowFailed ? kNoWindow : rc;
+    if (rc == render::kExitWindowFailed) return kNoWindow;
+    const int tapeStatus = tape ? tape->Finish() : 0;
+    return rc != 0 ? rc : tapeStatus;
 }
 
 }  // namespace app

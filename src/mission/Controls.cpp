@@ -16,12 +16,47 @@ void Controls::Register(engine::TypeRegistry& types) {
         .Method("SwitchBtn_OnPointerUp", &Controls::SwitchBtn_OnPointerUp);
 }
 
-void Controls::FireBtn_OnPinterDown() { PointerDown(Button::Fire); }
-void Controls::FireBtn_OnPointerUp() { fireBtnHeld = false; }
-void Controls::ReloadBtn_OnPinterDown() { PointerDown(Button::Reload); }
-void Controls::ReloadBtn_OnPointerUp() { reloadBtnHeld = false; }
-void Controls::SwitchBtn_OnPinterDown() { PointerDown(Button::Switch); }
-void Controls::SwitchBtn_OnPointerUp() { switchBtnHeld = false; }
+void Controls::FireBtn_OnPinterDown() {
+    Tap(TapCode::FireDown);
+    PointerDown(Button::Fire);
+}
+void Controls::FireBtn_OnPointerUp() {
+    Tap(TapCode::FireUp);
+    fireBtnHeld = false;
+}
+void Controls::ReloadBtn_OnPinterDown() {
+    Tap(TapCode::ReloadDown);
+    PointerDown(Button::Reload);
+}
+void Controls::ReloadBtn_OnPointerUp() {
+    Tap(TapCode::ReloadUp);
+    reloadBtnHeld = false;
+}
+void Controls::SwitchBtn_OnPinterDown() {
+    Tap(TapCode::SwitchDown);
+    PointerDown(Button::Switch);
+}
+void Controls::SwitchBtn_OnPointerUp() {
+    Tap(TapCode::SwitchUp);
+    switchBtnHeld = false;
+}
+
+void Controls::Tap(TapCode code) {
+    engine::InputTap& tap = world().input.tap;
+    if (tap.IsReporting())
+        tap.Report({engine::TappedInput::Source::Touch, int(code), 0, 0.0f, 0.0f, gameObject().Path(), false});
+}
+
+void Controls::Press(TapCode code) {
+    switch (code) {
+        case TapCode::FireDown: FireBtn_OnPinterDown(); break;
+        case TapCode::FireUp: FireBtn_OnPointerUp(); break;
+        case TapCode::ReloadDown: ReloadBtn_OnPinterDown(); break;
+        case TapCode::ReloadUp: ReloadBtn_OnPointerUp(); break;
+        case TapCode::SwitchDown: SwitchBtn_OnPinterDown(); break;
+        case TapCode::SwitchUp: SwitchBtn_OnPointerUp(); break;
+    }
+}
 
 bool& Controls::PressedFlag(Button b) {
     switch (b) {

@@ -36,6 +36,12 @@ public:
     void SwitchBtn_OnPinterDown();
     void SwitchBtn_OnPointerUp();
 
+    /// The six pointer methods as reported to the world's input tap (`code` of a Touch input, with
+    /// this object's path) when something other than the widgets' event dispatch calls them.
+    enum class TapCode { FireDown = 0, FireUp, ReloadDown, ReloadUp, SwitchDown, SwitchUp };
+    /// Calls the pointer method of `code` (a replay).
+    void Press(TapCode code);
+
     /// Shows (`enable` true) or hides child number `btnNumber` (one-based) of this object. A number
     /// outside 1 to the number of children changes nothing and writes one error line.
     void EnableButton(int btnNumber, bool enable);
@@ -50,6 +56,7 @@ private:
     enum class Button { Fire, Reload, Switch };
 
     void PointerDown(Button b);
+    void Tap(TapCode code);
     bool& PressedFlag(Button b);
     engine::Co ResetFireBtnCo();
     engine::Co ResetReloadBtnCo();

@@ -18,10 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The transcripts are recorded from the RelWithDebInfo build. Until the simulation gives the same
-// numbers in every build type, other builds skip the comparison; set this to false once they agree.
-constexpr bool kCompareOnlyInRecordedBuild = true;
-constexpr const char* kRecordedBuild = "RelWithDebInfo";
+// The transcripts are recorded from the RelWithDebInfo build and compared in every build type: the
+// simulation gives the same numbers (and state hashes, printed at the end of each run) in all of them.
 
 const char* const kRegenerate = "record them again with `make transcripts` (scripts/record-transcripts)";
 
@@ -64,9 +62,6 @@ std::string Slurp(const fs::path& file) {
 class Transcript : public ::testing::TestWithParam<HeadlessRun> {};
 
 TEST_P(Transcript, AHeadlessRunPrintsTheStoredTranscript) {
-    if (kCompareOnlyInRecordedBuild && std::string(MFPS_BUILD_TYPE) != kRecordedBuild)
-        GTEST_SKIP() << "transcripts are recorded from the " << kRecordedBuild << " build and this is a '" << MFPS_BUILD_TYPE
-                     << "' build, whose floating point may differ until the builds agree (kCompareOnlyInRecordedBuild)";
     const HeadlessRun& run = GetParam();
     const fs::path stored = fs::path(MFPS_SOURCE_DIR) / "tests/transcripts" / (run.name + ".txt");
     ASSERT_TRUE(fs::exists(stored)) << stored << " is missing: " << kRegenerate;

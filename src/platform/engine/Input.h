@@ -2,6 +2,8 @@
 #include <array>
 #include <string>
 
+#include "platform/engine/InputTap.h"
+
 namespace engine {
 
 /// Keys the game reads. The desktop front end maps its keyboard to these; tests press them directly.
@@ -22,7 +24,8 @@ enum class Key {
 /// still reads as went-down for one frame.
 class Input {
 public:
-    /// Queues a key going down (back ends, tests).
+    /// Queues a key going down (back ends, tests). Reported to `tap` as a queued key input (code: the
+    /// key's number, id 1 down, 0 up).
     void Press(Key k);
     /// Queues a key going up.
     void Release(Key k);
@@ -45,6 +48,12 @@ public:
 
     /// The key for a name such as "Escape", "F1", "A" or "3"; Unknown when there is none.
     static Key FromName(const std::string& name);
+    /// The name `FromName` reads ("Unknown" for none).
+    static const char* NameOf(Key k);
+
+    /// Where every input entry point of the world (this keyboard queue, the pointer queue, the look
+    /// feed, the touch buttons) reports what it receives, for recording a run.
+    InputTap tap;
 
 private:
     static std::size_t Index(Key k) { return std::size_t(k); }

@@ -439,6 +439,7 @@ void World::Destroy(Object* target) {
 void World::SetApplicationPaused(bool paused) {
     if (paused == applicationPaused) return;
     applicationPaused = paused;
+    input.tap.Report({TappedInput::Source::Pause, paused ? 1 : 0, 0, 0.0f, 0.0f, {}, false});
     // May be called from inside a frame loop: walk the lists by index and leave their order alone.
     auto tell = [paused](Component* c) {
         if (c && c->awoken && c->enabled && c->owner->activeInHierarchy) c->OnApplicationPause(paused);

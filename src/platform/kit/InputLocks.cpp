@@ -24,6 +24,7 @@ void InputLocks::Register(engine::TypeRegistry& types) {
 
 void InputLocks::FeedLook(float dx, float dy) {
     if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+    world().input.tap.Report({engine::TappedInput::Source::Look, 0, 0, dx, dy, gameObject().Path(), false});
     lookDeltaFeed.x += dx;
     lookDeltaFeed.y += dy;
 }

@@ -66,7 +66,8 @@ public:
     /// Read the keyboard besides the touch buttons.
     bool readKeyboard = true;
 
-    /// Adds a look delta for the next reading; non-finite values are dropped.
+    /// Adds a look delta for the next reading; non-finite values are dropped. Reported to the world's
+    /// input tap as a Look input with this object's path.
     void FeedLook(float dx, float dy);
 
     // ---- locks ----

@@ -100,6 +100,11 @@ bool Frontend::PumpEvents(engine::World& world) {
     SyncSize(world);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (!inputToGame) {
+            if (e.type == SDL_QUIT) closeSeen = true;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncSize(world);
+            continue;
+        }
         if (e.type == SDL_WINDOWEVENT) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -122,7 +127,7 @@ bool Frontend::PumpEvents(engine::World& world) {
         input.Handle(e, world);
     }
     const std::uint64_t now = SDL_GetTicks64();
-    input.Poll(world, float(now - lastPumpTicks) / 1000.0f);
+    if (inputToGame) input.Poll(world, float(now - lastPumpTicks) / 1000.0f);
     lastPumpTicks = now;
 
     if (auto* device = world.GetService<device::Device>()) {
@@ -135,7 +140,7 @@ bool Frontend::PumpEvents(engine::World& world) {
         }
         if (device->IsQuitRequested()) return false;
     }
-    return !input.IsQuitRequested();
+    return !input.IsQuitRequested() && !closeSeen;
 }
 
 void Frontend::Draw(engine::World& world) {

@@ -48,6 +48,9 @@ public:
     /// false once the window was asked to close or the world's device asked to quit. Also keeps the
     /// screen awake while the device asks for that.
     bool PumpEvents(engine::World& world);
+    /// Off: the window's keys, pointers, controller and minimising no longer reach the world (a
+    /// replay feeds it instead); closing the window still ends the run. On by default.
+    void SetInputToGame(bool on) { inputToGame = on; }
     /// Draws the world's view and canvas straight into the window and shows it.
     void Draw(engine::World& world);
 
@@ -104,6 +107,8 @@ private:
     std::uint64_t lastPumpTicks = 0;
     std::uint64_t framesDrawn = 0;
     bool minimised = false;
+    bool inputToGame = true;
+    bool closeSeen = false;
 };
 
 }  // namespace render

@@ -26,6 +26,7 @@ int RunWindowed(engine::World& world, const WindowedOptions& options) {
 
     if (options.debugDraw) world.debugDraw.SetEnabled(true);
     frontend.SetWatchShots(options.watchShots);
+    frontend.SetInputToGame(options.windowInput);
     const bool capture = options.frames > 0;
     const bool screenshot = !options.screenshotPath.empty();
     // Only the frame the screenshot shows is read back; without a frame count that is the last
@@ -36,7 +37,7 @@ int RunWindowed(engine::World& world, const WindowedOptions& options) {
     for (int frame = 0; !capture || frame < options.frames; ++frame) {
         if (!frontend.PumpEvents(world)) break;
         const LookDelta look = frontend.TakeLookDelta();
-        if (!look.IsZero())
+        if (!look.IsZero() && options.windowInput)
             for (kit::InputLocks* locks : world.FindObjectsOfType<kit::InputLocks>())
                 if (locks->IsActiveAndEnabled()) locks->FeedLook(look.x, look.y);
 
@@ -44,10 +45,9 @@ int RunWindowed(engine::World& world, const WindowedOptions& options) {
         const double real = double(now - last) / frequency;
         last = now;
         if (screenshot && capture && frame == options.frames - 1) frontend.SetKeepFrames(true);
-        if (capture)
-            world.Step();
-        else
-            world.Step(real);
+        double seconds = capture ? world.FixedStep() : real;
+        if (options.beforeStep && !options.beforeStep(seconds)) break;
+        world.Step(seconds);
         frontend.Draw(world);
 
         if (!capture) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -21,6 +22,12 @@ struct WindowedOptions {
     /// Makes muzzle flashes and hit marks from the weapons' shots (see ShotWatcher); turn it off once
     /// the weapons push their own effects.
     bool watchShots = true;
+    /// Called before every step with the seconds it is about to step, which it may change (a replay
+    /// steps by the recorded frame times); false ends the run before that step. May be empty.
+    std::function<bool(double& seconds)> beforeStep;
+    /// False: the window's keys, pointers, look drags and controller do not reach the game (a replay
+    /// feeds it from `beforeStep`); the close button still ends the run.
+    bool windowInput = true;
 };
 
 /// Exit statuses of `RunWindowed` besides 0 (success).

@@ -38,6 +38,7 @@ bool EventSystem::SetScreenSize(int width, int height) {
     }
     screenWidth = width;
     screenHeight = height;
+    world.input.tap.Report({engine::TappedInput::Source::Screen, 0, 0, float(width), float(height), {}, false});
     return true;
 }
 
@@ -60,6 +61,8 @@ void EventSystem::Enqueue(Queued e) {
         overflowReported = true;
         return;
     }
+    world.input.tap.Report({engine::TappedInput::Source::Pointer, int(e.kind), e.pointerId, e.point.x, e.point.y,
+                            e.path, true});
     queue.push_back(std::move(e));
 }
 
@@ -92,6 +95,9 @@ void EventSystem::Dispatch() {
     if (queue.empty()) return;
     std::vector<Queued> batch;
     batch.swap(queue);  // what the handlers queue now waits for the next frame
+    // What the handlers pass on (a button's bound method pressing a touch button) follows from these
+    // events and is not input of its own.
+    engine::InputTap::Mute mute(world.input.tap);
     for (const Queued& e : batch) {
         switch (e.kind) {
             case Kind::Down:

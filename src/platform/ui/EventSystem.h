@@ -96,6 +96,11 @@ public:
     /// PressPath, then the up at the same point in the same frame: a tap on the object.
     void ClickPath(const std::string& path, int pointerId = 0);
 
+    /// Kinds of pointer event as reported to the world's input tap (`code` of a Pointer input, with the
+    /// pointer id, the screen point and, for a press by path, the path): each is replayed through the
+    /// call of the same name. The tap also hears every accepted screen size (a Screen input).
+    enum class TapCode { Down = 0, Up = 1, Move = 2, Release = 3, PressPath = 4 };
+
     /// Events waiting for the next frame.
     std::size_t QueuedCount() const { return queue.size(); }
 
@@ -116,7 +121,8 @@ public:
     void SetDragThreshold(float pixels);
 
 private:
-    enum class Kind { Down, Up, Move, Release, DownAtPath };
+    enum class Kind { Down = int(TapCode::Down), Up = int(TapCode::Up), Move = int(TapCode::Move),
+                      Release = int(TapCode::Release), DownAtPath = int(TapCode::PressPath) };
     struct Queued {
         Kind kind;
         math::Vector2 point{0.0f, 0.0f};
