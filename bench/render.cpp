@@ -25,6 +25,7 @@
 #include "platform/render/CanvasRenderer.h"
 #include "platform/render/Effects.h"
 #include "platform/render/Frontend.h"
+#include "platform/kit/HudCues.h"
 #include "platform/render/ShapeColor.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Ui.h"
@@ -233,6 +234,39 @@ void BM_DemoFrame1280x720(benchmark::State& state) {
     state.counters["solids"] = solids;
 }
 BENCHMARK(BM_DemoFrame1280x720)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// The combat cues over the demo frame, every one of them at once (crosshair on an enemy, the three
+// markers with the headshot text, the red edge, four damage arrows, the reload ring): what they add
+// to the draw, beside the frame budget.
+void BM_CombatCuesOverDemoFrame1280x720(benchmark::State& state) {
+    auto frontend = OpenOffscreen(state);
+    if (!frontend) return;
+    DemoScene scene(true);
+    engine::World& world = scene.world;
+    auto draw = [&] {
+        frontend->Draw(world);
+        glFinish();
+    };
+    for (int i = 0; i < 30; ++i) {
+        world.Step();
+        draw();
+    }
+    kit::HudCues& cues = kit::HudCues::Of(world);
+    const double withoutNs = bench::MeanNs(120, draw);
+    cues.visible = cues.crosshair = cues.onEnemy = cues.lowHealth = true;
+    cues.spreadDegrees = 2.0f;
+    cues.hitMarker = cues.headshotMarker = cues.killMarker = cues.damageFlash = cues.pulse = 1.0f;
+    cues.headshotText = "+20";
+    cues.reload = 0.6f;
+    for (float a : {-1.5f, 0.0f, 1.5f, 3.0f}) cues.damageArrows.push_back({a, 1.0f});
+    for (auto _ : state) draw();
+    const double withNs = bench::MeanNs(120, draw);
+    bench::ReportRatio(state, withNs - withoutNs, bench::kFrameBudgetNs);
+    state.counters["draw_without_cues_ns"] = withoutNs;
+    state.counters["draw_with_cues_ns"] = withNs;
+    state.counters["cues_ns"] = withNs - withoutNs;
+}
+BENCHMARK(BM_CombatCuesOverDemoFrame1280x720)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 
 // Fitting a popup message into its box (the first time a text is drawn; later frames reuse the

@@ -98,6 +98,51 @@ def footstep(rate=22050):
     return rate, out
 
 
+def hit_tick(rate=22050):
+    # A 50 ms dry tick for a shot that landed: 1.8 kHz, decaying fast.
+    n = int(rate * 0.05)
+    return rate, [0.5 * math.sin(2 * math.pi * 1800.0 * i / rate) * math.exp(-i / (rate * 0.012)) * fade(i, n, rate)
+                  for i in range(n)]
+
+
+def headshot_ding(rate=22050):
+    # A 250 ms bright ding: two bell partials, so it stands apart from the plain tick.
+    n = int(rate * 0.25)
+    out = []
+    for i in range(n):
+        t = i / rate
+        v = 0.4 * math.sin(2 * math.pi * 2637.0 * t) + 0.2 * math.sin(2 * math.pi * 3951.0 * t)
+        out.append(v * math.exp(-t / 0.08) * fade(i, n, rate))
+    return rate, out
+
+
+def kill_thump(rate=22050):
+    # A 180 ms low thump with a falling pitch under a short click: the kill confirmation.
+    n = int(rate * 0.18)
+    out, phase = [], 0.0
+    for i in range(n):
+        t = i / rate
+        phase += 2 * math.pi * (180.0 - 400.0 * t) / rate
+        v = 0.7 * math.sin(phase) * math.exp(-t / 0.06) + 0.3 * math.sin(2 * math.pi * 1200.0 * t) * math.exp(-t / 0.01)
+        out.append(v * fade(i, n, rate))
+    return rate, out
+
+
+def heartbeat(rate=11025):
+    # One beat of 400 ms: a low "lub" and a softer "dub" 150 ms after it.
+    n = int(rate * 0.4)
+    out = []
+    for i in range(n):
+        t = i / rate
+        v = 0.0
+        for start, level in ((0.0, 0.8), (0.15, 0.5)):
+            u = t - start
+            if u >= 0:
+                v += level * math.sin(2 * math.pi * 55.0 * u) * math.exp(-u / 0.05)
+        out.append(v * fade(i, n, rate))
+    return rate, out
+
+
 def write(path, rate, samples):
     frames = b"".join(struct.pack("<h", int(round(s * 32767))) for s in samples)
     with wave.open(path, "wb") as w:
@@ -115,7 +160,9 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content", "Audio")
     os.makedirs(out_dir, exist_ok=True)
-    for name, make in (("Click", click), ("MusicLoop", music_loop), ("Gunshot", gunshot), ("Footstep", footstep)):
+    for name, make in (("Click", click), ("MusicLoop", music_loop), ("Gunshot", gunshot), ("Footstep", footstep),
+                       ("HitTick", hit_tick), ("HeadshotDing", headshot_ding), ("KillThump", kill_thump),
+                       ("Heartbeat", heartbeat)):
         rate, samples = make()
         write(os.path.join(out_dir, name + ".wav"), rate, samples)
 

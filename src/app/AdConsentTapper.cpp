@@ -10,16 +10,12 @@ namespace app {
 void AdConsentTapper::Update() {
     ads::AdSdk* sdk = world().GetService<ads::AdSdk>();
     ads::AdScreenView* view = world().FindObjectOfType<ads::AdScreenView>();
-    if (!sdk || !view || !sdk->IsConsentFormShowing() || !view->ConsentNoButton() ||
-        !view->ConsentNoButton()->gameObject().IsActiveInHierarchy()) {
-        seenAt = -1.0;
-        return;
-    }
+    const bool showing = sdk && view && sdk->IsConsentFormShowing() && view->ConsentNoButton() &&
+                         view->ConsentNoButton()->gameObject().IsActiveInHierarchy();
     const double now = world().time.RealtimeSinceStartup();
-    if (seenAt < 0.0) seenAt = now;
-    if (now - seenAt < readSeconds) return;
+    if (!timer.Due(showing ? &view->ConsentNoButton()->gameObject() : nullptr, now, readSeconds)) return;
     ui::EventSystem::Of(world()).ClickPath(view->ConsentNoButton()->gameObject().Path(), /*pointerId=*/8);
-    seenAt = now + 1.0;  // one tap, then give the form time to go
+    timer.Tapped(now);  // one tap, then give the form time to go
     ++taps;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/TapTimer.h"
 #include "platform/engine/Engine.h"
 
 namespace app {
@@ -16,7 +17,7 @@ protected:
     void Update() override;
 
 private:
-    double seenAt = -1.0;
+    TapTimer timer;
     int taps = 0;
 };
 

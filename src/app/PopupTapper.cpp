@@ -18,19 +18,10 @@ void PopupTapper::Update() {
     for (const engine::Ref<menus::PopupHandler>& ref : popups)
         if (menus::PopupHandler* p = ref.Get(); p && p->positiveBtn && p->positiveBtn->gameObject().IsActiveInHierarchy())
             popup = p;
-    if (!popup) {
-        seen = nullptr;
-        return;
-    }
     const double now = world().time.RealtimeSinceStartup();
-    if (seen.Get() != &popup->gameObject()) {
-        seen = &popup->gameObject();
-        seenAt = now;
-        return;
-    }
-    if (now - seenAt < readSeconds) return;
+    if (!timer.Due(popup ? &popup->gameObject() : nullptr, now, readSeconds)) return;
     ui::EventSystem::Of(world()).ClickPath(popup->positiveBtn->gameObject().Path(), /*pointerId=*/9);
-    seenAt = now + 1.0;  // one tap, then give the popup time to go
+    timer.Tapped(now);  // one tap, then give the popup time to go
     ++taps;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/TapTimer.h"
 #include "platform/engine/Engine.h"
 
 namespace menus {
@@ -28,8 +29,7 @@ private:
     std::vector<engine::Ref<menus::PopupHandler>> popups;
     std::uint64_t searchedIn = 0;
     bool searched = false;
-    engine::Ref<engine::GameObject> seen;
-    double seenAt = 0.0;
+    TapTimer timer;
     int taps = 0;
 };
 

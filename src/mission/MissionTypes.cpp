@@ -2,6 +2,7 @@
 
 #include "menus/common/CommonTypes.h"
 #include "menus/overlay/OverlayTypes.h"
+#include "mission/CombatCues.h"
 #include "mission/Controls.h"
 #include "mission/GameUI.h"
 #include "mission/LevelClearScreen.h"
@@ -30,6 +31,7 @@ void RegisterTypes(engine::World& world) {
     engine::TypeRegistry& types = world.types;
     Controls::Register(types);
     GameUI::Register(types);
+    CombatCues::Register(types);
     LevelManager::Register(types);
     PauseScreen::Register(types);
     LevelClearScreen::Register(types);

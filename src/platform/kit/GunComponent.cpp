@@ -9,7 +9,9 @@
 #include "platform/engine/Reflect.h"
 #include "platform/kit/Damage.h"
 #include "platform/kit/InputLocks.h"
+#include "platform/kit/HitZone.h"
 #include "platform/kit/LookController.h"
+#include "platform/kit/NpcHealth.h"
 #include "platform/kit/PlayerArsenal.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/physics/Physics.h"
@@ -99,6 +101,7 @@ engine::Co GunComponent::ReloadCo() {
     reloading = true;
     PlaySound(reloadSnd);
     for (;;) {
+        reloadStepStart = world().time.Now();
         co_await engine::WaitSeconds(reloadTime);
         const int perStep = bulletsToReload > 0 ? bulletsToReload : bulletsPerClip;
         const int n = std::min({perStep, bulletsPerClip - bulletsLeft, ammo});
@@ -110,6 +113,11 @@ engine::Co GunComponent::ReloadCo() {
         if (bulletsLeft >= bulletsPerClip || ammo <= 0) break;
     }
     reloading = false;
+}
+
+float GunComponent::ReloadProgress() const {
+    if (!reloading || !(reloadTime > 0.0f)) return 0.0f;
+    return std::clamp((world().time.Now() - reloadStepStart) / reloadTime, 0.0f, 1.0f);
 }
 
 void GunComponent::OnDisable() {
@@ -170,7 +178,21 @@ void GunComponent::CastShot(PlayerCharacter* player) {
             info.explosive = false;
             info.fromPlayer = true;
             info.source = player ? &player->gameObject() : &gameObject();
+            HitReport report;
+            HitZone* zone = go->GetComponent<HitZone>();
+            NpcHealth* health = zone ? zone->Health() : go->GetComponentInParent<NpcHealth>();
+            const bool wasAlive = health && !health->IsDead();
+            report.npc = health != nullptr;
+            report.head = zone && zone->IsHead();
+            report.point = hit.point;
+            report.time = world().time.Now();
+            engine::Ref<GunComponent> self(this);
+            engine::Ref<NpcHealth> hurt(health);
             target->ApplyDamage(info);
+            if (!self) return;
+            report.killed = wasAlive && (!hurt || hurt->IsDead());
+            lastHit = report;
+            TargetHit.Raise(this);
         }
         return;  // a bullet stops at the first thing it meets
     }

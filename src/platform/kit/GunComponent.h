@@ -44,6 +44,23 @@ public:
     engine::Event<GunComponent*> BulletsChanged;
     engine::Event<GunComponent*> AmmoChanged;
     engine::Event<GunComponent*> AmmoFinished;
+    /// Raised when a shot's damage has been applied to something it can hurt; `LastHit` tells what
+    /// it did. Sender: this gun.
+    engine::Event<GunComponent*> TargetHit;
+
+    /// What the last shot that hurt something did, for the screen's cues.
+    struct HitReport {
+        /// It hit an NPC (a hit zone or its hit points), not some other damageable thing.
+        bool npc = false;
+        /// It hit a head zone.
+        bool head = false;
+        /// It left the NPC dead that was alive before it.
+        bool killed = false;
+        math::Vector3 point{0.0f};
+        /// Game time of the hit; long ago until the first.
+        float time = -100.0f;
+    };
+    const HitReport& LastHit() const { return lastHit; }
 
     /// Magazine capacity.
     int bulletsPerClip = 30;
@@ -93,6 +110,8 @@ public:
     void SetAmmo(int value);
 
     bool IsReloading() const { return reloading; }
+    /// How far the running reload step is, 0 to 1; 0 when not reloading.
+    float ReloadProgress() const;
     /// True when the gun may fire now: drawn, not reloading, its set not switching weapons, not held
     /// after being drawn, the fire rate permitting, rounds in the magazine.
     bool CanFire() const;
@@ -132,6 +151,8 @@ private:
     bool ammoInitialised = false;
     float readyTime = 0.0f;
     float nextShotTime = 0.0f;
+    float reloadStepStart = 0.0f;
+    HitReport lastHit;
 };
 
 }  // namespace kit

@@ -106,7 +106,11 @@ void PlayerCharacter::ApplyDamage(const DamageInfo& info) {
     }
     // Held by reference: a handler may destroy the player during the raise.
     engine::Ref<PlayerCharacter> self(this);
+    lastDamage.amount = info.amount;
+    lastDamage.from = info.source ? info.source->transform().Position() : info.point - info.direction;
+    lastDamage.time = world().time.Now();
     SetHitPoints(hitPoints - info.amount);
+    if (self) Damaged.Raise(this);
     if (self && !dead && hitPoints < 1.0f) {
         dead = true;
         Died.Raise(this);

@@ -49,6 +49,20 @@ public:
     /// that hit's damage is applied; at most once per head zone (the zone keeps count). Sender: the hit
     /// NPC's brain.
     engine::Event<NpcBrain*> HeadshotDelivered;
+    /// Raised after each damage that found the player alive has been taken off (after `HealthChanged`,
+    /// before `Died`); `LastDamage` tells how much and from where. Sender: this player.
+    engine::Event<PlayerCharacter*> Damaged;
+
+    /// The last damage taken alive, for the screen's cues.
+    struct DamageReport {
+        float amount = 0.0f;
+        /// Where it came from: the cause's position when it had one, else a metre back along the
+        /// shot's path from the point hit.
+        math::Vector3 from{0.0f};
+        /// Game time it was taken; long ago until the first.
+        float time = -100.0f;
+    };
+    const DamageReport& LastDamage() const { return lastDamage; }
 
     float maximumHitPoints = 100.0f;
     /// The crosshair is drawn only while this is set; the scripted walk clears it.
@@ -118,6 +132,7 @@ protected:
 private:
     float hitPoints = 100.0f;
     bool dead = false;
+    DamageReport lastDamage;
 };
 
 }  // namespace kit

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/World.h"
+#include "platform/kit/HudCues.h"
 #include "platform/render/Shaders.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/DrawList.h"
@@ -126,6 +127,7 @@ void CanvasRenderer::Quad(const ui::Rect& r, float u1, float v1, const math::Vec
     glUniform4f(uColor, color.r, color.g, color.b, color.a);
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof data, data);
     glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++quads;
 }
 
 bool CanvasRenderer::Scissor(const ui::Rect& clip, int width, int height) {
@@ -178,7 +180,139 @@ void CanvasRenderer::DrawLines(engine::World& world, const std::vector<std::stri
     }
 }
 
-void CanvasRenderer::Render(engine::World& world, int width, int height) {
+float CanvasRenderer::CrosshairGap(float spreadDegrees, float fovDegrees, int height) {
+    const float scale = CueScale(height);
+    if (!std::isfinite(spreadDegrees) || !std::isfinite(fovDegrees) || fovDegrees <= 0.0f || fovDegrees >= 180.0f)
+        return 6.0f * scale;
+    const float spread = std::clamp(spreadDegrees, 0.0f, 45.0f) * float(M_PI) / 180.0f;
+    const float half = std::tan(fovDegrees * float(M_PI) / 360.0f);
+    const float gap = std::tan(spread) / half * float(height) * 0.5f;
+    return std::clamp(gap, 6.0f * scale, float(height) * 0.25f);
+}
+
+void CanvasRenderer::Poly(const math::Vector2 (&p)[4], const math::Vector4& color) {
+    const float data[24] = {p[0].x, p[0].y, 0, 0, p[1].x, p[1].y, 1, 0, p[2].x, p[2].y, 1, 1,
+                            p[0].x, p[0].y, 0, 0, p[2].x, p[2].y, 1, 1, p[3].x, p[3].y, 0, 1};
+    glBindTexture(GL_TEXTURE_2D, white);
+    glUniform4f(uColor, color.r, color.g, color.b, color.a);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof data, data);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++quads;
+}
+
+void CanvasRenderer::Bar(math::Vector2 a, math::Vector2 b, float thickness, const math::Vector4& color) {
+    math::Vector2 d = b - a;
+    const float len = std::sqrt(d.x * d.x + d.y * d.y);
+    if (!(len > 0.0f)) return;
+    const math::Vector2 n{-d.y / len * thickness * 0.5f, d.x / len * thickness * 0.5f};
+    const math::Vector2 p[4] = {a - n, b - n, b + n, a + n};
+    Poly(p, color);
+}
+
+void CanvasRenderer::Arc(math::Vector2 c, float radius, float thickness, float from, float sweep,
+                         const math::Vector4& color) {
+    const int segments = std::max(2, int(std::ceil(std::fabs(sweep) / (float(M_PI) / 24.0f))));
+    const float r0 = radius - thickness * 0.5f, r1 = radius + thickness * 0.5f;
+    for (int i = 0; i < segments; ++i) {
+        const float a0 = from + sweep * float(i) / float(segments), a1 = from + sweep * float(i + 1) / float(segments);
+        const math::Vector2 d0{std::sin(a0), std::cos(a0)}, d1{std::sin(a1), std::cos(a1)};
+        const math::Vector2 p[4] = {c + d0 * r0, c + d0 * r1, c + d1 * r1, c + d1 * r0};
+        Poly(p, color);
+    }
+}
+
+void CanvasRenderer::DrawCues(engine::World& world, int width, int height, float fieldOfView) {
+    const kit::HudCues* cues = world.GetService<kit::HudCues>();
+    if (!cues || !cues->visible) return;
+    const float s = CueScale(height);
+    const math::Vector2 c{std::round(float(width) * 0.5f), std::round(float(height) * 0.5f)};
+    const math::Vector4 red{0.85f, 0.05f, 0.05f, 1.0f};
+
+    // The red edge: a fresh hit flashes it, low health keeps it faint and pulses it.
+    const float edge = std::clamp(std::max(cues->damageFlash * 0.55f,
+                                           cues->lowHealth ? 0.18f + 0.32f * cues->pulse : 0.0f),
+                                  0.0f, 1.0f);
+    if (edge > 0.0f) {
+        const int bands = 6;
+        const float depth = 60.0f * s * (cues->lowHealth ? 1.0f + 0.4f * cues->pulse : 1.0f);
+        for (int i = 0; i < bands; ++i) {
+            const float d = depth * float(i + 1) / float(bands);
+            const math::Vector4 col{red.r, red.g, red.b, edge / float(bands) * 1.6f};
+            const float w = float(width), h = float(height);
+            Quad({0.0f, 0.0f, w, d}, 1.0f, 1.0f, col, white);
+            Quad({0.0f, h - d, w, d}, 1.0f, 1.0f, col, white);
+            Quad({0.0f, d, d, h - 2.0f * d}, 1.0f, 1.0f, col, white);
+            Quad({w - d, d, d, h - 2.0f * d}, 1.0f, 1.0f, col, white);
+        }
+    }
+
+    // Where the last hits came from: arrows on a ring.
+    if (!cues->damageArrows.empty()) {
+        const float ring = 110.0f * s;
+        float strongest = 0.0f;
+        for (const kit::HudCues::Arrow& a : cues->damageArrows) strongest = std::max(strongest, a.strength);
+        Arc(c, ring, 3.0f * s, 0.0f, 2.0f * float(M_PI), {1.0f, 1.0f, 1.0f, 0.35f * strongest});
+        for (const kit::HudCues::Arrow& a : cues->damageArrows) {
+            if (!std::isfinite(a.angle) || a.strength <= 0.0f) continue;
+            const math::Vector2 d{std::sin(a.angle), std::cos(a.angle)}, n{d.y, -d.x};
+            const math::Vector2 tip = c + d * (ring + 28.0f * s), base = c + d * (ring - 6.0f * s);
+            const math::Vector2 p[4] = {base + n * (22.0f * s), tip, tip, base - n * (22.0f * s)};
+            Poly(p, {0.95f, 0.1f, 0.05f, std::min(1.0f, 0.2f + a.strength)});
+        }
+    }
+
+    if (cues->crosshair) {
+        const float gap = CrosshairGap(cues->spreadDegrees, fieldOfView, height);
+        const float len = 14.0f * s, thick = std::max(2.0f, 3.0f * s);
+        const math::Vector4 col = cues->onEnemy ? math::Vector4{1.0f, 0.15f, 0.1f, 1.0f}
+                                                : math::Vector4{1.0f, 1.0f, 1.0f, 0.9f};
+        const math::Vector2 dirs[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+        for (const math::Vector2& d : dirs) Bar(c + d * gap, c + d * (gap + len), thick, col);
+        if (cues->onEnemy) {
+            const float dot = std::max(2.0f, 3.0f * s);
+            Quad({c.x - dot, c.y - dot, 2.0f * dot, 2.0f * dot}, 1.0f, 1.0f, col, white);
+        }
+    }
+
+    // Hit markers: white for a hit, gold and boxed for a headshot, red and large for a kill.
+    auto cross = [&](float inner, float outer, float thick, const math::Vector4& col) {
+        const float k = float(M_SQRT1_2);
+        const math::Vector2 diag[4] = {{k, k}, {k, -k}, {-k, -k}, {-k, k}};
+        for (const math::Vector2& d : diag) Bar(c + d * inner, c + d * outer, thick, col);
+    };
+    if (cues->killMarker > 0.0f)
+        cross(12.0f * s, 40.0f * s, 6.0f * s, {0.9f, 0.1f, 0.1f, cues->killMarker});
+    if (cues->headshotMarker > 0.0f) {
+        const math::Vector4 gold{1.0f, 0.78f, 0.1f, cues->headshotMarker};
+        cross(10.0f * s, 30.0f * s, 4.0f * s, gold);
+        const float r = 34.0f * s;
+        const math::Vector2 corners[4] = {{0, r}, {r, 0}, {0, -r}, {-r, 0}};
+        for (int i = 0; i < 4; ++i) Bar(c + corners[i], c + corners[(i + 1) % 4], 3.0f * s, gold);
+        if (!cues->headshotText.empty()) {
+            const float rise = (1.0f - cues->headshotMarker) * 60.0f * s;
+            const ui::Rect box{c.x + 30.0f * s, c.y + 30.0f * s + rise, 160.0f * s, 50.0f * s};
+            DrawLines(world, {cues->headshotText}, TextCache::ClampSize(int(std::lround(40.0f * s))),
+                      ui::TextAnchor::LowerLeft, box, gold);
+        }
+    }
+    if (cues->hitMarker > 0.0f) cross(8.0f * s, 20.0f * s, 3.0f * s, {1.0f, 1.0f, 1.0f, cues->hitMarker});
+
+    // Reloading: a ring filling clockwise from the top; an empty magazine: a pulsing prompt.
+    if (cues->reload >= 0.0f) {
+        const float r = 46.0f * s, thick = 5.0f * s;
+        Arc(c, r, thick, 0.0f, 2.0f * float(M_PI), {0.0f, 0.0f, 0.0f, 0.45f});
+        const float done = std::clamp(cues->reload, 0.0f, 1.0f);
+        if (done > 0.0f) Arc(c, r, thick, 0.0f, 2.0f * float(M_PI) * done, {1.0f, 1.0f, 1.0f, 0.95f});
+    } else if (cues->magazineEmpty) {
+        const int size = TextCache::ClampSize(int(std::lround((44.0f + 8.0f * cues->emptyPulse) * s)));
+        const ui::Rect box{c.x - 200.0f * s, c.y - 130.0f * s, 400.0f * s, 70.0f * s};
+        DrawLines(world, {"RELOAD"}, size, ui::TextAnchor::MiddleCenter, box,
+                  {1.0f, 0.85f, 0.2f, 0.55f + 0.45f * cues->emptyPulse});
+    }
+}
+
+void CanvasRenderer::Render(engine::World& world, int width, int height, float fieldOfView) {
+    quads = 0;
     textLines = 0;
     if (!fontProblem.empty() && !fontProblemReported) {
         world.log.Error(fontProblem);
@@ -195,6 +329,7 @@ void CanvasRenderer::Render(engine::World& world, int width, int height) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    DrawCues(world, width, height, fieldOfView);
     glEnable(GL_SCISSOR_TEST);
 
     for (const ui::DrawItem& item : ui::CollectDrawList(world)) {

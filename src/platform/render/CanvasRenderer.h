@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,9 @@ namespace render {
 ///   rectangle in its colour; every colour times the item's state tint (disabled or pressed buttons);
 /// - then the labels of the frame's OnGUI pass (ui::Gui) at their rectangles, sizes in pixels.
 ///
+/// Before all of that, the combat cues of the world's kit::HudCues when it is visible (see
+/// `DrawCues`).
+///
 /// Text uses the font given to `Init`; without it text is skipped and the reason written once.
 class CanvasRenderer {
 public:
@@ -43,10 +47,13 @@ public:
     /// that cannot be opened is not an error here: `FontProblem` says why text will not show.
     bool Init(GlApi api, const std::string& fontPath, std::string& error);
     void Release();
-    void Render(engine::World& world, int width, int height);
+    /// `fieldOfView`: the 3D view's vertical field of view, degrees, which the crosshair's spread
+    /// follows.
+    void Render(engine::World& world, int width, int height, float fieldOfView = 60.0f);
     const std::string& FontProblem() const { return fontProblem; }
 
-    /// Text lines the last Render drew.
+    /// What the last Render drew: rectangles (plain or pictured) and text lines.
+    int LastQuads() const { return quads; }
     int LastTextLines() const { return textLines; }
 
     /// The lower-left corner of a text block of `blockWidth` x `blockHeight` pixels placed in `rect`
@@ -54,7 +61,24 @@ public:
     static math::Vector2 AlignBlock(const ui::Rect& rect, ui::TextAnchor anchor, float blockWidth,
                                     float blockHeight);
 
+    /// The pixel size of the cues: 1 at 720 pixels of height, never below 0.5.
+    static float CueScale(int height) { return std::max(0.5f, float(height) / 720.0f); }
+    /// Half the gap between the crosshair's opposite ticks, pixels, for a spread of `spreadDegrees`
+    /// in a view of `fovDegrees` on a screen `height` pixels high.
+    static float CrosshairGap(float spreadDegrees, float fovDegrees, int height);
+
 private:
+    /// Draws the cues, screen centre at the middle: the crosshair (four ticks as far apart as the
+    /// spread, with a centre dot and in red on an enemy), the hit, headshot (gold, boxed, its text
+    /// rising) and kill (red, large) markers, the red edge of a fresh hit or of low health (pulsing),
+    /// the damage arrows on a ring around the centre, the reload ring and the "RELOAD" prompt.
+    void DrawCues(engine::World& world, int width, int height, float fieldOfView);
+    /// A filled four-cornered shape in one colour (corners in order round it).
+    void Poly(const math::Vector2 (&p)[4], const math::Vector4& color);
+    /// A bar from `a` to `b`, `thickness` pixels wide.
+    void Bar(math::Vector2 a, math::Vector2 b, float thickness, const math::Vector4& color);
+    /// A ring arc around `c` from `from` radians sweeping `sweep` (clockwise from up).
+    void Arc(math::Vector2 c, float radius, float thickness, float from, float sweep, const math::Vector4& color);
     void Quad(const ui::Rect& r, float u1, float v1, const math::Vector4& color, unsigned texture,
               float u0 = 0.0f, float v0 = 0.0f);
     void DrawLines(engine::World& world, const std::vector<std::string>& lines, int pixelSize,
@@ -73,7 +97,7 @@ private:
     bool fontProblemReported = false;
     std::set<std::string> reported;
     std::unordered_map<std::string, TextLayout> layouts;  // key: size, box, text
-    int textLines = 0;
+    int quads = 0, textLines = 0;
 };
 
 }  // namespace render

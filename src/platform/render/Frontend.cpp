@@ -153,7 +153,7 @@ void Frontend::Draw(engine::World& world) {
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     scene.Render(lastScene, pixelWidth, pixelHeight);
-    canvas.Render(world, pixelWidth, pixelHeight);
+    canvas.Render(world, pixelWidth, pixelHeight, view.fieldOfView);
     if (keepFrames) kept = ReadWindow(pixelWidth, pixelHeight);
     window.Swap();
     ++framesDrawn;
