@@ -77,9 +77,10 @@ void Sessions(benchmark::State& state, bool storePolicies) {
     state.counters["shown_p10"] = shown[shown.size() / 10];
     state.counters["chances"] = 60;
     state.counters["shortest_gap_s"] = shortest < 1e29 ? shortest : -1.0;  // -1: never two in a session
-    std::printf("%s: interstitials per session median %d (10th percentile %d) of 60 chances; shortest gap %.1f s\n",
-                storePolicies ? "store policies" : "bare network", shown[shown.size() / 2], shown[shown.size() / 10],
-                shortest);
+    std::printf(
+        "%s: interstitials per session median %d (10th percentile %d) of 60 chances; shortest gap %.1f s\n",
+        storePolicies ? "store policies" : "bare network", shown[shown.size() / 2], shown[shown.size() / 10],
+        shortest);
 }
 
 BENCHMARK_CAPTURE(Sessions, BareNetworkNoRetry, false)->Iterations(1)->Unit(benchmark::kMillisecond);

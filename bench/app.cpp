@@ -141,7 +141,8 @@ double RunOnce(const std::vector<std::string>& args) {
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
     int status = -1;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) == 0)
+        waitpid(pid, &status, 0);
     const double s = Seconds(t0);
     posix_spawn_file_actions_destroy(&actions);
     return status == 0 ? s : -1.0;
@@ -171,10 +172,12 @@ void BM_ProcessStart(benchmark::State& state, std::vector<std::string> args, dou
     state.counters["ratio"] = ms / targetMs;
 }
 BENCHMARK_CAPTURE(BM_ProcessStart, save_show, std::vector<std::string>{"save", "show"}, 15.0)
-    ->Iterations(10)->Unit(benchmark::kMillisecond);
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProcessStart, play_headless_level_3,
                   std::vector<std::string>{"play", "--headless", "--level", "3", "--seed", "1"}, 50.0)
-    ->Iterations(5)->Unit(benchmark::kMillisecond);
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -99,9 +99,10 @@ nlohmann::json ThousandObjectScene() {
     for (int i = 0; i < 100; ++i) {
         nlohmann::json children = nlohmann::json::array();
         for (int k = 0; k < 9; ++k)
-            children.push_back({{"name", "C" + std::to_string(k)},
-                                {"position", {k, 0, i}},
-                                {"components", {{{"type", "Marker"}, {"value", k}, {"buddy", "/G" + std::to_string(i)}}}}});
+            children.push_back(
+                {{"name", "C" + std::to_string(k)},
+                 {"position", {k, 0, i}},
+                 {"components", {{{"type", "Marker"}, {"value", k}, {"buddy", "/G" + std::to_string(i)}}}}});
         objects.push_back({{"name", "G" + std::to_string(i)}, {"children", children}});
     }
     return {{"kind", "scene"}, {"objects", objects}};
@@ -111,7 +112,9 @@ void BM_LoadSceneOf1000Objects(benchmark::State& state) {
     const std::string text = ThousandObjectScene().dump();
     engine::World world;
     world.log.SetEcho(false);
-    engine::RegisterComponent<Marker>(world.types, "Marker").Field("value", &Marker::value).Field("buddy", &Marker::buddy);
+    engine::RegisterComponent<Marker>(world.types, "Marker")
+        .Field("value", &Marker::value)
+        .Field("buddy", &Marker::buddy);
     auto load = [&] {
         const nlohmann::json data = nlohmann::json::parse(text);
         if (!world.LoadSceneFromData(data, "Big")) state.SkipWithError("load failed");

@@ -27,8 +27,8 @@
 namespace {
 
 constexpr int kLevels = 5;
-constexpr int kWarmFrames = 90;   // the loading screen and the first uploads
-constexpr int kFrames = 600;      // 10 s of play at 60 frames a second
+constexpr int kWarmFrames = 90;  // the loading screen and the first uploads
+constexpr int kFrames = 600;     // 10 s of play at 60 frames a second
 
 struct LevelTimes {
     std::vector<double> drawMs, frameMs;
@@ -121,7 +121,8 @@ void WriteChart(const std::string& path) {
     constexpr int kWidth = 960, kRowHeight = 120, kLeft = 120, kRight = 20;
     const double maxMs = 20.0;
     std::ofstream svg(path);
-    svg << "<svg xmlns='http://www.w3.org/2000/svg' width='" << kWidth << "' height='" << kRowHeight * kLevels + 40
+    svg << "<svg xmlns='http://www.w3.org/2000/svg' width='" << kWidth << "' height='"
+        << kRowHeight * kLevels + 40
         << "' font-family='sans-serif' font-size='12'>\n<rect width='100%' height='100%' fill='white'/>\n"
         << "<text x='10' y='20' font-size='14'>Draw time per frame at 1280 x 720, ms (autopilot playing; "
            "dashed: 8 ms median target, solid: 16.7 ms frame)</text>\n";
@@ -134,16 +135,16 @@ void WriteChart(const std::string& path) {
         svg << "<text x='10' y='" << top + 30 << "'>" << label << "</text>\n";
         std::snprintf(label, sizeof label, "median %.2f, p90 %.2f", t.drawMedian, t.drawP90);
         svg << "<text x='10' y='" << top + 48 << "' font-size='10'>" << label << "</text>\n";
-        svg << "<line x1='" << kLeft << "' x2='" << kWidth - kRight << "' y1='" << y(8.0) << "' y2='" << y(8.0)
-            << "' stroke='#c80' stroke-dasharray='4 3'/>\n";
-        svg << "<line x1='" << kLeft << "' x2='" << kWidth - kRight << "' y1='" << y(16.7) << "' y2='" << y(16.7)
-            << "' stroke='#c00'/>\n";
-        svg << "<line x1='" << kLeft << "' x2='" << kWidth - kRight << "' y1='" << bottom << "' y2='" << bottom
-            << "' stroke='#888'/>\n<polyline fill='none' stroke='#26a' stroke-width='1' points='";
+        svg << "<line x1='" << kLeft << "' x2='" << kWidth - kRight << "' y1='" << y(8.0) << "' y2='"
+            << y(8.0) << "' stroke='#c80' stroke-dasharray='4 3'/>\n";
+        svg << "<line x1='" << kLeft << "' x2='" << kWidth - kRight << "' y1='" << y(16.7) << "' y2='"
+            << y(16.7) << "' stroke='#c00'/>\n";
+        svg << "<line x1='" << kLeft << "' x2='" << kWidth - kRight << "' y1='" << bottom << "' y2='"
+            << bottom << "' stroke='#888'/>\n<polyline fill='none' stroke='#26a' stroke-width='1' points='";
         const std::size_t n = t.drawMs.size();
         for (std::size_t i = 0; i < n; ++i)
-            svg << kLeft + double(i) / double(std::max<std::size_t>(1, n - 1)) * (kWidth - kLeft - kRight) << ','
-                << y(t.drawMs[i]) << ' ';
+            svg << kLeft + double(i) / double(std::max<std::size_t>(1, n - 1)) * (kWidth - kLeft - kRight)
+                << ',' << y(t.drawMs[i]) << ' ';
         svg << "'/>\n";
     }
     svg << "</svg>\n";
@@ -152,7 +153,8 @@ void WriteChart(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::filesystem::path here = std::filesystem::absolute(std::filesystem::path(argv[0])).parent_path();
+    const std::filesystem::path here =
+        std::filesystem::absolute(std::filesystem::path(argv[0])).parent_path();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

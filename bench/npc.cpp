@@ -36,8 +36,8 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/SphereCollider.h"
 #include "player/CameraControl.h"
-#include "player/SceneLookup.h"
 #include "player/PlayerTypes.h"
+#include "player/SceneLookup.h"
 
 namespace {
 
@@ -228,7 +228,8 @@ struct TacticsArena {
         for (int i = 0; i < count; ++i) {
             const int ring = i % rings;
             const float radius = 10.0f + 2.0f * float(ring);
-            const float a = 6.2831853f * float(i / rings) / float((count + rings - 1) / rings) + 0.3f * float(ring);
+            const float a =
+                6.2831853f * float(i / rings) / float((count + rings - 1) / rings) + 0.3f * float(ring);
             const Vector3 at{radius * std::sin(a), 0.0f, radius * std::cos(a)};
             npc::AI* ai = MakeSoldier(world, at, glm::degrees(a) + 180.0f, 2, clipList);
             ai->tactics = tactics;

@@ -5,8 +5,8 @@
 #include <SDL_ttf.h>
 
 #include <cmath>
-#include <map>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "platform/anim/AnimationClip.h"
 #include "platform/engine/Engine.h"
 #include "platform/kit/GunComponent.h"
+#include "platform/kit/HudCues.h"
 #include "platform/kit/NpcBrain.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -25,7 +26,6 @@
 #include "platform/render/CanvasRenderer.h"
 #include "platform/render/Effects.h"
 #include "platform/render/Frontend.h"
-#include "platform/kit/HudCues.h"
 #include "platform/render/ShapeColor.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Ui.h"
@@ -268,7 +268,6 @@ void BM_CombatCuesOverDemoFrame1280x720(benchmark::State& state) {
 }
 BENCHMARK(BM_CombatCuesOverDemoFrame1280x720)->Unit(benchmark::kMillisecond)->Iterations(60);
 
-
 // Fitting a popup message into its box (the first time a text is drawn; later frames reuse the
 // layout): wrapping and shrinking measured with the real font, beside one measure of the whole line.
 void BM_FitPopupMessage(benchmark::State& state) {
@@ -292,14 +291,16 @@ void BM_FitPopupMessage(benchmark::State& state) {
                                           return w;
                                       },
                                       [&](int size) { return TTF_FontLineSkip(font(size)); }};
-    const std::string msg = "Your weapon is weaker than the one this mission calls for. Visit the shop first?";
+    const std::string msg =
+        "Your weapon is weaker than the one this mission calls for. Visit the shop first?";
     std::size_t lines = 0;
     for (auto _ : state) {
         const render::TextLayout fitted = render::FitText(msg, 36, 860, 220, metrics, 4);
         lines = fitted.lines.size();
         benchmark::DoNotOptimize(lines);
     }
-    const double ours = bench::MeanNs(200, [&] { benchmark::DoNotOptimize(render::FitText(msg, 36, 860, 220, metrics, 4)); });
+    const double ours =
+        bench::MeanNs(200, [&] { benchmark::DoNotOptimize(render::FitText(msg, 36, 860, 220, metrics, 4)); });
     const double bare = bench::MeanNs(200, [&] { benchmark::DoNotOptimize(metrics.width(msg, 36)); });
     bench::ReportRatio(state, ours, bare);
     state.counters["lines"] = double(lines);

@@ -18,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path TempFolder(const char* tag) {
-    fs::path p = fs::temp_directory_path() / ("mfps-bench-" + std::string(tag) + "-" + std::to_string(::getpid()));
+    fs::path p =
+        fs::temp_directory_path() / ("mfps-bench-" + std::string(tag) + "-" + std::to_string(::getpid()));
     fs::remove_all(p);
     fs::create_directories(p);
     return p;
@@ -51,10 +52,11 @@ struct Bare {
                      "settings(key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT, WITHOUT ROWID",
                      nullptr, nullptr, nullptr);
         sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &select, nullptr);
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
-                           "excluded.value",
-                           -1, &upsert, nullptr);
+        sqlite3_prepare_v2(
+            db,
+            "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+            "excluded.value",
+            -1, &upsert, nullptr);
     }
     ~Bare() {
         sqlite3_finalize(select);

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     device::Device* device = world->GetService<device::Device>();
     const bool opened = device->OpenURL(text);
     if (opened != url.has_value()) std::abort();
-    if (opened && (device->Recorder()->Opened().size() != 1 || device->Recorder()->Opened().back() != url->ToString()))
+    if (opened &&
+        (device->Recorder()->Opened().size() != 1 || device->Recorder()->Opened().back() != url->ToString()))
         std::abort();
     // Nothing may pile up from one input to the next: the fuzzing engine takes growth for a leak
     // and scans the whole heap for it.

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         w->SetContentRoot(MFPS_SOURCE_DIR "/content");
         return w;
     }();
-    std::unique_ptr<engine::Asset> asset = engine::scene_loader::LoadJsonAsset(*world, record, "Data/Fuzz.json", error);
+    std::unique_ptr<engine::Asset> asset =
+        engine::scene_loader::LoadJsonAsset(*world, record, "Data/Fuzz.json", error);
     world->log.ClearEntries();
     return 0;
 }

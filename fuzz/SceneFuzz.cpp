@@ -18,7 +18,8 @@ std::string dataDir;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Saved progress of the scene's managers goes to a folder of this process, emptied before every input.
-    dataDir = (std::filesystem::temp_directory_path() / ("mfps-fuzz-scene-" + std::to_string(::getpid()))).string();
+    dataDir =
+        (std::filesystem::temp_directory_path() / ("mfps-fuzz-scene-" + std::to_string(::getpid()))).string();
     return 0;
 }
 

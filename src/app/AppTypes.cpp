@@ -14,7 +14,7 @@
 namespace app {
 
 void RegisterAllTypes(engine::World& world) {
-    ui::Install(world);  // the widget types with the EventSystem and Gui services
+    ui::Install(world);            // the widget types with the EventSystem and Gui services
     render::RegisterTypes(world);  // camera lenses and shape colours are scene data headless too
     npc::RegisterTypes(world);
     mission::RegisterTypes(world);

@@ -7,7 +7,8 @@ namespace app {
 
 std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/mission-fps";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/mission-fps";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/mission-fps";
     return "./mission-fps-data";
 }
 
@@ -19,10 +20,11 @@ std::string DefaultContentDir() {
 }  // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
-    CLI::App cli{"mission-fps: a mission-based first-person shooter.\n"
-                 "Without a command it plays: in a window when there is a display, otherwise headless\n"
-                 "with the autopilot, printing what happens.",
-                 "mission-fps"};
+    CLI::App cli{
+        "mission-fps: a mission-based first-person shooter.\n"
+        "Without a command it plays: in a window when there is a display, otherwise headless\n"
+        "with the autopilot, printing what happens.",
+        "mission-fps"};
     cli.require_subcommand(0, 1);
 
     Options o;
@@ -31,12 +33,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     std::vector<CLI::Option*> fromRecording;  // options a replay takes from its recording
     std::vector<CLI::Option*> recordOpts;
     auto addDataDir = [&](CLI::App* app) {
-        app->add_option("--data-dir", dataDir, "Folder of the saved progress (default: $XDG_DATA_HOME/mission-fps)");
+        app->add_option("--data-dir", dataDir,
+                        "Folder of the saved progress (default: $XDG_DATA_HOME/mission-fps)");
     };
     auto addPlayOptions = [&](CLI::App* app) {
-        app->add_flag("--headless", o.headless, "Play without a window, with the autopilot, printing what happens");
+        app->add_flag("--headless", o.headless,
+                      "Play without a window, with the autopilot, printing what happens");
         fromRecording.push_back(
-            app->add_option("--level", level, "Level to play, one-based (default: the furthest level reached)")
+            app->add_option("--level", level,
+                            "Level to play, one-based (default: the furthest level reached)")
                 ->check(CLI::Range(1, 1000)));
         fromRecording.push_back(
             app->add_option("--seed", o.seed, "Seed of the game's random numbers (same seed, same game)")
@@ -49,16 +54,20 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         app->add_option("--frames", o.frames, "Window: render this many frames, then stop (0: until closed)")
             ->check(CLI::Range(0, 1000000));
         fromRecording.push_back(
-            app->add_option("--levels", o.levels, "Headless from the main menu: levels to play through (default 1)")
+            app->add_option("--levels", o.levels,
+                            "Headless from the main menu: levels to play through (default 1)")
                 ->check(CLI::Range(1, 1000)));
-        recordOpts.push_back(app->add_option(
-            "--record", o.record, "Write the run's seed, content, inputs per frame and state hashes to FILE"));
-        app->add_option("--replay", o.replay,
-                        "Play the run recorded in FILE again (headless or in the window) and compare its state hashes");
+        recordOpts.push_back(
+            app->add_option("--record", o.record,
+                            "Write the run's seed, content, inputs per frame and state hashes to FILE"));
+        app->add_option(
+            "--replay", o.replay,
+            "Play the run recorded in FILE again (headless or in the window) and compare its state hashes");
         app->add_flag("--hash", o.hash, "Print the state hash at every second of game time");
-        app->add_option("--promo-url", o.promoUrl, "Address of the cross-promotion data file (http or https)");
-        fromRecording.push_back(
-            app->add_flag("--offline", o.offline, "Play without a network: adverts never fill, downloads fail at once"));
+        app->add_option("--promo-url", o.promoUrl,
+                        "Address of the cross-promotion data file (http or https)");
+        fromRecording.push_back(app->add_flag(
+            "--offline", o.offline, "Play without a network: adverts never fill, downloads fail at once"));
         addDataDir(app);
         app->add_option("--content", contentDir, "Content folder (default: the game's own content)");
     };
@@ -75,7 +84,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     CLI::App* reset = save->add_subcommand("reset", "Clear the saved progress");
     addDataDir(reset);
 
-    CLI::App* validate = cli.add_subcommand("validate", "Check the content and name every offence with its file");
+    CLI::App* validate =
+        cli.add_subcommand("validate", "Check the content and name every offence with its file");
     validate->add_option("DIR", o.validateDir, "Content folder to check (default: the game's own content)");
 
     CLI::App* notifications = cli.add_subcommand("notifications", "List the pending local notifications");
@@ -89,7 +99,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         result.output = cli.help("", CLI::AppFormatMode::All);
         return result;
     } catch (const CLI::ParseError& e) {
-        result.output = std::string("mission-fps: ") + e.what() + "\nRun 'mission-fps --help' for the command line.";
+        result.output =
+            std::string("mission-fps: ") + e.what() + "\nRun 'mission-fps --help' for the command line.";
         result.exitCode = 2;
         return result;
     }
@@ -110,8 +121,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         for (const CLI::Option* opt : fromRecording)
             if (opt->count() && clash.empty()) clash = opt->get_name();
         if (!clash.empty()) {
-            result.output = "mission-fps: --replay takes the seed, the level and the network from its recording and records "
-                            "nothing; drop " + clash + "\nRun 'mission-fps --help' for the command line.";
+            result.output =
+                "mission-fps: --replay takes the seed, the level and the network from its recording and "
+                "records "
+                "nothing; drop " +
+                clash + "\nRun 'mission-fps --help' for the command line.";
             result.exitCode = 2;
             return result;
         }

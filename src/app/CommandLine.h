@@ -11,22 +11,22 @@ struct Options {
     enum class Command { Play, SaveShow, SaveReset, Validate, Notifications, Help };
     Command command = Command::Play;
     bool headless = false;
-    std::optional<int> level;     // one-based level number
+    std::optional<int> level;  // one-based level number
     std::uint64_t seed = 1;
-    std::string dataDir;          // resolved: --data-dir or the user's data folder
-    std::string contentDir;       // resolved: --content, $MISSION_FPS_CONTENT or the built-in folder
-    double speed = 0.0;           // 0: as fast as possible; X: paced at X times real time
-    double seconds = 0.0;         // 0: the runner's default length
-    bool json = false;            // save show --json
-    std::string validateDir;      // validate [DIR]
-    std::string screenshot;       // play: write a PNG of the last frame here
-    int frames = 0;               // play: frames to render in the window (0: until closed)
-    int levels = 1;               // play --headless from the main menu: how many levels to go through
-    std::string promoUrl;         // play: address of the cross-promotion data file (empty: none)
-    bool offline = false;         // play: no network (adverts never fill, downloads fail at once)
-    std::string record;           // play --record FILE: write the run's inputs and state hashes here
-    std::string replay;           // play --replay FILE: play a recording again and compare its hashes
-    bool hash = false;            // play --hash: print the state hash at every second of game time
+    std::string dataDir;      // resolved: --data-dir or the user's data folder
+    std::string contentDir;   // resolved: --content, $MISSION_FPS_CONTENT or the built-in folder
+    double speed = 0.0;       // 0: as fast as possible; X: paced at X times real time
+    double seconds = 0.0;     // 0: the runner's default length
+    bool json = false;        // save show --json
+    std::string validateDir;  // validate [DIR]
+    std::string screenshot;   // play: write a PNG of the last frame here
+    int frames = 0;           // play: frames to render in the window (0: until closed)
+    int levels = 1;           // play --headless from the main menu: how many levels to go through
+    std::string promoUrl;     // play: address of the cross-promotion data file (empty: none)
+    bool offline = false;     // play: no network (adverts never fill, downloads fail at once)
+    std::string record;       // play --record FILE: write the run's inputs and state hashes here
+    std::string replay;       // play --replay FILE: play a recording again and compare its hashes
+    bool hash = false;        // play --hash: print the state hash at every second of game time
 };
 
 /// Result of parsing: either options to run, or text to print and an exit status.

@@ -37,7 +37,9 @@ namespace app {
 
 namespace {
 
-std::string SceneFile(const std::string& scene) { return "scenes/" + scene + ".json"; }
+std::string SceneFile(const std::string& scene) {
+    return "scenes/" + scene + ".json";
+}
 
 std::string Metres(float v) {
     char buf[32];
@@ -64,7 +66,8 @@ void CheckPlayerWalk(engine::World& world, engine::GameObject& player, const kit
         return go && !go->transform().IsChildOf(player.transform());
     };
     auto groundUnder = [&](math::Vector3 p) -> std::optional<float> {
-        for (const physics::RaycastHit& h : ph.RaycastAll(p + math::kUp * body, -math::kUp, 1000.0f, solid, settings))
+        for (const physics::RaycastHit& h :
+             ph.RaycastAll(p + math::kUp * body, -math::kUp, 1000.0f, solid, settings))
             if (notPlayer(h)) return h.point.y;
         return std::nullopt;
     };
@@ -93,15 +96,16 @@ void CheckPlayerWalk(engine::World& world, engine::GameObject& player, const kit
         const float origin = *ground + body * 0.5f;
         const float gap = std::fabs(p->y - origin);
         if (gap > threshold)
-            offence("the scripted walk never reaches waypoint " + name + ": it stands " + Metres(gap) + " m " +
-                    (p->y > origin ? "above" : "below") + " the player's origin there (" + Metres(body * 0.5f) +
-                    " m above the ground), farther than the walk's arrival distance " + Metres(threshold) + " m");
+            offence("the scripted walk never reaches waypoint " + name + ": it stands " + Metres(gap) +
+                    " m " + (p->y > origin ? "above" : "below") + " the player's origin there (" +
+                    Metres(body * 0.5f) + " m above the ground), farther than the walk's arrival distance " +
+                    Metres(threshold) + " m");
         const math::Vector3 to{p->x, origin, p->z};
         const engine::GameObject* blocker = blockerOf(from, to);
         if (!blocker) blocker = blockerOf(from - toKnees, to - toKnees);
         if (blocker)
-            offence("the scripted walk's straight leg from " + fromName + " to waypoint " + name + " runs into " +
-                    blocker->Path());
+            offence("the scripted walk's straight leg from " + fromName + " to waypoint " + name +
+                    " runs into " + blocker->Path());
         from = to;
         fromName = "waypoint " + name;
     }
@@ -125,13 +129,14 @@ void CheckLevelScene(engine::World& world, const std::string& scene, const state
     } else if (weapons) {
         const std::size_t n = weapons->weapons.size();
         if (arsenal->weaponOrder.size() != n)
-            offence("the player carries " + std::to_string(arsenal->weaponOrder.size()) + " gun objects, the weapon catalogue has " +
-                    std::to_string(n));
+            offence("the player carries " + std::to_string(arsenal->weaponOrder.size()) +
+                    " gun objects, the weapon catalogue has " + std::to_string(n));
         for (std::size_t i = 0; i < n && i < arsenal->weaponOrder.size(); ++i) {
             const state::Weapon* w = weapons->weapons[i];
             engine::GameObject* gun = arsenal->weaponOrder[i].Get();
             if (w && (!gun || gun->Name() != w->Name()))
-                offence("gun object " + std::to_string(i) + " is " + (gun ? "\"" + gun->Name() + "\"" : std::string("missing")) +
+                offence("gun object " + std::to_string(i) + " is " +
+                        (gun ? "\"" + gun->Name() + "\"" : std::string("missing")) +
                         ", the weapon record is \"" + w->Name() + "\"");
         }
     }
@@ -147,10 +152,12 @@ void CheckLevelScene(engine::World& world, const std::string& scene, const state
             engine::GameObject& child = waypoints->transform().GetChild(i)->gameObject();
             if (auto* trigger = child.GetComponent<kit::SpawnTrigger>()) {
                 waves.push_back(&child);
-                if (trigger->WaveSize() == 0) offence("the wave at PlayerWaypoints/" + child.Name() + " has no NPCs");
+                if (trigger->WaveSize() == 0)
+                    offence("the wave at PlayerWaypoints/" + child.Name() + " has no NPCs");
                 for (std::size_t k = 0; k < trigger->npcsToTrigger.size(); ++k)
                     if (!trigger->npcsToTrigger[k])
-                        offence("the wave at PlayerWaypoints/" + child.Name() + " lists no NPC at entry " + std::to_string(k));
+                        offence("the wave at PlayerWaypoints/" + child.Name() + " lists no NPC at entry " +
+                                std::to_string(k));
             }
         }
         if (waves.empty()) offence("no SpawnTrigger among the direct children of \"PlayerWaypoints\"");
@@ -158,8 +165,9 @@ void CheckLevelScene(engine::World& world, const std::string& scene, const state
             for (const auto& ref : wave->GetComponent<kit::SpawnTrigger>()->npcsToTrigger) {
                 const npc::AI* ai = ref ? ref->GetComponent<npc::AI>() : nullptr;
                 if (ai && ai->randomSpawnChance < 1.0f)
-                    warn("NPC " + ref->Path() + " of the wave PlayerWaypoints/" + wave->Name() + " has randomSpawnChance " +
-                         Metres(ai->randomSpawnChance) + ": the wave may show fewer soldiers than it lists, or none");
+                    warn("NPC " + ref->Path() + " of the wave PlayerWaypoints/" + wave->Name() +
+                         " has randomSpawnChance " + Metres(ai->randomSpawnChance) +
+                         ": the wave may show fewer soldiers than it lists, or none");
             }
         if (auto* route = waypoints->GetComponent<kit::WaypointRoute>()) {
             int last = -1;
@@ -168,7 +176,8 @@ void CheckLevelScene(engine::World& world, const std::string& scene, const state
                 if (at < 0)
                     offence("the wave PlayerWaypoints/" + wave->Name() + " is not on the player's route");
                 else if (at < last)
-                    offence("the wave PlayerWaypoints/" + wave->Name() + " comes earlier on the route than the wave before it");
+                    offence("the wave PlayerWaypoints/" + wave->Name() +
+                            " comes earlier on the route than the wave before it");
                 last = std::max(last, at);
             }
             const auto walks = world.FindObjectsOfType<player::PlayerAutoMovement>(true);
@@ -182,18 +191,20 @@ void CheckLevelScene(engine::World& world, const std::string& scene, const state
     // The scripted walk turns at its look speed: one not above 0 would never finish a turn.
     for (player::PlayerAutoMovement* walk : world.FindObjectsOfType<player::PlayerAutoMovement>(true))
         if (!(walk->lookSpeed > 0.0f) || !std::isfinite(walk->lookSpeed))
-            offence("PlayerAutoMovement on " + walk->gameObject().Path() + ": lookSpeed " + Metres(walk->lookSpeed) +
+            offence("PlayerAutoMovement on " + walk->gameObject().Path() + ": lookSpeed " +
+                    Metres(walk->lookSpeed) +
                     " is not above 0, so the scripted walk would never finish turning");
 
     // NPCs: present and active at load, first waypoint within their route.
     for (kit::NpcBrain* npc : world.FindObjectsOfType<kit::NpcBrain>(true)) {
         const std::string path = npc->gameObject().Path();
-        if (!npc->gameObject().IsActiveInHierarchy()) offence("NPC " + path + " is inactive when the level loads, so it is never counted");
+        if (!npc->gameObject().IsActiveInHierarchy())
+            offence("NPC " + path + " is inactive when the level loads, so it is never counted");
         if (npc->waypointRoute) {
             const int count = npc->waypointRoute->Count();
             if (npc->firstWaypoint < 1 || npc->firstWaypoint > count)
-                offence("NPC " + path + ": firstWaypoint " + std::to_string(npc->firstWaypoint) + " is outside 1 to " +
-                        std::to_string(count));
+                offence("NPC " + path + ": firstWaypoint " + std::to_string(npc->firstWaypoint) +
+                        " is outside 1 to " + std::to_string(count));
         }
     }
 
@@ -211,21 +222,22 @@ void CheckLevelScene(engine::World& world, const std::string& scene, const state
                 auto pa = f->waypointRoute->PositionAt(a), pb = f->waypointRoute->PositionAt(b);
                 spread = pa && pb && math::Distance(*pa, *pb) > f->distanceThreshold;
             }
-        if (!spread) offence("FollowWaypoints on " + path + ": its route needs two waypoints farther apart than " +
-                              std::to_string(f->distanceThreshold));
+        if (!spread)
+            offence("FollowWaypoints on " + path + ": its route needs two waypoints farther apart than " +
+                    std::to_string(f->distanceThreshold));
     }
 }
 
-
 /// The constant arguments that a scene file binds to `method` in the click lists of its buttons, by
 /// object path ("/Canvas/Weapons/WeaponBtn0"). Objects made from templates are not looked into.
-std::map<std::string, std::vector<nlohmann::json>> ButtonArgs(const std::string& path, const std::string& method) {
+std::map<std::string, std::vector<nlohmann::json>> ButtonArgs(const std::string& path,
+                                                              const std::string& method) {
     std::map<std::string, std::vector<nlohmann::json>> out;
     std::ifstream in(path);
     const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
     if (scene.is_discarded() || !scene.is_object()) return out;
     std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& objects,
-                                                                            const std::string& parent) {
+                                                                              const std::string& parent) {
         if (!objects.is_array()) return;
         for (const nlohmann::json& o : objects) {
             if (!o.is_object() || !o.contains("name") || !o["name"].is_string()) continue;
@@ -246,7 +258,8 @@ std::map<std::string, std::vector<nlohmann::json>> ButtonArgs(const std::string&
 }
 
 /// The shop's weapon buttons: button i (weaponBtnWindows[i]) shows weapon i of the catalogue.
-void CheckWeaponButtons(engine::World& world, const state::WeaponsInfo& weapons, std::vector<std::string>& out) {
+void CheckWeaponButtons(engine::World& world, const state::WeaponsInfo& weapons,
+                        std::vector<std::string>& out) {
     const std::string file = SceneFile("WeaponSelection");
     auto offence = [&](const std::string& what) { out.push_back(file + ": " + what); };
     if (!world.LoadSceneNow("WeaponSelection")) return;  // reported by the loading check
@@ -258,7 +271,8 @@ void CheckWeaponButtons(engine::World& world, const state::WeaponsInfo& weapons,
     const auto bound = ButtonArgs(world.resources.Root() + "/" + file, "WeaponBtn_OnClick");
     for (std::size_t i = 0; i < weapons.weapons.size(); ++i) {
         const state::Weapon* want = weapons.weapons[i];
-        const ui::Image* frame = i < shop->weaponBtnWindows.size() ? shop->weaponBtnWindows[i].Get() : nullptr;
+        const ui::Image* frame =
+            i < shop->weaponBtnWindows.size() ? shop->weaponBtnWindows[i].Get() : nullptr;
         const std::string which = "weapon button " + std::to_string(i);
         if (!frame) {
             offence(which + " is missing from weaponBtnWindows (the catalogue has " +
@@ -272,10 +286,12 @@ void CheckWeaponButtons(engine::World& world, const state::WeaponsInfo& weapons,
             continue;
         }
         for (const nlohmann::json& arg : it->second) {
-            const state::Weapon* got = arg.is_string() ? world.resources.Load<state::Weapon>(arg.get<std::string>()) : nullptr;
+            const state::Weapon* got =
+                arg.is_string() ? world.resources.Load<state::Weapon>(arg.get<std::string>()) : nullptr;
             if (got != want)
-                offence(which + " (" + at + ") is bound to " + (got ? "\"" + got->Name() + "\"" : arg.dump()) +
-                        ", the catalogue's weapon " + std::to_string(i) + " is \"" + (want ? want->Name() : "?") + "\"");
+                offence(which + " (" + at + ") is bound to " +
+                        (got ? "\"" + got->Name() + "\"" : arg.dump()) + ", the catalogue's weapon " +
+                        std::to_string(i) + " is \"" + (want ? want->Name() : "?") + "\"");
         }
     }
 }
@@ -293,7 +309,8 @@ void CheckLevelTiles(engine::World& world, int total, std::vector<std::string>& 
     }
     auto shortList = [&](std::size_t size, const char* list) {
         if (int(size) < total)
-            offence(std::string(list) + " has " + std::to_string(size) + " entries for " + std::to_string(total) + " levels");
+            offence(std::string(list) + " has " + std::to_string(size) + " entries for " +
+                    std::to_string(total) + " levels");
     };
     shortList(screen->levelBorderImgs.size(), "levelBorderImgs");
     shortList(screen->levelNameTxts.size(), "levelNameTxts");
@@ -368,17 +385,20 @@ void CheckSensitivitySlider(engine::World& world, std::vector<std::string>& out)
     } else {
         const float lo = settings->minSensi, hi = settings->maxSensi;
         if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi))
-            offence("the sensitivity range minSensi " + Metres(lo) + " to maxSensi " + Metres(hi) + " is empty");
+            offence("the sensitivity range minSensi " + Metres(lo) + " to maxSensi " + Metres(hi) +
+                    " is empty");
         const ui::Slider* slider = settings->aimSensiSlider.Get();
         if (!slider)
             offence("Settings has no aimSensiSlider");
         else if (slider->MinValue() != lo || slider->MaxValue() != hi)
-            offence("the slider's own range " + Metres(slider->MinValue()) + " to " + Metres(slider->MaxValue()) +
-                    " differs from minSensi " + Metres(lo) + " to maxSensi " + Metres(hi));
+            offence("the slider's own range " + Metres(slider->MinValue()) + " to " +
+                    Metres(slider->MaxValue()) + " differs from minSensi " + Metres(lo) + " to maxSensi " +
+                    Metres(hi));
         if (const state::Prefs* prefs = world.FindObjectOfType<state::Prefs>(true))
             if (!(prefs->defaultSensi >= lo && prefs->defaultSensi <= hi))
-                offence("the default sensitivity " + Metres(prefs->defaultSensi) + " (Prefs defaultSensi) lies outside minSensi " +
-                        Metres(lo) + " to maxSensi " + Metres(hi));
+                offence("the default sensitivity " + Metres(prefs->defaultSensi) +
+                        " (Prefs defaultSensi) lies outside minSensi " + Metres(lo) + " to maxSensi " +
+                        Metres(hi));
     }
     world.DestroyImmediate(holder);
 }
@@ -403,8 +423,10 @@ std::vector<std::string> CheckContentRules(engine::World& world, std::vector<std
                 out.push_back(where + " is empty");
                 continue;
             }
-            if (!level->recommendedWeapon) out.push_back(where + " (" + level->Name() + ") names no recommended weapon");
-            if (level->rewardPerHeadshot <= 0) out.push_back(where + " (" + level->Name() + ") pays no headshot reward");
+            if (!level->recommendedWeapon)
+                out.push_back(where + " (" + level->Name() + ") names no recommended weapon");
+            if (level->rewardPerHeadshot <= 0)
+                out.push_back(where + " (" + level->Name() + ") pays no headshot reward");
         }
     }
 
@@ -419,16 +441,18 @@ std::vector<std::string> CheckContentRules(engine::World& world, std::vector<std
     const int total = loader->totalLevels;
     const int first = loader->firstLevelIndex;
     if (levels && int(levels->levels.size()) != total)
-        out.push_back(levelsFile + ": " + std::to_string(levels->levels.size()) + " levels, the loader's totalLevels is " +
-                      std::to_string(total));
+        out.push_back(levelsFile + ": " + std::to_string(levels->levels.size()) +
+                      " levels, the loader's totalLevels is " + std::to_string(total));
     if (first < 0 || first + total > int(scenes.size())) {
-        out.push_back("build-list.json: levels are scenes " + std::to_string(first) + " to " + std::to_string(first + total - 1) +
-                      ", the build list has " + std::to_string(scenes.size()) + " scenes");
+        out.push_back("build-list.json: levels are scenes " + std::to_string(first) + " to " +
+                      std::to_string(first + total - 1) + ", the build list has " +
+                      std::to_string(scenes.size()) + " scenes");
         return out;
     }
     for (const char* menu : {"MainMenu", "LevelSelection", "WeaponSelection"}) {
         const int at = world.BuildIndexOf(menu);
-        if (at < 0) out.push_back(std::string("build-list.json: no scene \"") + menu + "\"");
+        if (at < 0)
+            out.push_back(std::string("build-list.json: no scene \"") + menu + "\"");
         else if (at >= first && at < first + total)
             out.push_back(std::string("build-list.json: \"") + menu + "\" sits among the level scenes");
     }

@@ -20,6 +20,7 @@ namespace app {
 /// `world` has its types registered and its content root set; each menu and level scene is loaded
 /// in turn. Returns one line per offence, naming its file. Content that plays but may surprise (a
 /// wave soldier whose spawn chance is below 1) goes to `warnings` when given.
-std::vector<std::string> CheckContentRules(engine::World& world, std::vector<std::string>* warnings = nullptr);
+std::vector<std::string> CheckContentRules(engine::World& world,
+                                           std::vector<std::string>* warnings = nullptr);
 
 }  // namespace app

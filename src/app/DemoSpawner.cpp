@@ -21,9 +21,9 @@ void DemoSpawner::Start() {
 engine::Co DemoSpawner::SpawnCo() {
     while (true) {
         co_await engine::WaitSeconds(interval);
-        const math::Vector3 at = transform().Position() +
-                                 math::Vector3{world().random.Range(-radius, radius), 0.0f,
-                                               world().random.Range(-radius, radius)};
+        const math::Vector3 at =
+            transform().Position() +
+            math::Vector3{world().random.Range(-radius, radius), 0.0f, world().random.Range(-radius, radius)};
         engine::GameObject* copy = world().Instantiate(prefab, at, math::kIdentity);
         if (!copy) co_return;
         copy->SetName(prefab->Name() + " " + std::to_string(++spawned));

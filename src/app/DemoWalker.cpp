@@ -31,7 +31,8 @@ engine::Co DemoWalker::WalkCo() {
         ++arrivals;
         char when[32];
         std::snprintf(when, sizeof when, "%.2f", world().time.TimeSinceLevelLoad());
-        world().log.Line("[" + std::string(when) + " s] " + gameObject().Name() + " reached " + target->Name());
+        world().log.Line("[" + std::string(when) + " s] " + gameObject().Name() + " reached " +
+                         target->Name());
         co_await engine::WaitSeconds(pause);
         next = (next + 1) % waypoints.size();
     }

@@ -16,8 +16,8 @@ namespace app {
 class DemoWalker : public engine::Component {
 public:
     std::vector<engine::Ref<engine::GameObject>> waypoints;
-    float speed = 2.0f;   // metres per second
-    float pause = 0.5f;   // game seconds at each waypoint
+    float speed = 2.0f;  // metres per second
+    float pause = 0.5f;  // game seconds at each waypoint
     int arrivals = 0;
 
     static void Register(engine::TypeRegistry& types);

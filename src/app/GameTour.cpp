@@ -30,12 +30,14 @@ int RunGameTour(engine::World& world, const TourOptions& options) {
         return 2;
     }
     if (!std::isfinite(options.maxSeconds) || !std::isfinite(options.speed) || options.speed < 0.0) {
-        std::fprintf(out, "tour: the time limit and the speed must be finite numbers, the speed at least 0\n");
+        std::fprintf(out,
+                     "tour: the time limit and the speed must be finite numbers, the speed at least 0\n");
         return 2;
     }
     const state::LevelLoader* loader = state::LevelLoader::Instance();
     if (!loader || loader->TotalLevels() <= 0) {
-        std::fprintf(out, "tour: the running scene (%s) brings no level loader with levels; nothing to tour\n",
+        std::fprintf(out,
+                     "tour: the running scene (%s) brings no level loader with levels; nothing to tour\n",
                      world.ActiveScene().Name().c_str());
         return 2;
     }
@@ -59,7 +61,8 @@ int RunGameTour(engine::World& world, const TourOptions& options) {
     pilot->plan.levelSeconds = kSecondsPerAttempt;
 
     const long long cap = static_cast<long long>(seconds / world.FixedStep() + 0.5);
-    const auto frameTime = std::chrono::duration<double>(options.speed > 0 ? world.FixedStep() / options.speed : 0.0);
+    const auto frameTime =
+        std::chrono::duration<double>(options.speed > 0 ? world.FixedStep() / options.speed : 0.0);
     long long frames = 0;
     while (!pilot->IsFinished() && frames < cap) {
         world.Step();
@@ -81,12 +84,16 @@ int RunGameTour(engine::World& world, const TourOptions& options) {
     if (prefs && l) {
         const auto* weapons = world.resources.Load<state::WeaponsInfo>(state::WeaponsInfo::kResourcePath);
         const int w = prefs->SelectedWeapon();
-        const std::string weapon = weapons && w >= 0 && w < int(weapons->weapons.size()) && weapons->weapons[std::size_t(w)]
-                                       ? weapons->weapons[std::size_t(w)]->weaponName
-                                       : "weapon " + std::to_string(w);
-        std::fprintf(out, "tour: %s; %d level%s cleared on the tour; stored: coins %d, %s equipped, %d of %d levels cleared\n",
-                     rc == 0 ? "done" : "not done", pilot->LevelsCleared(), pilot->LevelsCleared() == 1 ? "" : "s",
-                     prefs->CurrentCash(), weapon.c_str(), l->LevelsCleared(), l->TotalLevels());
+        const std::string weapon =
+            weapons && w >= 0 && w < int(weapons->weapons.size()) && weapons->weapons[std::size_t(w)]
+                ? weapons->weapons[std::size_t(w)]->weaponName
+                : "weapon " + std::to_string(w);
+        std::fprintf(out,
+                     "tour: %s; %d level%s cleared on the tour; stored: coins %d, %s equipped, %d of %d "
+                     "levels cleared\n",
+                     rc == 0 ? "done" : "not done", pilot->LevelsCleared(),
+                     pilot->LevelsCleared() == 1 ? "" : "s", prefs->CurrentCash(), weapon.c_str(),
+                     l->LevelsCleared(), l->TotalLevels());
     }
     std::fprintf(out, "done: %lld frames, %d taps\n", frames, pilot->Taps());
     std::fflush(out);

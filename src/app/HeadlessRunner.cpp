@@ -5,17 +5,17 @@
 #include <thread>
 
 #include "app/AppTypes.h"
-#include "app/GameTour.h"
 #include "app/Autopilot.h"
+#include "app/ContentRules.h"
+#include "app/GameTour.h"
 #include "app/MissionReporter.h"
+#include "app/Platform.h"
 #include "app/PopupTapper.h"
 #include "app/RunTape.h"
-#include "state/LevelLoader.h"
-#include "app/ContentRules.h"
-#include "app/Platform.h"
 #include "platform/ads/AdSdk.h"
 #include "platform/engine/Engine.h"
 #include "platform/settings/SettingsService.h"
+#include "state/LevelLoader.h"
 
 namespace app {
 
@@ -51,10 +51,12 @@ long long ReplayFrames(engine::World& world, RunTape& tape, const Options& optio
 /// The first scenes' stand-in: runs a scene with no missions in it (the demo) for a few seconds.
 int RunScene(engine::World& world, const std::string& scene, const Options& options, RunTape& tape,
              const Recording* replay) {
-    const double seconds = replay ? double(replay->LastFrame()) * world.FixedStep()
-                                  : options.seconds > 0 ? options.seconds : kDemoSeconds;
+    const double seconds = replay                ? double(replay->LastFrame()) * world.FixedStep()
+                           : options.seconds > 0 ? options.seconds
+                                                 : kDemoSeconds;
     std::printf("mission-fps headless: scene %s, seed %llu, %.1f s of game time at %.0f frames per second\n",
-                scene.c_str(), static_cast<unsigned long long>(options.seed), seconds, 1.0 / world.FixedStep());
+                scene.c_str(), static_cast<unsigned long long>(options.seed), seconds,
+                1.0 / world.FixedStep());
     if (world.ActiveScene().Name() != scene && !world.LoadSceneNow(scene)) return 1;
     if (replay) {
         ReplayFrames(world, tape, options);
@@ -71,7 +73,8 @@ int RunScene(engine::World& world, const std::string& scene, const Options& opti
 
 /// Plays one level with the autopilot until its result screen has counted up, or a replay of such a
 /// run to its last frame.
-int RunLevel(engine::World& world, state::LevelLoader& loader, int level, const Options& options, RunTape& tape) {
+int RunLevel(engine::World& world, state::LevelLoader& loader, int level, const Options& options,
+             RunTape& tape) {
     std::printf("mission-fps headless: level %d of %d, seed %llu\n", level, loader.totalLevels,
                 static_cast<unsigned long long>(options.seed));
     MissionReporter* reporter = nullptr;
@@ -159,7 +162,8 @@ int RunHeadless(const Options& given) {
     int rc = 0;
     if (replay && replay->start.kind == RecordedStart::Kind::Scene) {
         // A window run that began in a scene of its own (the window's --level).
-        if (replay->start.number >= int(world.BuildList().size()) || !world.LoadSceneNow(replay->start.number)) {
+        if (replay->start.number >= int(world.BuildList().size()) ||
+            !world.LoadSceneNow(replay->start.number)) {
             std::fprintf(stderr, "mission-fps: the recording starts in scene %d, which does not load\n",
                          replay->start.number);
             return 2;
@@ -186,7 +190,8 @@ int RunHeadless(const Options& given) {
         const int level = *options.level;
         if (level < 1 || level > loader->totalLevels ||
             loader->firstLevelIndex + level - 1 >= int(world.BuildList().size())) {
-            std::fprintf(stderr, "mission-fps: there is no level %d (levels 1 to %d)\n", level, loader->totalLevels);
+            std::fprintf(stderr, "mission-fps: there is no level %d (levels 1 to %d)\n", level,
+                         loader->totalLevels);
             return 2;
         }
         rc = RunLevel(world, *loader, level, options, *tape);
@@ -228,7 +233,8 @@ int RunValidate(const Options& options) {
         for (const std::string& line : warnings) std::printf("warning: %s\n", line.c_str());
     }
     if (offences == 0) {
-        std::printf("%s: content is valid (%zu scenes)\n", options.validateDir.c_str(), world.BuildList().size());
+        std::printf("%s: content is valid (%zu scenes)\n", options.validateDir.c_str(),
+                    world.BuildList().size());
         return 0;
     }
     std::printf("%s: %d problem%s found\n", options.validateDir.c_str(), offences, offences == 1 ? "" : "s");

@@ -15,11 +15,11 @@
 #include "platform/kit/NpcBrain.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/SpawnTrigger.h"
-#include "player/PlayerAutoMovement.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "player/PlayerAutoMovement.h"
 #include "state/LevelLoader.h"
 #include "state/Prefs.h"
 #include "state/Weapon.h"
@@ -90,15 +90,21 @@ std::string Seconds(double s) {
 
 int MenuPilot::ExitCode() const {
     switch (status) {
-        case Status::Running: return -1;
-        case Status::Done: return 0;
-        case Status::Stuck: return 1;
-        case Status::GaveUp: return 3;
+        case Status::Running:
+            return -1;
+        case Status::Done:
+            return 0;
+        case Status::Stuck:
+            return 1;
+        case Status::GaveUp:
+            return 3;
     }
     return 1;
 }
 
-MissionReporter* MenuPilot::Reporter() const { return reporter.Get(); }
+MissionReporter* MenuPilot::Reporter() const {
+    return reporter.Get();
+}
 
 void MenuPilot::Line(const std::string& text) {
     if (text.empty() || !out) return;
@@ -113,7 +119,9 @@ void MenuPilot::Stop(Status s, const std::string& why) {
     if (!why.empty()) Line("tour: " + why);
 }
 
-double MenuPilot::Now() const { return world().time.RealtimeSinceStartup(); }
+double MenuPilot::Now() const {
+    return world().time.RealtimeSinceStartup();
+}
 
 // ---- reading the screen ----
 
@@ -172,8 +180,8 @@ MenuPilot::Act MenuPilot::Tap(const std::string& path, std::function<std::string
     if (!why.empty()) return Wait(path + " (" + why + ")");
     if (path == lastTapPath) {
         if (sameTaps >= kMaxSameTaps) {
-            Stop(Status::Stuck, "stuck on " + sceneName + ": " + std::to_string(sameTaps) + " taps on " + path +
-                                    " did not move the game on");
+            Stop(Status::Stuck, "stuck on " + sceneName + ": " + std::to_string(sameTaps) + " taps on " +
+                                    path + " did not move the game on");
             return Act::Finished;
         }
         ++sameTaps;
@@ -227,10 +235,14 @@ void MenuPilot::ObserveScene() {
     // The object carrying the screen's own component marks the scene instance: it goes with its
     // scene, so a reload of the same scene (a retry) is a new instance too.
     engine::GameObject* marker = nullptr;
-    if (auto* m = world().FindObjectOfType<mission::LevelManager>()) marker = &m->gameObject();
-    else if (auto* s = world().FindObjectOfType<menus::LevelSelection>()) marker = &s->gameObject();
-    else if (auto* w = world().FindObjectOfType<menus::WeaponSelection>()) marker = &w->gameObject();
-    else if (auto* mm = world().FindObjectOfType<menus::MainMenu>()) marker = &mm->gameObject();
+    if (auto* m = world().FindObjectOfType<mission::LevelManager>())
+        marker = &m->gameObject();
+    else if (auto* s = world().FindObjectOfType<menus::LevelSelection>())
+        marker = &s->gameObject();
+    else if (auto* w = world().FindObjectOfType<menus::WeaponSelection>())
+        marker = &w->gameObject();
+    else if (auto* mm = world().FindObjectOfType<menus::MainMenu>())
+        marker = &mm->gameObject();
     if (marker && marker == sceneMarker.Get()) return;
     if (!marker && sceneMarker.IsEmpty() && sceneName == world().ActiveScene().Name()) return;
     sceneMarker = marker;
@@ -271,7 +283,8 @@ void MenuPilot::Update() {
     }
     // A level keeps its own clock (an attempt may take minutes); a menu has nothing to wait for long.
     if (act == Act::Waiting && !inLevel && Now() - waitingSince > plan.menuSeconds)
-        Stop(Status::Stuck, "stuck on " + sceneName + ": waited " + Seconds(plan.menuSeconds) + " s for " + waitingFor);
+        Stop(Status::Stuck,
+             "stuck on " + sceneName + ": waited " + Seconds(plan.menuSeconds) + " s for " + waitingFor);
 }
 
 // ---- the screens ----
@@ -341,8 +354,8 @@ MenuPilot::Act MenuPilot::Shop() {
     if (best <= equipped) {
         if (!shopLinePrinted) {
             shopLinePrinted = true;
-            std::string line = "shop: nothing better than " + WeaponName(equipped) + " for " + std::to_string(coins) +
-                               " coins";
+            std::string line = "shop: nothing better than " + WeaponName(equipped) + " for " +
+                               std::to_string(coins) + " coins";
             if (const state::Weapon* next = WeaponRecord(equipped + 1))
                 line += " (" + next->weaponName + " costs " + std::to_string(next->price) + ")";
             Line(line);
@@ -449,8 +462,8 @@ MenuPilot::Act MenuPilot::Level(mission::LevelManager& m) {
             const std::optional<long long> count = ParseInt(TextAt(kClearHeadshots));
             const std::string earned = c && h ? std::to_string(*c + *h) : "?";
             Line(level + ": cleared, +" + earned + " coins (clear " + completion + ", " +
-                 (count ? std::to_string(*count) : std::string("?")) + " headshots " + headshotsCash + "), coins " +
-                 TextAt(kClearTotal));
+                 (count ? std::to_string(*count) : std::string("?")) + " headshots " + headshotsCash +
+                 "), coins " + TextAt(kClearTotal));
         }
         shopDue = plan.visitShop;
         return Tap(kClearNext, [] { return std::string("result: next"); });
@@ -462,7 +475,8 @@ MenuPilot::Act MenuPilot::Level(mission::LevelManager& m) {
     if (attempt <= plan.retries) {
         const int next = attempt + 1;
         const Act a = Tap(kFailRetry, [next, this] {
-            return "result: retry (attempt " + std::to_string(next) + " of " + std::to_string(plan.retries + 1) + ")";
+            return "result: retry (attempt " + std::to_string(next) + " of " +
+                   std::to_string(plan.retries + 1) + ")";
         });
         if (a == Act::Pressed) retrying = true;
         return a;

@@ -35,12 +35,13 @@ void MissionReporter::Attach() {
         player->HealthChanged.Add(this, &MissionReporter::OnHealthChanged);
         player->HeadshotDelivered.Add(this, &MissionReporter::OnHeadshot);
     }
-    if (kit::NpcRoster* roster = kit::NpcRoster::Find(world())) roster->TacticReported.Add(this, &MissionReporter::OnTactic);
+    if (kit::NpcRoster* roster = kit::NpcRoster::Find(world()))
+        roster->TacticReported.Add(this, &MissionReporter::OnTactic);
     lastWave = manager->WaveCounter();
     const state::Level* level = manager->CurrentLevelInfo();
     Line("mission " + (level ? level->Name() : std::string("(no level record)")) + ": " +
-         std::to_string(manager->SpawnTriggers().size()) + " waves, " + std::to_string(manager->NpcAIs().size()) +
-         " soldiers");
+         std::to_string(manager->SpawnTriggers().size()) + " waves, " +
+         std::to_string(manager->NpcAIs().size()) + " soldiers");
     // Regular is the game as made; the others are named so a transcript says what it was played on.
     if (const state::Prefs* prefs = state::Prefs::Instance())
         if (prefs->GetDifficulty() != state::Difficulty::Regular)
@@ -63,13 +64,16 @@ void MissionReporter::Update() {
 
 void MissionReporter::OnHealthChanged(kit::PlayerCharacter* p, const engine::EventArgs&) {
     const float hp = p->HitPoints();
-    if (hp < lastHp) Line("player hit: " + std::to_string(int(std::floor(lastHp))) + " -> " + std::to_string(int(std::floor(std::max(hp, 0.0f)))) + " hp");
+    if (hp < lastHp)
+        Line("player hit: " + std::to_string(int(std::floor(lastHp))) + " -> " +
+             std::to_string(int(std::floor(std::max(hp, 0.0f)))) + " hp");
     lastHp = hp;
 }
 
 void MissionReporter::OnHeadshot(kit::NpcBrain* npc, const engine::EventArgs&) {
     ++headshots;
-    Line("headshot on " + (npc ? npc->gameObject().Path() : std::string("?")) + " (" + std::to_string(headshots) + ")");
+    Line("headshot on " + (npc ? npc->gameObject().Path() : std::string("?")) + " (" +
+         std::to_string(headshots) + ")");
 }
 
 void MissionReporter::OnTactic(kit::NpcBrain* npc, const engine::EventArgs&) {
@@ -85,7 +89,7 @@ void MissionReporter::OnCleared(mission::LevelConclusion, const engine::EventArg
 
 void MissionReporter::OnFailed(mission::LevelConclusion c, const engine::EventArgs&) {
     outcome = c == mission::LevelConclusion::OUT_OF_AMMO ? mission::LevelManager::k_outOfAmmoReason
-                                                          : mission::LevelManager::k_killedReason;
+                                                         : mission::LevelManager::k_killedReason;
     Line("mission failed: " + outcome);
     endedAt = world().time.RealtimeSinceStartup();
 }
@@ -96,13 +100,14 @@ void MissionReporter::PrintFigures() {
         const state::Level* level = manager->CurrentLevelInfo();
         const int perHead = level ? level->rewardPerHeadshot : 0;
         Line("result: level clear " + std::to_string(manager->LevelClearCash()) + ", headshots " +
-             std::to_string(perHead > 0 ? manager->HeadshotCash() / perHead : 0) + " x " + std::to_string(perHead) + " = " +
-             std::to_string(manager->HeadshotCash()) + ", total " +
+             std::to_string(perHead > 0 ? manager->HeadshotCash() / perHead : 0) + " x " +
+             std::to_string(perHead) + " = " + std::to_string(manager->HeadshotCash()) + ", total " +
              std::to_string(manager->LevelClearCash() + manager->HeadshotCash()));
     } else {
         Line("result: nothing earned");
     }
-    if (const state::Prefs* prefs = state::Prefs::Instance()) Line("coins stored: " + std::to_string(prefs->CurrentCash()));
+    if (const state::Prefs* prefs = state::Prefs::Instance())
+        Line("coins stored: " + std::to_string(prefs->CurrentCash()));
 }
 
 }  // namespace app

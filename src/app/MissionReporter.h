@@ -17,7 +17,8 @@ namespace app {
 
 /// Prints the events of a mission that matter, one line each, for the headless run: waves cleared,
 /// headshots, hits on the player, soldiers' tactical moves, how the mission ended, the result
-/// screen's figures and the coins stored. Lives on a surviving object and attaches itself to each level scene's controller.
+/// screen's figures and the coins stored. Lives on a surviving object and attaches itself to each level
+/// scene's controller.
 class MissionReporter : public engine::Component {
 public:
     /// Where the lines go (standard output by default).

@@ -64,14 +64,15 @@ void InstallAds(engine::World& world, std::uint64_t seed, const PlatformOptions&
 
 }  // namespace
 
-void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint64_t seed, const PlatformOptions& options) {
+void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint64_t seed,
+                     const PlatformOptions& options) {
     settings::SettingsService& store = settings::SettingsService::Install(world, dataDir + "/settings.db");
     if (options.saveAtStart) *options.saveAtStart = store.Store().Entries();
     // Headless: addresses, quits and sleep changes are recorded, never acted on. The window replaces it.
     device::Install(world, device::Backend::Recording);
     nav::NavService::Install(world, [](engine::World& w, nav::BakeInput& input) {
         physics::CollectLevelTriangles(w, kNavigationLayers, input.vertices, input.indices);
-        return true;  // no level colliders (a menu scene) is not a failure
+        return true;                              // no level colliders (a menu scene) is not a failure
     }).SetMeshCache(dataDir + "/navmesh-cache");  // a level loaded before reads its mesh instead of baking
     physics::Physics::Of(world);
     // Reminders are due in wall-clock time on the device; the simulation never reads this clock.

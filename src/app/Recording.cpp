@@ -24,7 +24,8 @@ using TouchCode = mission::Controls::TapCode;
 
 constexpr const char* kMagic = "mission-fps recording";
 const char* const kPointerNames[] = {"down", "up", "move", "release", "press"};
-const char* const kTouchNames[] = {"fire-down", "fire-up", "reload-down", "reload-up", "switch-down", "switch-up"};
+const char* const kTouchNames[] = {"fire-down", "fire-up",     "reload-down",
+                                   "reload-up", "switch-down", "switch-up"};
 static_assert(int(PointerCode::PressPath) == 4 && int(TouchCode::SwitchUp) == 5);
 
 std::string FloatText(float v) {
@@ -52,7 +53,9 @@ public:
         return true;
     }
     /// Everything after the single space that follows the last word read.
-    std::string Rest() const { return pos + 1 <= line.size() ? line.substr(std::min(pos + 1, line.size())) : ""; }
+    std::string Rest() const {
+        return pos + 1 <= line.size() ? line.substr(std::min(pos + 1, line.size())) : "";
+    }
     bool AtEnd() {
         while (pos < line.size() && line[pos] == ' ') ++pos;
         return pos >= line.size();
@@ -133,7 +136,8 @@ std::string ParseInput(Words& w, engine::TappedInput& in) {
         if (code < 0) return "no pointer event is named '" + a + "'";
         if (!ToInt(b, id) || id < 0) return "the pointer id '" + b + "' is not a number of 0 or more";
         in = {Source::Pointer, code, id, 0.0f, 0.0f, {}, true};
-        if (code == int(PointerCode::Release)) return w.AtEnd() ? std::string() : "a release takes only the pointer id";
+        if (code == int(PointerCode::Release))
+            return w.AtEnd() ? std::string() : "a release takes only the pointer id";
         if (code == int(PointerCode::PressPath)) {
             in.path = w.Rest();
             return in.path.empty() ? "a press by path needs the path" : std::string();
@@ -165,7 +169,8 @@ std::string ParseInput(Words& w, engine::TappedInput& in) {
         return {};
     }
     if (kind == "pause") {
-        if (!w.Next(a) || !w.AtEnd() || (a != "on" && a != "off")) return "a pause is 'pause on' or 'pause off'";
+        if (!w.Next(a) || !w.AtEnd() || (a != "on" && a != "off"))
+            return "a pause is 'pause on' or 'pause off'";
         in = {Source::Pause, a == "on" ? 1 : 0, 0, 0.0f, 0.0f, {}, false};
         return {};
     }
@@ -177,7 +182,8 @@ std::string ParseInput(Words& w, engine::TappedInput& in) {
 std::string InputText(const engine::TappedInput& in) {
     switch (in.source) {
         case Source::Key:
-            return std::string("key ") + (in.id ? "down " : "up ") + engine::Input::NameOf(engine::Key(in.code));
+            return std::string("key ") + (in.id ? "down " : "up ") +
+                   engine::Input::NameOf(engine::Key(in.code));
         case Source::Pointer: {
             const int code = std::clamp(in.code, 0, 4);
             std::string text = std::string("pointer ") + kPointerNames[code] + " " + std::to_string(in.id);
@@ -219,13 +225,15 @@ ReadResult ParseRecording(const std::string& text, const std::string& name) {
     bool sawGame = false, sawContent = false, sawSeed = false, sawStart = false;
     while (std::getline(in, line)) {
         ++number;
-        if (number > kMaxRecordingLines) return fail("more than " + std::to_string(kMaxRecordingLines) + " lines");
+        if (number > kMaxRecordingLines)
+            return fail("more than " + std::to_string(kMaxRecordingLines) + " lines");
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (number == 1) {
             const std::string magic = std::string(kMagic) + " ";
             int format = 0;
             if (line.rfind(magic, 0) != 0 || !ToInt(line.substr(magic.size()), format))
-                return fail("not a mission-fps recording (the first line is not '" + std::string(kMagic) + " N')");
+                return fail("not a mission-fps recording (the first line is not '" + std::string(kMagic) +
+                            " N')");
             if (format != Recording::kFormat)
                 return fail("recording format " + std::to_string(format) + "; this game reads format " +
                             std::to_string(Recording::kFormat));
@@ -263,7 +271,8 @@ ReadResult ParseRecording(const std::string& text, const std::string& name) {
                 return fail("the content hash is 16 hexadecimal digits");
             sawContent = true;
         } else if (head == "seed") {
-            if (!w.Next(a) || !w.AtEnd() || !ToUint64(a, r.seed)) return fail("the seed is a whole number of 0 or more");
+            if (!w.Next(a) || !w.AtEnd() || !ToUint64(a, r.seed))
+                return fail("the seed is a whole number of 0 or more");
             sawSeed = true;
         } else if (head == "start") {
             if (!w.Next(a)) return fail("'start' needs menu, level N or scene N");
@@ -273,7 +282,8 @@ ReadResult ParseRecording(const std::string& text, const std::string& name) {
             } else if (a == "level" || a == "scene") {
                 int n = 0;
                 if (!w.Next(b) || !w.AtEnd() || !ToInt(b, n) || n < (a == "level" ? 1 : 0))
-                    return fail("'start " + a + "' needs a number" + (a == "level" ? " of 1 or more" : " of 0 or more"));
+                    return fail("'start " + a + "' needs a number" +
+                                (a == "level" ? " of 1 or more" : " of 0 or more"));
                 r.start = {a == "level" ? RecordedStart::Kind::Level : RecordedStart::Kind::Scene, n};
             } else {
                 return fail("'start' needs menu, level N or scene N, not '" + a + "'");
@@ -296,7 +306,8 @@ ReadResult ParseRecording(const std::string& text, const std::string& name) {
                 return fail("a saved setting is 'save int|float VALUE KEY'");
             e.isFloat = a == "float";
             if (e.isFloat ? !ToFloat(b, e.floatValue) : !ToInt(b, e.intValue))
-                return fail("the saved value '" + b + "' is not a" + (e.isFloat ? " finite number" : "n integer"));
+                return fail("the saved value '" + b + "' is not a" +
+                            (e.isFloat ? " finite number" : "n integer"));
             e.key = w.Rest();
             r.save.push_back(std::move(e));
         } else if (head == "hash") {
@@ -305,13 +316,14 @@ ReadResult ParseRecording(const std::string& text, const std::string& name) {
             if (!w.Next(a) || !w.Next(b) || !w.Next(c) || !w.AtEnd() || !ToInt64(a, second) || second < 1 ||
                 second > 1'000'000'000 || !ToInt64(b, h.frame) || h.frame < 1 || c.size() != 16 ||
                 !ToUint64(c, h.hash, 16))
-                return fail("a hash is 'hash SECOND FRAME HASH' (second and frame from 1, 16 hexadecimal digits)");
+                return fail(
+                    "a hash is 'hash SECOND FRAME HASH' (second and frame from 1, 16 hexadecimal digits)");
             h.second = int(second);
             r.hashes.push_back(h);
         } else if (head == "end") {
             std::int64_t frames = 0;
-            if (!w.Next(a) || !w.Next(b) || !w.AtEnd() || !ToInt64(a, frames) || frames < 0 || b.size() != 16 ||
-                !ToUint64(b, r.endHash, 16))
+            if (!w.Next(a) || !w.Next(b) || !w.AtEnd() || !ToInt64(a, frames) || frames < 0 ||
+                b.size() != 16 || !ToUint64(b, r.endHash, 16))
                 return fail("the end is 'end FRAMES HASH' (16 hexadecimal digits)");
             r.frames = frames;
         } else {
@@ -321,9 +333,10 @@ ReadResult ParseRecording(const std::string& text, const std::string& name) {
     if (number == 0) return fail("the file is empty");
     if (!sawGame || !sawContent || !sawSeed || !sawStart) {
         number = 0;
-        return fail("the header lacks " + std::string(!sawGame ? "the game's version" : !sawContent ? "the content hash"
-                                                                          : !sawSeed  ? "the seed"
-                                                                                      : "the start"));
+        return fail("the header lacks " + std::string(!sawGame      ? "the game's version"
+                                                      : !sawContent ? "the content hash"
+                                                      : !sawSeed    ? "the seed"
+                                                                    : "the start"));
     }
     if (r.frames) {
         // Inputs that arrived after the last frame (keys let go as the window closed) never reached it.
@@ -331,7 +344,8 @@ ReadResult ParseRecording(const std::string& text, const std::string& name) {
         std::erase_if(r.inputs, [last](const RecordedInput& i) { return i.frame > last; });
         std::erase_if(r.frameTimes, [last](const auto& t) { return t.first > last; });
         for (const RecordedHash& h : r.hashes)
-            if (h.frame > last) return fail("hash of frame " + std::to_string(h.frame) + " after the last frame");
+            if (h.frame > last)
+                return fail("hash of frame " + std::to_string(h.frame) + " after the last frame");
     }
     std::stable_sort(r.inputs.begin(), r.inputs.end(),
                      [](const RecordedInput& x, const RecordedInput& y) { return x.frame < y.frame; });
@@ -351,7 +365,8 @@ ReadResult ReadRecording(const std::string& path) {
 
 // ---------------------------------------------------------------- writing
 
-std::unique_ptr<RecordingWriter> RecordingWriter::Open(const std::string& path, const Recording& h, std::string& error) {
+std::unique_ptr<RecordingWriter> RecordingWriter::Open(const std::string& path, const Recording& h,
+                                                       std::string& error) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         error = path + ": cannot be written (" + std::strerror(errno) + ")";
@@ -364,16 +379,23 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Open(const std::string& path, 
     w.Line("content " + HashText(h.content));
     w.Line("seed " + std::to_string(h.seed));
     switch (h.start.kind) {
-        case RecordedStart::Kind::Menu: w.Line("start menu"); break;
-        case RecordedStart::Kind::Level: w.Line("start level " + std::to_string(h.start.number)); break;
-        case RecordedStart::Kind::Scene: w.Line("start scene " + std::to_string(h.start.number)); break;
+        case RecordedStart::Kind::Menu:
+            w.Line("start menu");
+            break;
+        case RecordedStart::Kind::Level:
+            w.Line("start level " + std::to_string(h.start.number));
+            break;
+        case RecordedStart::Kind::Scene:
+            w.Line("start scene " + std::to_string(h.start.number));
+            break;
     }
     w.Line(std::string("played ") + (h.window ? "window" : "headless"));
     w.Line(std::string("network ") + (h.offline ? "offline" : "online"));
     w.Line("step " + DoubleText(h.step));
     for (const settings::Entry& e : h.save)
-        w.Line(std::string("save ") + (e.isFloat ? "float " + FloatText(e.floatValue) : "int " + std::to_string(e.intValue)) +
-               " " + e.key);
+        w.Line(std::string("save ") +
+               (e.isFloat ? "float " + FloatText(e.floatValue) : "int " + std::to_string(e.intValue)) + " " +
+               e.key);
     if (!w.Good()) {
         error = path + ": the header could not be written";
         return nullptr;
@@ -387,10 +409,13 @@ RecordingWriter::~RecordingWriter() {
 
 void RecordingWriter::Line(const std::string& text) {
     if (!file || failed) return;
-    if (std::fputs(text.c_str(), file) < 0 || std::fputc('\n', file) == EOF || std::fflush(file) != 0) failed = true;
+    if (std::fputs(text.c_str(), file) < 0 || std::fputc('\n', file) == EOF || std::fflush(file) != 0)
+        failed = true;
 }
 
-void RecordingWriter::Input(const RecordedInput& in) { Line(std::to_string(in.frame) + " " + InputText(in.input)); }
+void RecordingWriter::Input(const RecordedInput& in) {
+    Line(std::to_string(in.frame) + " " + InputText(in.input));
+}
 
 void RecordingWriter::FrameTime(std::int64_t frame, double seconds) {
     Line(std::to_string(frame) + " frame-time " + DoubleText(seconds));
@@ -404,6 +429,8 @@ void RecordingWriter::End(std::int64_t frames, std::uint64_t hash) {
     Line("end " + std::to_string(frames) + " " + HashText(hash));
 }
 
-bool RecordingWriter::Good() const { return file && !failed; }
+bool RecordingWriter::Good() const {
+    return file && !failed;
+}
 
 }  // namespace app

@@ -108,7 +108,8 @@ class RecordingWriter {
 public:
     /// Opens `path` for writing and writes the header (format to saved progress). Nullptr when the file
     /// cannot be written, with the reason in `error`.
-    static std::unique_ptr<RecordingWriter> Open(const std::string& path, const Recording& header, std::string& error);
+    static std::unique_ptr<RecordingWriter> Open(const std::string& path, const Recording& header,
+                                                 std::string& error);
     ~RecordingWriter();
     RecordingWriter(const RecordingWriter&) = delete;
     RecordingWriter& operator=(const RecordingWriter&) = delete;

@@ -10,9 +10,9 @@
 #include "mission/Controls.h"
 #include "mission/GameUI.h"
 #include "mission/LevelManager.h"
-#include "platform/kit/PlayerCharacter.h"
 #include "platform/device/Device.h"
 #include "platform/kit/InputLocks.h"
+#include "platform/kit/PlayerCharacter.h"
 #include "platform/settings/SettingsService.h"
 #include "platform/ui/EventSystem.h"
 
@@ -24,12 +24,12 @@ using Source = engine::TappedInput::Source;
 
 std::string ReplayRefusal(const Recording& r, const std::string& path, const std::string& contentDir) {
     if (r.game != GameVersion())
-        return "cannot replay " + path + ": it was recorded by version " + r.game + " of the game; this is version " +
-               GameVersion();
+        return "cannot replay " + path + ": it was recorded by version " + r.game +
+               " of the game; this is version " + GameVersion();
     const std::uint64_t content = ContentHash(contentDir);
     if (r.content != content)
-        return "cannot replay " + path + ": it was recorded on other content (content " + HashText(r.content) +
-               "; " + contentDir + " is " + HashText(content) + ")";
+        return "cannot replay " + path + ": it was recorded on other content (content " +
+               HashText(r.content) + "; " + contentDir + " is " + HashText(content) + ")";
     return {};
 }
 
@@ -149,9 +149,13 @@ double RunTape::BeforeStep(double seconds) {
     return step;
 }
 
-bool RunTape::MissionDone() const { return reporter && reporter->IsDone(); }
+bool RunTape::MissionDone() const {
+    return reporter && reporter->IsDone();
+}
 
-bool RunTape::ReplayDone() const { return replay && world.time.FrameCount() >= replay->LastFrame(); }
+bool RunTape::ReplayDone() const {
+    return replay && world.time.FrameCount() >= replay->LastFrame();
+}
 
 void RunTape::Feed(const RecordedInput& r) {
     const engine::TappedInput& in = r.input;
@@ -171,11 +175,21 @@ void RunTape::Feed(const RecordedInput& r) {
             ui::EventSystem& es = ui::EventSystem::Of(world);
             const math::Vector2 p{in.x, in.y};
             switch (ui::EventSystem::TapCode(in.code)) {
-                case ui::EventSystem::TapCode::Down: es.PointerDown(p, in.id); break;
-                case ui::EventSystem::TapCode::Up: es.PointerUp(p, in.id); break;
-                case ui::EventSystem::TapCode::Move: es.PointerMove(p, in.id); break;
-                case ui::EventSystem::TapCode::Release: es.Release(in.id); break;
-                case ui::EventSystem::TapCode::PressPath: es.PressPath(in.path, in.id); break;
+                case ui::EventSystem::TapCode::Down:
+                    es.PointerDown(p, in.id);
+                    break;
+                case ui::EventSystem::TapCode::Up:
+                    es.PointerUp(p, in.id);
+                    break;
+                case ui::EventSystem::TapCode::Move:
+                    es.PointerMove(p, in.id);
+                    break;
+                case ui::EventSystem::TapCode::Release:
+                    es.Release(in.id);
+                    break;
+                case ui::EventSystem::TapCode::PressPath:
+                    es.PressPath(in.path, in.id);
+                    break;
             }
             break;
         }
@@ -200,7 +214,8 @@ void RunTape::Feed(const RecordedInput& r) {
         case Source::Screen:
             screen = math::Vector2{in.x, in.y};
             ui::EventSystem::Of(world).SetScreenSize(int(in.x), int(in.y));
-            if (auto* device = world.GetService<device::Device>()) device->SetScreenSize(int(in.x), int(in.y));
+            if (auto* device = world.GetService<device::Device>())
+                device->SetScreenSize(int(in.x), int(in.y));
             break;
         case Source::Pause:
             world.SetApplicationPaused(in.code != 0);
@@ -228,7 +243,8 @@ void RunTape::KeepReporter() {
 int RunTape::Finish() {
     const std::int64_t frames = world.time.FrameCount();
     const std::uint64_t hash = StateHash(world);
-    std::fprintf(setup.out, "state at the end, frame %lld: %s\n", static_cast<long long>(frames), HashText(hash).c_str());
+    std::fprintf(setup.out, "state at the end, frame %lld: %s\n", static_cast<long long>(frames),
+                 HashText(hash).c_str());
     std::fflush(setup.out);
     int status = 0;
     if (writer) {
@@ -256,18 +272,19 @@ int RunTape::Finish() {
             }
     }
     if (firstDifferentSecond) {
-        Note(name + ": the game differs from the recording from second " + std::to_string(*firstDifferentSecond) +
-             " on (" + difference + ")");
+        Note(name + ": the game differs from the recording from second " +
+             std::to_string(*firstDifferentSecond) + " on (" + difference + ")");
         return 1;
     }
     if (stoppedEarly) {
         Note(name + ": the game matches the recording up to frame " + std::to_string(frames) +
-             ", where the replay was stopped (the recording goes on to frame " + std::to_string(replay->LastFrame()) + ")");
+             ", where the replay was stopped (the recording goes on to frame " +
+             std::to_string(replay->LastFrame()) + ")");
         return missingTargets > 0 ? 1 : 0;
     }
     if (replay->frames && (*replay->frames != frames || replay->endHash != hash)) {
-        Note(name + ": the game differs from the recording at the end (frame " + std::to_string(frames) + ": state " +
-             HashText(hash) + ", recorded " + HashText(replay->endHash) + " at frame " +
+        Note(name + ": the game differs from the recording at the end (frame " + std::to_string(frames) +
+             ": state " + HashText(hash) + ", recorded " + HashText(replay->endHash) + " at frame " +
              std::to_string(*replay->frames) + ")");
         return 1;
     }
@@ -277,8 +294,9 @@ int RunTape::Finish() {
     }
     Note(name + ": the game matches the recording (" + std::to_string(replay->hashes.size()) + " second" +
          (replay->hashes.size() == 1 ? "" : "s") +
-         (replay->frames ? " and the end" : "; the recording was cut short after frame " +
-                                                std::to_string(replay->LastFrame())) +
+         (replay->frames
+              ? " and the end"
+              : "; the recording was cut short after frame " + std::to_string(replay->LastFrame())) +
          ")");
     return 0;
 }
@@ -287,7 +305,8 @@ int RunTape::Finish() {
 
 namespace app {
 
-std::unique_ptr<ReplaySaveFolder> ReplaySaveFolder::Make(const std::vector<settings::Entry>& save, std::string& error) {
+std::unique_ptr<ReplaySaveFolder> ReplaySaveFolder::Make(const std::vector<settings::Entry>& save,
+                                                         std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path base = fs::temp_directory_path(ec);

@@ -20,7 +20,8 @@ namespace app {
 class MissionReporter;
 
 /// Why a recording cannot be played on this game and content, or empty when it can.
-std::string ReplayRefusal(const Recording& recording, const std::string& recordingPath, const std::string& contentDir);
+std::string ReplayRefusal(const Recording& recording, const std::string& recordingPath,
+                          const std::string& contentDir);
 
 class ReplaySaveFolder;
 
@@ -53,23 +54,23 @@ std::optional<PreparedReplay> PrepareReplay(Options& options, std::string& error
 class RunTape {
 public:
     struct Setup {
-        std::string recordPath;               // --record FILE (empty: not recording)
-        const Recording* replay = nullptr;    // --replay: the recording read (it must outlive the tape)
-        std::string replayPath;               // its file, for messages
-        bool printHashes = false;             // --hash
+        std::string recordPath;             // --record FILE (empty: not recording)
+        const Recording* replay = nullptr;  // --replay: the recording read (it must outlive the tape)
+        std::string replayPath;             // its file, for messages
+        bool printHashes = false;           // --hash
         /// Keep a mission reporter on every level scene that loads (replays and the window, whose
         /// players print no transcript of their own).
         bool report = false;
-        RecordedStart start;                  // recording: where the run begins
-        std::string contentDir;               // recording: the content it plays
-        std::uint64_t seed = 1;               // recording: the seed
-        bool window = false;                  // recording: played in the window
-        bool offline = false;                 // recording: --offline
+        RecordedStart start;     // recording: where the run begins
+        std::string contentDir;  // recording: the content it plays
+        std::uint64_t seed = 1;  // recording: the seed
+        bool window = false;     // recording: played in the window
+        bool offline = false;    // recording: --offline
         /// Recording: the saved progress the run began with, when taken before `Open` (the store's
         /// at `Open` otherwise).
         std::optional<std::vector<settings::Entry>> save;
-        std::FILE* out = stdout;              // transcript
-        std::FILE* notes = stderr;            // the tape's own messages (written file, replay verdict)
+        std::FILE* out = stdout;    // transcript
+        std::FILE* notes = stderr;  // the tape's own messages (written file, replay verdict)
     };
 
     /// Sets up on a world whose platform is installed and whose first scene is not loaded yet (the
@@ -134,7 +135,8 @@ namespace app {
 class ReplaySaveFolder {
 public:
     /// Nullptr with the reason in `error` when the folder or its store cannot be made.
-    static std::unique_ptr<ReplaySaveFolder> Make(const std::vector<settings::Entry>& save, std::string& error);
+    static std::unique_ptr<ReplaySaveFolder> Make(const std::vector<settings::Entry>& save,
+                                                  std::string& error);
     ~ReplaySaveFolder();
     ReplaySaveFolder(const ReplaySaveFolder&) = delete;
     ReplaySaveFolder& operator=(const ReplaySaveFolder&) = delete;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "app/AppTypes.h"
 #include "platform/engine/Engine.h"
@@ -36,9 +36,8 @@ std::unique_ptr<engine::World> OpenSaveWorld(const Options& o, bool& ok) {
     const std::string file = SettingsFile(o.dataDir);
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
-        auto store = settings::SettingsStore::OpenForReading(file, [](const std::string& line) {
-            std::fprintf(stderr, "mission-fps: %s\n", line.c_str());
-        });
+        auto store = settings::SettingsStore::OpenForReading(
+            file, [](const std::string& line) { std::fprintf(stderr, "mission-fps: %s\n", line.c_str()); });
         const settings::OpenReport& report = store->Report();
         if (report.state == settings::OpenState::MemoryOnly && !report.problem.empty()) {
             std::fprintf(stderr, "mission-fps: nothing was changed%s\n",
@@ -54,12 +53,18 @@ std::unique_ptr<engine::World> OpenSaveWorld(const Options& o, bool& ok) {
     return world;
 }
 
-const char* OnOff(bool b) { return b ? "on" : "off"; }
-const char* YesNo(bool b) { return b ? "yes" : "no"; }
+const char* OnOff(bool b) {
+    return b ? "on" : "off";
+}
+const char* YesNo(bool b) {
+    return b ? "yes" : "no";
+}
 
 }  // namespace
 
-std::string SettingsFile(const std::string& dataDir) { return dataDir + "/settings.db"; }
+std::string SettingsFile(const std::string& dataDir) {
+    return dataDir + "/settings.db";
+}
 
 int RunSaveShow(const Options& o) {
     bool ok = false;
@@ -110,7 +115,8 @@ int RunSaveShow(const Options& o) {
             const state::Weapon* w = weapons->weapons[std::size_t(i)];
             owned += (owned.empty() ? "" : ", ") + std::to_string(i) + " " + (w ? w->weaponName : "?");
         }
-    std::printf("  %-18s %s (of %d)\n", "levels unlocked", unlocked.empty() ? "none" : unlocked.c_str(), totalLevels);
+    std::printf("  %-18s %s (of %d)\n", "levels unlocked", unlocked.empty() ? "none" : unlocked.c_str(),
+                totalLevels);
     std::printf("  %-18s %s\n", "levels cleared", cleared.empty() ? "none" : cleared.c_str());
     std::printf("  %-18s %s (of %d)\n", "weapons owned", owned.empty() ? "none" : owned.c_str(), weaponCount);
     return 0;
@@ -135,7 +141,8 @@ int RunSaveReset(const Options& o) {
     settings::SettingsStore& store = settings::SettingsService::Install(world, file).Store();
     store.DeleteAll();
     if (failed || !store.IsWritable()) {
-        std::fprintf(stderr, "mission-fps: the saved progress in %s could not be cleared\n", o.dataDir.c_str());
+        std::fprintf(stderr, "mission-fps: the saved progress in %s could not be cleared\n",
+                     o.dataDir.c_str());
         return 1;
     }
     std::printf("saved progress in %s cleared\n", o.dataDir.c_str());
@@ -151,8 +158,10 @@ int RunNotifications(const Options& o) {
     }
     auto sink = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     auto store = settings::SettingsStore::OpenForReading(file, sink);
-    if (store->Report().state == settings::OpenState::MemoryOnly && !store->Report().problem.empty()) return 1;
-    auto center = notifications::NotificationCenter::Open(*store, std::make_shared<notifications::SystemClock>(), sink);
+    if (store->Report().state == settings::OpenState::MemoryOnly && !store->Report().problem.empty())
+        return 1;
+    auto center =
+        notifications::NotificationCenter::Open(*store, std::make_shared<notifications::SystemClock>(), sink);
     std::ostringstream out;
     center->PrintPending(out);
     std::fputs(out.str().c_str(), stdout);

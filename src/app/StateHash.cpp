@@ -150,7 +150,9 @@ std::uint64_t ContentHash(const std::string& folder) {
     return f.Value();
 }
 
-const char* GameVersion() { return MFPS_GAME_VERSION; }
+const char* GameVersion() {
+    return MFPS_GAME_VERSION;
+}
 
 SecondTicker::SecondTicker(engine::World& w, Sink s) : world(w), sink(std::move(s)) {
     lastSecond = int(std::floor(world.time.GameTimeExact()));
@@ -162,6 +164,8 @@ SecondTicker::SecondTicker(engine::World& w, Sink s) : world(w), sink(std::move(
     });
 }
 
-SecondTicker::~SecondTicker() { world.RemoveFrameHook(hook); }
+SecondTicker::~SecondTicker() {
+    world.RemoveFrameHook(hook);
+}
 
 }  // namespace app

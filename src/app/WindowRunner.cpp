@@ -10,8 +10,8 @@
 #include "platform/audio/MixerBackend.h"
 #include "platform/device/Install.h"
 #include "platform/engine/Engine.h"
-#include "platform/settings/SettingsService.h"
 #include "platform/render/RunWindowed.h"
+#include "platform/settings/SettingsService.h"
 #include "player/FPSDisplay.h"
 #include "state/LevelLoader.h"
 

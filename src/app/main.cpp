@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     app::ParseResult parsed = app::ParseCommandLine(args);
     if (!parsed.options) {
         std::fputs(parsed.output.c_str(), parsed.exitCode == 0 ? stdout : stderr);
-        if (!parsed.output.empty() && parsed.output.back() != '\n') std::fputc('\n', parsed.exitCode == 0 ? stdout : stderr);
+        if (!parsed.output.empty() && parsed.output.back() != '\n')
+            std::fputc('\n', parsed.exitCode == 0 ? stdout : stderr);
         return parsed.exitCode;
     }
     const app::Options& o = *parsed.options;
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
         case app::Options::Command::Play:
             if (!o.headless) {
                 const char* driver = std::getenv("SDL_VIDEODRIVER");
-                const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || (driver && *driver);
+                const bool display =
+                    std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || (driver && *driver);
                 if (!display) {
                     std::printf("mission-fps: no display (DISPLAY is not set): playing headless\n");
                 } else {

@@ -77,7 +77,8 @@ void LevelSelection::Start() {
 
     if (AudioManager* audio = AudioManager::Instance()) audio->SetBGMusicVolume(1.0f);
 
-    if (const state::Prefs* prefs = detail::PrefsFor(*this, kType, "the coins")) ShowCash(prefs->CurrentCash());
+    if (const state::Prefs* prefs = detail::PrefsFor(*this, kType, "the coins"))
+        ShowCash(prefs->CurrentCash());
 
     UpdateLevelImages();
     if (const state::LevelLoader* loader = detail::LoaderFor(*this, kType, "the current level"))

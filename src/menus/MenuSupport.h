@@ -3,8 +3,8 @@
 // widget helpers. Internal to the menus module.
 #include <string>
 
-#include "platform/engine/Engine.h"
 #include "menus/common/ScreenSupport.h"
+#include "platform/engine/Engine.h"
 #include "platform/math/Math.h"
 
 namespace device {

@@ -15,7 +15,9 @@ namespace menus {
 namespace {
 constexpr const char* kType = "Settings";
 
-std::string WholeNumber(float v) { return std::to_string(int(std::lround(v))); }
+std::string WholeNumber(float v) {
+    return std::to_string(int(std::lround(v)));
+}
 std::string TwoPlaces(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", double(v));
@@ -24,12 +26,19 @@ std::string TwoPlaces(float v) {
 }  // namespace
 
 Settings::Settings()
-    : sliders{{&Settings::aimSensiSlider, &Settings::aimSensiText, &Settings::StoreSensitivity, &TwoPlaces, {}},
-              {&Settings::musicVolumeSlider, &Settings::musicVolumeText, &Settings::StoreMusicVolume,
-               &WholeNumber, {}},
-              {&Settings::soundVolumeSlider, &Settings::soundVolumeText, &Settings::StoreSoundVolume,
-               &WholeNumber, {}},
-              {&Settings::fovSlider, &Settings::fovText, &Settings::StoreFov, &WholeNumber, {}}} {}
+    : sliders{
+          {&Settings::aimSensiSlider, &Settings::aimSensiText, &Settings::StoreSensitivity, &TwoPlaces, {}},
+          {&Settings::musicVolumeSlider,
+           &Settings::musicVolumeText,
+           &Settings::StoreMusicVolume,
+           &WholeNumber,
+           {}},
+          {&Settings::soundVolumeSlider,
+           &Settings::soundVolumeText,
+           &Settings::StoreSoundVolume,
+           &WholeNumber,
+           {}},
+          {&Settings::fovSlider, &Settings::fovText, &Settings::StoreFov, &WholeNumber, {}}} {}
 
 void Settings::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<Settings>(types, kType)
@@ -85,7 +94,8 @@ void Settings::Start() {
 namespace {
 void Switch(const Settings& self, void (AudioManager::*op)(bool), bool on) {
     if (AudioManager* audio = engine::InstanceOrLog<AudioManager>(
-            self.world(), detail::Where(self, kType) + "no AudioManager is active; the switch is not changed"))
+            self.world(),
+            detail::Where(self, kType) + "no AudioManager is active; the switch is not changed"))
         (audio->*op)(on);
 }
 }  // namespace
@@ -116,13 +126,15 @@ void Settings::SoundOffBtn_OnClick() {
 
 void Settings::InvertOnBtn_OnClick() {
     detail::PlayBtnSound();
-    if (state::Prefs* prefs = detail::PrefsFor(*this, kType, "the invert switch")) prefs->SetIsLookInverted(false);
+    if (state::Prefs* prefs = detail::PrefsFor(*this, kType, "the invert switch"))
+        prefs->SetIsLookInverted(false);
     UpdateInvertBtn();
 }
 
 void Settings::InvertOffBtn_OnClick() {
     detail::PlayBtnSound();
-    if (state::Prefs* prefs = detail::PrefsFor(*this, kType, "the invert switch")) prefs->SetIsLookInverted(true);
+    if (state::Prefs* prefs = detail::PrefsFor(*this, kType, "the invert switch"))
+        prefs->SetIsLookInverted(true);
     UpdateInvertBtn();
 }
 
@@ -143,10 +155,18 @@ void Settings::UpdateDifficultyText() {
     text->text = name;
 }
 
-void Settings::AimSensiSlider_OnValueChanged(float value) { OnSliderMoved(sliders[0], value); }
-void Settings::MusicVolumeSlider_OnValueChanged(float value) { OnSliderMoved(sliders[1], value); }
-void Settings::SoundVolumeSlider_OnValueChanged(float value) { OnSliderMoved(sliders[2], value); }
-void Settings::FovSlider_OnValueChanged(float value) { OnSliderMoved(sliders[3], value); }
+void Settings::AimSensiSlider_OnValueChanged(float value) {
+    OnSliderMoved(sliders[0], value);
+}
+void Settings::MusicVolumeSlider_OnValueChanged(float value) {
+    OnSliderMoved(sliders[1], value);
+}
+void Settings::SoundVolumeSlider_OnValueChanged(float value) {
+    OnSliderMoved(sliders[2], value);
+}
+void Settings::FovSlider_OnValueChanged(float value) {
+    OnSliderMoved(sliders[3], value);
+}
 
 void Settings::OnSliderMoved(Stored& s, float value) {
     if (ui::Text* text = (this->*s.text).Get()) text->text = s.format(value);
@@ -255,10 +275,10 @@ void Settings::InitExtraSliders() {
         Stored& s;
         float min, max, value;
     };
-    const Init inits[] = {
-        {sliders[1], 0.0f, float(state::Prefs::kMaxVolume), float(prefs->MusicVolume())},
-        {sliders[2], 0.0f, float(state::Prefs::kMaxVolume), float(prefs->SoundVolume())},
-        {sliders[3], float(state::Prefs::kMinFov), float(state::Prefs::kMaxFov), float(prefs->FieldOfView())}};
+    const Init inits[] = {{sliders[1], 0.0f, float(state::Prefs::kMaxVolume), float(prefs->MusicVolume())},
+                          {sliders[2], 0.0f, float(state::Prefs::kMaxVolume), float(prefs->SoundVolume())},
+                          {sliders[3], float(state::Prefs::kMinFov), float(state::Prefs::kMaxFov),
+                           float(prefs->FieldOfView())}};
     settingUp = true;
     for (const Init& in : inits) {
         ui::Slider* slider = (this->*in.s.slider).Get();

@@ -11,13 +11,13 @@
 #include "platform/engine/Reflect.h"
 #include "platform/kit/Faction.h"
 #include "platform/kit/GunComponent.h"
+#include "platform/kit/HudCues.h"
 #include "platform/kit/LookController.h"
 #include "platform/kit/NpcBrain.h"
 #include "platform/kit/NpcHealth.h"
 #include "platform/kit/PlayerArsenal.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/physics/Physics.h"
-#include "platform/kit/HudCues.h"
 #include "state/Level.h"
 
 namespace mission {
@@ -42,7 +42,9 @@ void CombatCues::Register(engine::TypeRegistry& types) {
         .Field("heartbeatSnd", &CombatCues::heartbeatSnd);
 }
 
-float CombatCues::Now() const { return world().time.Now(); }
+float CombatCues::Now() const {
+    return world().time.Now();
+}
 
 void CombatCues::Play(const audio::AudioClip* clip) {
     if (audio::AudioSource* v = voice.Get(); v && clip) v->PlayOneShot(clip);
@@ -51,18 +53,22 @@ void CombatCues::Play(const audio::AudioClip* clip) {
 void CombatCues::Awake() {
     voice = GetComponent<audio::AudioSource>();
     if (player) return;
-    if (engine::GameObject* go = world().Find("FPS Player")) player = go->GetComponent<kit::PlayerCharacter>();
+    if (engine::GameObject* go = world().Find("FPS Player"))
+        player = go->GetComponent<kit::PlayerCharacter>();
 }
 
 void CombatCues::Start() {
     if (const LevelManager* manager = world().FindObjectOfType<LevelManager>())
-        if (const state::Level* level = manager->CurrentLevelInfo()) headshotReward = level->rewardPerHeadshot;
+        if (const state::Level* level = manager->CurrentLevelInfo())
+            headshotReward = level->rewardPerHeadshot;
     // The weapon set lists its guns by the time every object has woken.
     Subscribe(false);
     Subscribe(true);
 }
 
-void CombatCues::OnEnable() { Subscribe(true); }
+void CombatCues::OnEnable() {
+    Subscribe(true);
+}
 
 void CombatCues::OnDisable() {
     Subscribe(false);
@@ -140,7 +146,8 @@ void CombatCues::LateUpdate() {
 
     cues.visible = true;
     cues.crosshair = pc->crosshairEnabled && !pc->IsDead();
-    cues.spreadDegrees = gun ? std::max(0.0f, gun->inaccuracy * (pc->zoomed ? gun->zoomSpreadScale : 1.0f)) : 0.0f;
+    cues.spreadDegrees =
+        gun ? std::max(0.0f, gun->inaccuracy * (pc->zoomed ? gun->zoomSpreadScale : 1.0f)) : 0.0f;
     if (!std::isfinite(cues.spreadDegrees)) cues.spreadDegrees = 0.0f;
     cues.onEnemy = cues.crosshair && CentreOnEnemy(*pc, gun);
 

@@ -44,25 +44,41 @@ void Controls::SwitchBtn_OnPointerUp() {
 void Controls::Tap(TapCode code) {
     engine::InputTap& tap = world().input.tap;
     if (tap.IsReporting())
-        tap.Report({engine::TappedInput::Source::Touch, int(code), 0, 0.0f, 0.0f, gameObject().Path(), false});
+        tap.Report(
+            {engine::TappedInput::Source::Touch, int(code), 0, 0.0f, 0.0f, gameObject().Path(), false});
 }
 
 void Controls::Press(TapCode code) {
     switch (code) {
-        case TapCode::FireDown: FireBtn_OnPinterDown(); break;
-        case TapCode::FireUp: FireBtn_OnPointerUp(); break;
-        case TapCode::ReloadDown: ReloadBtn_OnPinterDown(); break;
-        case TapCode::ReloadUp: ReloadBtn_OnPointerUp(); break;
-        case TapCode::SwitchDown: SwitchBtn_OnPinterDown(); break;
-        case TapCode::SwitchUp: SwitchBtn_OnPointerUp(); break;
+        case TapCode::FireDown:
+            FireBtn_OnPinterDown();
+            break;
+        case TapCode::FireUp:
+            FireBtn_OnPointerUp();
+            break;
+        case TapCode::ReloadDown:
+            ReloadBtn_OnPinterDown();
+            break;
+        case TapCode::ReloadUp:
+            ReloadBtn_OnPointerUp();
+            break;
+        case TapCode::SwitchDown:
+            SwitchBtn_OnPinterDown();
+            break;
+        case TapCode::SwitchUp:
+            SwitchBtn_OnPointerUp();
+            break;
     }
 }
 
 bool& Controls::PressedFlag(Button b) {
     switch (b) {
-        case Button::Fire: return fireBtnPressed;
-        case Button::Reload: return reloadBtnPressed;
-        case Button::Switch: break;
+        case Button::Fire:
+            return fireBtnPressed;
+        case Button::Reload:
+            return reloadBtnPressed;
+        case Button::Switch:
+            break;
     }
     return switchBtnPressed;
 }

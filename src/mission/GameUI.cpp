@@ -34,13 +34,16 @@ void GameUI::Register(engine::TypeRegistry& types) {
         .Method("SetAmmoTxt", &GameUI::SetAmmoTxt);
 }
 
-std::string GameUI::Where() const { return "GameUI on " + gameObject().Path() + ": "; }
+std::string GameUI::Where() const {
+    return "GameUI on " + gameObject().Path() + ": ";
+}
 
 void GameUI::Awake() {
     engine::GameObject* go = world().Find("FPS Player");
     player = go ? go->GetComponent<kit::PlayerCharacter>() : nullptr;
     if (!player)
-        world().log.Error(Where() + (go ? "\"FPS Player\" has no PlayerCharacter" : "no object named \"FPS Player\"") +
+        world().log.Error(Where() +
+                          (go ? "\"FPS Player\" has no PlayerCharacter" : "no object named \"FPS Player\"") +
                           "; health and ammunition are not shown");
 }
 
@@ -63,7 +66,8 @@ void GameUI::OnEnable() {
     if (kit::PlayerCharacter* p = player.Get()) {
         p->HealthChanged.Add(this, &GameUI::OnPlayerHealthChanged);
         if (!p->Arsenal())
-            world().log.Error(Where() + "the player has no weapon set yet; the player must be woken before the HUD");
+            world().log.Error(Where() +
+                              "the player has no weapon set yet; the player must be woken before the HUD");
     }
     SubscribeAmmoChange();
     SubscribeBulletsChange();
@@ -77,7 +81,8 @@ void GameUI::OnDisable() {
     if (kit::PlayerCharacter* p = player.Get()) p->HealthChanged.Remove(this, &GameUI::OnPlayerHealthChanged);
     UnsubscribeAmmoChange();
     UnsubscribeBulletsChange();
-    if (kit::PlayerArsenal* arsenal = drawnGunSet.Get()) arsenal->WeaponDrawn.Remove(this, &GameUI::OnWeaponDrawn);
+    if (kit::PlayerArsenal* arsenal = drawnGunSet.Get())
+        arsenal->WeaponDrawn.Remove(this, &GameUI::OnWeaponDrawn);
     drawnGunSet.Reset();
 }
 
@@ -91,7 +96,8 @@ void GameUI::UnsubscribeAmmoChange() {
     ForEachGun([this](kit::GunComponent& gun) { gun.AmmoChanged.Remove(this, &GameUI::OnAmmoChanged); });
 }
 void GameUI::UnsubscribeBulletsChange() {
-    ForEachGun([this](kit::GunComponent& gun) { gun.BulletsChanged.Remove(this, &GameUI::OnBulletsChanged); });
+    ForEachGun(
+        [this](kit::GunComponent& gun) { gun.BulletsChanged.Remove(this, &GameUI::OnBulletsChanged); });
 }
 
 void GameUI::Start() {
@@ -104,11 +110,15 @@ void GameUI::Start() {
         // Instantiate has said why when it could not build the copy.
         pauseScreen = overlay;
         pauseScreenHandler = overlay->GetComponent<PauseScreen>();
-        if (PauseScreen* handler = pauseScreenHandler.Get()) handler->SetVisibility(false);
-        else world().log.Error(Where() + "the pause overlay template has no PauseScreen on its root");
+        if (PauseScreen* handler = pauseScreenHandler.Get())
+            handler->SetVisibility(false);
+        else
+            world().log.Error(Where() + "the pause overlay template has no PauseScreen on its root");
     }
-    if (const ui::Image* img = playerHPImg.Get()) hpColorOld = img->color;
-    else world().log.Error(Where() + "playerHPImg is not set; the normal health colour is white");
+    if (const ui::Image* img = playerHPImg.Get())
+        hpColorOld = img->color;
+    else
+        world().log.Error(Where() + "playerHPImg is not set; the normal health colour is white");
     SetHealthColor(hpColorOld);
 }
 
@@ -122,8 +132,9 @@ void GameUI::OnPlayerHealthChanged(kit::PlayerCharacter* sender, const engine::E
     if (!p) return;
     // Rounded down and kept within 0 .. the largest int: the kit's hit points are any finite float.
     const double points = std::floor(double(p->HitPoints()));
-    const int hp = points < 0.0 ? 0 : points > double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                                       : int(points);
+    const int hp = points < 0.0                                       ? 0
+                   : points > double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                      : int(points);
     if (ui::Text* t = playerHPTxt.Get()) t->text = std::to_string(hp);
     SetHealthColor(hp < kLowHealth ? kRed : hpColorOld);
 }
@@ -179,8 +190,10 @@ void GameUI::EnableUI(bool enable) {
 }
 
 void GameUI::MenuBtn_OnClick() {
-    if (engine::GameObject* panel = levelsHolder.Get()) panel->SetActive(!panel->ActiveSelf());
-    else world().log.Error(Where() + "levelsHolder is not set");
+    if (engine::GameObject* panel = levelsHolder.Get())
+        panel->SetActive(!panel->ActiveSelf());
+    else
+        world().log.Error(Where() + "levelsHolder is not set");
 }
 
 void GameUI::LevelBtn_OnClick(int levelNumber) {

@@ -14,7 +14,7 @@ class TypeRegistry;
 namespace kit {
 class GunComponent;
 class PlayerArsenal;
-}
+}  // namespace kit
 
 namespace mission {
 
@@ -74,8 +74,8 @@ public:
     void SetAmmoColor(const math::Vector4& clr);
 
     /// Registers "GameUI" with its scene-data fields (levelsHolder, levelsBtn, showLevelJump,
-    /// pauseScreenTemplate, playerHPTxt, playerHPImg, ammoTxt) and PauseBtn_OnClick, EnableUI, MenuBtn_OnClick, LevelBtn_OnClick and
-    /// SetAmmoTxt as bindable methods.
+    /// pauseScreenTemplate, playerHPTxt, playerHPImg, ammoTxt) and PauseBtn_OnClick, EnableUI,
+    /// MenuBtn_OnClick, LevelBtn_OnClick and SetAmmoTxt as bindable methods.
     static void Register(engine::TypeRegistry& types);
 
 protected:

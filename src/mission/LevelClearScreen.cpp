@@ -10,9 +10,7 @@
 
 namespace mission {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void LevelClearScreen::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<LevelClearScreen>(types, "LevelClearScreen")
@@ -30,12 +28,15 @@ void LevelClearScreen::Write(const engine::Ref<ui::Text>& txt, const std::string
     if (ui::Text* t = txt.Get()) t->text = value;
 }
 
-void LevelClearScreen::SetRewards(int completionReward, int headshotsReward, int totalHeadshots, int totalCash) {
+void LevelClearScreen::SetRewards(int completionReward, int headshotsReward, int totalHeadshots,
+                                  int totalCash) {
     Write(headshotsTxt, "HEADSHOTS (" + std::to_string(totalHeadshots) + ")");
     StartCoroutine(SetRewardsCo(completionReward, headshotsReward, totalCash));
 }
 
-void LevelClearScreen::SetTotalCashTxt(const std::string& txt) { Write(totalCashTxt, txt); }
+void LevelClearScreen::SetTotalCashTxt(const std::string& txt) {
+    Write(totalCashTxt, txt);
+}
 
 engine::Co LevelClearScreen::SetRewardsCo(int completionReward, int headshotsReward, int totalCash) {
     // The balance before the mission, in 64 bits: the three figures come from the store unchecked.
@@ -60,7 +61,8 @@ engine::Co LevelClearScreen::IncrementCashCo(engine::Ref<ui::Text> cashTxt, int 
     while (timer < duration) {
         const float t = std::clamp(timer / duration, 0.0f, 1.0f);
         counter = float(startingCash) + (float(finalCash) - float(startingCash)) * t;
-        const std::int64_t shown = std::clamp<std::int64_t>(std::int64_t(math::RoundHalfEven(counter)), low, high);
+        const std::int64_t shown =
+            std::clamp<std::int64_t>(std::int64_t(math::RoundHalfEven(counter)), low, high);
         Write(cashTxt, std::to_string(shown));
         timer += world().time.UnscaledDeltaTime();
         co_await engine::EndOfFrame();
@@ -70,17 +72,20 @@ engine::Co LevelClearScreen::IncrementCashCo(engine::Ref<ui::Text> cashTxt, int 
 
 void LevelClearScreen::HomeBtn_OnClick() {
     menus::PlayBtnSound();
-    if (state::LevelLoader* loader = menus::LoaderFor(*this, "LevelClearScreen", "home")) loader->GoToMainMenu();
+    if (state::LevelLoader* loader = menus::LoaderFor(*this, "LevelClearScreen", "home"))
+        loader->GoToMainMenu();
 }
 
 void LevelClearScreen::RetryBtn_OnClick() {
     menus::PlayBtnSound();
-    if (state::LevelLoader* loader = menus::LoaderFor(*this, "LevelClearScreen", "retry")) loader->RestartLevel();
+    if (state::LevelLoader* loader = menus::LoaderFor(*this, "LevelClearScreen", "retry"))
+        loader->RestartLevel();
 }
 
 void LevelClearScreen::NextBtn_OnClick() {
     menus::PlayBtnSound();
-    if (state::LevelLoader* loader = menus::LoaderFor(*this, "LevelClearScreen", "next")) loader->GoToLevelSelection();
+    if (state::LevelLoader* loader = menus::LoaderFor(*this, "LevelClearScreen", "next"))
+        loader->GoToLevelSelection();
 }
 
 }  // namespace mission

@@ -47,7 +47,8 @@ private:
     /// Once per frame, until `duration` real seconds have been counted: `cashTxt` shows the linear
     /// blend from `startingCash` to `finalCash`, rounded half to even; then `finalCash`. The first
     /// frame shows `startingCash`.
-    engine::Co IncrementCashCo(engine::Ref<ui::Text> cashTxt, int startingCash, int finalCash, float duration);
+    engine::Co IncrementCashCo(engine::Ref<ui::Text> cashTxt, int startingCash, int finalCash,
+                               float duration);
     static void Write(const engine::Ref<ui::Text>& txt, const std::string& value);
 };
 

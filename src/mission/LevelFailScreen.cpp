@@ -1,8 +1,8 @@
 #include "mission/LevelFailScreen.h"
 
 #include "menus/common/AudioManager.h"
-#include "menus/common/ScreenSupport.h"
 #include "menus/common/PopupHandler.h"
+#include "menus/common/ScreenSupport.h"
 #include "platform/engine/Reflect.h"
 #include "services/AdsManager.h"
 #include "state/LevelLoader.h"
@@ -11,11 +11,14 @@ namespace mission {
 
 namespace {
 
-std::string Where(const engine::Component& c) { return "LevelFailScreen on " + c.gameObject().Path() + ": "; }
+std::string Where(const engine::Component& c) {
+    return "LevelFailScreen on " + c.gameObject().Path() + ": ";
+}
 
 /// A fresh popup from `tpl` with one "OK" button running `onOk`, or nullptr with an error line.
-menus::PopupHandler* MakeOkPopup(engine::Component& from, const engine::Template* tpl, const std::string& heading,
-                                 const std::string& msg, std::function<void(engine::Ref<menus::PopupHandler>)> onOk) {
+menus::PopupHandler* MakeOkPopup(engine::Component& from, const engine::Template* tpl,
+                                 const std::string& heading, const std::string& msg,
+                                 std::function<void(engine::Ref<menus::PopupHandler>)> onOk) {
     if (!tpl) {
         from.world().log.Error(Where(from) + "popupTemplate is not set; \"" + heading + "\" is not shown");
         return nullptr;
@@ -30,7 +33,8 @@ menus::PopupHandler* MakeOkPopup(engine::Component& from, const engine::Template
     // The action holds the popup by reference that empties itself, not by pointer: the popup may be
     // destroyed by its scene while the action is still listed.
     const engine::Ref<menus::PopupHandler> self(popup);
-    popup->SetupPopup(heading, msg, [self, onOk] { onOk(self); }, nullptr);
+    popup->SetupPopup(
+        heading, msg, [self, onOk] { onOk(self); }, nullptr);
     popup->SetPositiveBtnTxt("OK");
     return popup;
 }
@@ -61,12 +65,14 @@ void LevelFailScreen::SetReasonTxt(const std::string& reason) {
 
 void LevelFailScreen::HomeBtn_OnClick() {
     menus::PlayBtnSound();
-    if (state::LevelLoader* loader = menus::LoaderFor(*this, "LevelFailScreen", "home")) loader->GoToMainMenu();
+    if (state::LevelLoader* loader = menus::LoaderFor(*this, "LevelFailScreen", "home"))
+        loader->GoToMainMenu();
 }
 
 void LevelFailScreen::RetryBtn_OnClick() {
     menus::PlayBtnSound();
-    if (state::LevelLoader* loader = menus::LoaderFor(*this, "LevelFailScreen", "retry")) loader->RestartLevel();
+    if (state::LevelLoader* loader = menus::LoaderFor(*this, "LevelFailScreen", "retry"))
+        loader->RestartLevel();
 }
 
 void LevelFailScreen::SkipBtn_OnClick() {
@@ -85,17 +91,20 @@ void LevelFailScreen::ShowRewardedAd() {
         });
         return;
     }
-    MakeOkPopup(*this, popupTemplate, videoNotRdyHeading, videoNotRdyMsg, [](engine::Ref<menus::PopupHandler> popup) {
-        menus::PlayBtnSound();
-        if (menus::PopupHandler* p = popup.Get()) p->DestroyPopup();
-    });
+    MakeOkPopup(*this, popupTemplate, videoNotRdyHeading, videoNotRdyMsg,
+                [](engine::Ref<menus::PopupHandler> popup) {
+                    menus::PlayBtnSound();
+                    if (menus::PopupHandler* p = popup.Get()) p->DestroyPopup();
+                });
 }
 
 void LevelFailScreen::Reward() {
-    MakeOkPopup(*this, popupTemplate, videoCompletedHeading, videoCompletedMsg, [](engine::Ref<menus::PopupHandler>) {
-        menus::PlayBtnSound();
-        if (state::LevelLoader* loader = state::LevelLoader::Instance()) loader->GoToLevelSelection();
-    });
+    MakeOkPopup(*this, popupTemplate, videoCompletedHeading, videoCompletedMsg,
+                [](engine::Ref<menus::PopupHandler>) {
+                    menus::PlayBtnSound();
+                    if (state::LevelLoader* loader = state::LevelLoader::Instance())
+                        loader->GoToLevelSelection();
+                });
     if (state::LevelLoader* loader = menus::LoaderFor(*this, "LevelFailScreen", "the skip reward")) {
         loader->ClearCurrentLevel();
         loader->UnlockNextLevel();

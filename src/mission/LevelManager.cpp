@@ -20,19 +20,23 @@
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/SightsZoom.h"
 #include "platform/kit/SpawnTrigger.h"
+#include "platform/ui/Text.h"
 #include "player/PlayerAutoMovement.h"
 #include "player/SceneLookup.h"
 #include "services/AdsManager.h"
 #include "state/LevelLoader.h"
 #include "state/LevelsInfo.h"
 #include "state/Prefs.h"
-#include "platform/ui/Text.h"
 #include "state/WeaponsInfo.h"
 
 namespace mission {
 
-kit::PlayerCharacter* LevelManager::Player() const { return player.Get(); }
-GameUI* LevelManager::GameUi() const { return gameUI.Get(); }
+kit::PlayerCharacter* LevelManager::Player() const {
+    return player.Get();
+}
+GameUI* LevelManager::GameUi() const {
+    return gameUI.Get();
+}
 
 namespace {
 
@@ -367,7 +371,8 @@ void LevelManager::OnNPCDied(kit::NpcBrain*, const engine::EventArgs&) {
     world().log.Line("Wave #" + std::to_string(waveCounter) + " cleared");
     if (waveCounter < int(spawnTriggers.size()) - 1) {
         const float heal = state::ScaleOf(difficulty).healBetweenWaves;
-        if (kit::PlayerCharacter* pc = player.Get(); pc && heal > 0.0f && pc->HitPoints() > 0.0f) pc->HealPlayer(heal);
+        if (kit::PlayerCharacter* pc = player.Get(); pc && heal > 0.0f && pc->HitPoints() > 0.0f)
+            pc->HealPlayer(heal);
         ++waveCounter;
         currentWaveEnemiesKilled = 0;
         if (player::PlayerAutoMovement* walk = playerMovementController.Get())

@@ -57,9 +57,9 @@ class GameUI;
 /// Every NPC death counts towards the current wave; a completed wave logs "Wave #<n> cleared" and
 /// walks the player on after 1 second of game time; completing the last wave clears the mission. The
 /// player's death fails it, and so does a gun running dry once no weapon the player carries (only the
-/// selected one is brought into the mission) has a round left. The first conclusion wins; later ones are ignored.
-/// Clearing credits the clear reward plus the headshot bonus to the stored coins at once; 2 seconds of
-/// game time after either conclusion the end sequence freezes time, hides the HUD and shows the result.
+/// selected one is brought into the mission) has a round left. The first conclusion wins; later ones are
+/// ignored. Clearing credits the clear reward plus the headshot bonus to the stored coins at once; 2 seconds
+/// of game time after either conclusion the end sequence freezes time, hides the HUD and shows the result.
 class LevelManager : public engine::Component {
 public:
     using LevelConclusion = mission::LevelConclusion;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "menus/common/AudioManager.h"
-#include "menus/common/ScreenSupport.h"
 #include "menus/common/PopupHandler.h"
+#include "menus/common/ScreenSupport.h"
 #include "menus/overlay/LoadingScreenManager.h"
 #include "mission/GameUI.h"
 #include "mission/LevelClearScreen.h"

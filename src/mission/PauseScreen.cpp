@@ -6,9 +6,7 @@
 
 namespace mission {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void PauseScreen::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<PauseScreen>(types, "PauseScreen")
@@ -19,7 +17,9 @@ void PauseScreen::Register(engine::TypeRegistry& types) {
         .Method("HomeBtn_OnClick", &PauseScreen::HomeBtn_OnClick);
 }
 
-void PauseScreen::SetVisibility(bool visible) { gameObject().SetActive(visible); }
+void PauseScreen::SetVisibility(bool visible) {
+    gameObject().SetActive(visible);
+}
 
 void PauseScreen::ResumeBtn_OnClick() {
     menus::PlayBtnSound();
@@ -29,7 +29,8 @@ void PauseScreen::ResumeBtn_OnClick() {
 
 void PauseScreen::RestartBtn_OnClick() {
     menus::PlayBtnSound();
-    if (state::LevelLoader* loader = menus::LoaderFor(*this, "PauseScreen", "restart")) loader->RestartLevel();
+    if (state::LevelLoader* loader = menus::LoaderFor(*this, "PauseScreen", "restart"))
+        loader->RestartLevel();
 }
 
 void PauseScreen::HomeBtn_OnClick() {

@@ -400,8 +400,8 @@ private:
     /// Scans a sight cast's hits in order: true when one that is neither part of `t` nor of this NPC
     /// comes first (for a calm ally, the player's body parts also block a view past him). The hit on
     /// the target, when the scan reaches one, goes to `onTarget`.
-    bool SightBlockedBy(const std::vector<physics::RaycastHit>& cast, const engine::GameObject& t, bool targetIsBody,
-                        const physics::RaycastHit** onTarget) const;
+    bool SightBlockedBy(const std::vector<physics::RaycastHit>& cast, const engine::GameObject& t,
+                        bool targetIsBody, const physics::RaycastHit** onTarget) const;
 
     // tactics
     /// Runs the tactical part of one attack step: Hold when it moved the soldier (or held him in

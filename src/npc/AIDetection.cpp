@@ -62,11 +62,12 @@ std::vector<physics::RaycastHit> AI::SightHits(SightCast cast, math::Vector3 eye
 bool AI::BlindToPlayerBehind() const {
     const kit::PlayerMover* mover = MoverComponent.Get();
     const float now = world().time.Now();
-    return !huntPlayer && timeout < now && now > attackedTime + 6.0f && !heardPlayer && !(mover && mover->sprint);
+    return !huntPlayer && timeout < now && now > attackedTime + 6.0f && !heardPlayer &&
+           !(mover && mover->sprint);
 }
 
-bool AI::SightBlockedBy(const std::vector<physics::RaycastHit>& cast, const engine::GameObject& t, bool targetIsBody,
-                        const physics::RaycastHit** onTarget) const {
+bool AI::SightBlockedBy(const std::vector<physics::RaycastHit>& cast, const engine::GameObject& t,
+                        bool targetIsBody, const physics::RaycastHit** onTarget) const {
     const engine::Transform& self = transform();
     const engine::Transform& targetTransform = t.transform();
     const kit::PlayerMover* mover = MoverComponent.Get();
@@ -99,8 +100,8 @@ bool AI::CanSee(engine::GameObject& candidate, float aimHeight) const {
     if (!(distance > 0.0f) || distance > attackRangeAmt) return false;
     const math::Vector3 direction = (aim - eye) / distance;
     if (isBody && BlindToPlayerBehind() && glm::dot(direction, transform().Forward()) < -0.45f) return false;
-    return !SightBlockedBy(SightHits(isBody ? SightCast::Body : SightCast::Thin, eye, direction, distance), candidate,
-                           isBody, nullptr);
+    return !SightBlockedBy(SightHits(isBody ? SightCast::Body : SightCast::Thin, eye, direction, distance),
+                           candidate, isBody, nullptr);
 }
 
 void AI::CanSeeTarget() {
@@ -200,8 +201,10 @@ void AI::CanSeeTarget() {
     }
 
     // 7. One cast, every hit, nearest first.
-    hits = SightHits(isBody ? SightCast::Body : isLean ? SightCast::LeanPoint : SightCast::Thin, eye,
-                     targetDirection, targetDistance);
+    hits = SightHits(isBody   ? SightCast::Body
+                     : isLean ? SightCast::LeanPoint
+                              : SightCast::Thin,
+                     eye, targetDirection, targetDistance);
     sightBlocked = false;
 
     // 8. A calm NPC does not see a player behind its back, unless he sprints.

@@ -40,10 +40,9 @@ bool AI::WantsToEngage() const {
 
 void AI::LookForTarget() {
     if (kit::NpcRoster* roster = RosterComponent.Get())
-        roster->FindClosestTarget(gameObject(), *this, transform().Position(), attackRangeAmt, factionNum,
-                                  [this](engine::GameObject& candidate, float aimHeight) {
-                                      return CanSee(candidate, aimHeight);
-                                  });
+        roster->FindClosestTarget(
+            gameObject(), *this, transform().Position(), attackRangeAmt, factionNum,
+            [this](engine::GameObject& candidate, float aimHeight) { return CanSee(candidate, aimHeight); });
 }
 
 void AI::StandStill() {

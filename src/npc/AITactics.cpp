@@ -80,7 +80,8 @@ const math::Vector4 kFlankColor{1.0f, 0.0f, 1.0f, 1.0f};
 // ---------------------------------------------------------------- what the tactics read
 
 math::Vector3 AI::PlayerEye() const {
-    if (const auto* cam = static_cast<const player::CameraControl*>(playerCamera.Get()); cam && cam->IsActiveAndEnabled())
+    if (const auto* cam = static_cast<const player::CameraControl*>(playerCamera.Get());
+        cam && cam->IsActiveAndEnabled())
         return cam->transform().Position();
     const engine::GameObject* body = PlayerBody();
     if (!body) return math::Vector3{0.0f};
@@ -113,7 +114,8 @@ bool AI::IsMate(const AI& other) const {
     if (&other == this || !other.tactics || other.factionNum != factionNum || !other.IsEnabled() ||
         !other.IsAlive() || !other.gameObject().IsActiveInHierarchy())
         return false;
-    if (SpawnerComponent || other.SpawnerComponent) return SpawnerComponent.Get() == other.SpawnerComponent.Get();
+    if (SpawnerComponent || other.SpawnerComponent)
+        return SpawnerComponent.Get() == other.SpawnerComponent.Get();
     return Wave() == other.Wave();
 }
 
@@ -176,7 +178,8 @@ void AI::AlertMates() {
     int n = 0;
     for (kit::NpcBrain* brain : roster->Npcs()) {
         AI* other = dynamic_cast<AI*>(brain);
-        if (!other || !IsMate(*other) || glm::distance(here, other->transform().Position()) > alertRadius) continue;
+        if (!other || !IsMate(*other) || glm::distance(here, other->transform().Position()) > alertRadius)
+            continue;
         if (other->Alert(lastKnownPosition)) ++n;
     }
     if (n == 0) return;
@@ -213,7 +216,8 @@ bool AI::Alert(math::Vector3 position) {
 AI::TacticMove AI::TacticalStep(float distance) {
     engine::GameObject* body = PlayerBody();
     // A hunter runs straight at the player whatever his settings.
-    if (!tactics || huntPlayer || !body || !(TargetIsPlayerBody() || TargetIsLeanPoint())) return TacticMove::Fight;
+    if (!tactics || huntPlayer || !body || !(TargetIsPlayerBody() || TargetIsLeanPoint()))
+        return TacticMove::Fight;
     engine::World& w = world();
     const float now = w.time.Now();
     const math::Vector3 here = transform().Position();
@@ -256,7 +260,8 @@ AI::TacticMove AI::TacticalStep(float distance) {
         bool mateFlanks = false;
         if (const kit::NpcRoster* roster = RosterComponent.Get())
             for (kit::NpcBrain* brain : roster->Npcs())
-                if (const AI* other = dynamic_cast<const AI*>(brain); other && other->flanker && IsMate(*other))
+                if (const AI* other = dynamic_cast<const AI*>(brain);
+                    other && other->flanker && IsMate(*other))
                     mateFlanks = true;
         if (!mateFlanks && EngagedSquadSize() >= 3) {
             flankTried = true;
@@ -349,7 +354,8 @@ AI::TacticMove AI::TacticalSearch() {
     }
     timeout = now + 1.0f;  // the search, not the memory, decides when he gives up
     if (tactic == Tactic::Search) {
-        if (GroundDistance(transform().Position(), lastKnownPosition) > pickNextDestDist && now < searchGiveUp) {
+        if (GroundDistance(transform().Position(), lastKnownPosition) > pickNextDestDist &&
+            now < searchGiveUp) {
             speedAmt = runSpeed;
             TravelToPoint(lastKnownPosition);
             return TacticMove::Hold;
@@ -392,8 +398,10 @@ engine::Co AI::CoverSearch() {
             while (!TakeQueries(1)) co_await engine::NextFrame();
             const nav::NavMesh* mesh = MeshOf(world());
             if (!mesh) continue;
-            const float angle = glm::radians(360.0f * (float(d) + 0.5f * float(ring % 2)) / float(kCoverDirections));
-            const math::Vector3 sample = from + math::Vector3{std::sin(angle), 0.0f, std::cos(angle)} * radius;
+            const float angle =
+                glm::radians(360.0f * (float(d) + 0.5f * float(ring % 2)) / float(kCoverDirections));
+            const math::Vector3 sample =
+                from + math::Vector3{std::sin(angle), 0.0f, std::cos(angle)} * radius;
             const std::optional<math::Vector3> p = mesh->FindNearest(sample, {1.0f, 2.0f, 1.0f});
             if (!p || GroundDistance(*p, sample) > kSnapSlack) continue;
             coverCandidates.push_back(*p);
@@ -456,8 +464,9 @@ engine::Co AI::FlankSearch() {
             const std::optional<math::Vector3> end = mesh->FindNearest(sample, {1.0f, 2.0f, 1.0f});
             if (!end || GroundDistance(*end, sample) > kSnapSlack) continue;
             // From the end he must see where the player was.
-            if (physics::Physics::Of(world()).Linecast(*end + math::kUp * eyeHeight, player + math::kUp * eyeHeight,
-                                                       kCoverMask, nullptr, settings))
+            if (physics::Physics::Of(world()).Linecast(*end + math::kUp * eyeHeight,
+                                                       player + math::kUp * eyeHeight, kCoverMask, nullptr,
+                                                       settings))
                 continue;
             const nav::NavPath path = mesh->FindPath(start, *end);
             if (!path.IsComplete()) continue;
@@ -473,7 +482,8 @@ engine::Co AI::FlankSearch() {
                 for (int s = 0; s < steps; ++s) {
                     const math::Vector3 q = a + (b - a) * ((float(s) + 0.5f) / float(steps));
                     const float at = along + len * (float(s) + 0.5f) / float(steps);
-                    if (at > 3.0f && at < total - 3.0f && GroundDistanceToSegment(q, start, player) < kCorridorHalfWidth)
+                    if (at > 3.0f && at < total - 3.0f &&
+                        GroundDistanceToSegment(q, start, player) < kCorridorHalfWidth)
                         inside += len / float(steps);
                 }
                 along += len;
@@ -505,7 +515,8 @@ engine::Co AI::LookAround() {
         while (world().time.Now() < start + part * float(i + 1)) {
             float yaw = math::EulerAngles(transform().Rotation()).y;
             const float delta = std::remainder(headings[i] - yaw, 360.0f);
-            const float turn = std::clamp(delta, -120.0f * world().time.DeltaTime(), 120.0f * world().time.DeltaTime());
+            const float turn =
+                std::clamp(delta, -120.0f * world().time.DeltaTime(), 120.0f * world().time.DeltaTime());
             transform().SetEulerAngles({0.0f, yaw + turn, 0.0f});
             co_await engine::NextFrame();
         }

@@ -85,7 +85,8 @@ void CameraControl::Awake() {
     AnimationComponent = GetComponent<anim::Animation>();
 
     if (!player)
-        world().log.Error(gameObject().Path() + ": CameraControl has no player object (playerObj); the camera stays put");
+        world().log.Error(gameObject().Path() +
+                          ": CameraControl has no player object (playerObj); the camera stays put");
     else if (!missing.empty())
         world().log.Error(gameObject().Path() + ": CameraControl: the player object " + player->Path() +
                           " lacks" + missing + "; the camera stays put");
@@ -169,8 +170,9 @@ void CameraControl::PlaceAndTurn(float t, float dt, float sdt, float scale) {
     const float r = returnSpeedAmt;
     const float pitch = e.x - bobAngles.x + CameraPitchAmt * dt * kAnimRateScale;
     const float yaw = e.y + bobAngles.y + CameraYawAmt * dt * kAnimRateScale;
-    const float roll = e.z - bobAngles.z + CameraRollAmt * dt * kAnimRateScale - 3.0f * mover.leanAmt * dt * r -
-                       mover.inputX * rollAmt * dt * r - sights.sideOffset * lookRollAmt * dt * r;
+    const float roll = e.z - bobAngles.z + CameraRollAmt * dt * kAnimRateScale -
+                       3.0f * mover.leanAmt * dt * r - mover.inputX * rollAmt * dt * r -
+                       sights.sideOffset * lookRollAmt * dt * r;
     tempCamAngles = math::Euler(pitch, yaw, roll);
     own.SetLocalRotation(tempCamAngles);
 }

@@ -31,7 +31,8 @@ kit::WaypointRoute* FollowWaypoints::Route() {
     if (!reportedNoRoute) {
         reportedNoRoute = true;
         world().log.Error(gameObject().Path() + ": FollowWaypoints has " +
-                          (route ? "a route without waypoints" : "no route (waypointRoute)") + "; it stays put");
+                          (route ? "a route without waypoints" : "no route (waypointRoute)") +
+                          "; it stays put");
     }
     return nullptr;
 }
@@ -42,7 +43,8 @@ void FollowWaypoints::RandomizeStartingPoint() {
     const int count = route->Count();
     pathIndex = world().random.Range(0, count);
     if (const auto start = route->PositionAt(pathIndex)) transform().SetPosition(*start);
-    if (const auto next = route->PositionAt(pathIndex + 1 < count ? pathIndex + 1 : 0)) transform().LookAt(*next);
+    if (const auto next = route->PositionAt(pathIndex + 1 < count ? pathIndex + 1 : 0))
+        transform().LookAt(*next);
 }
 
 engine::Co FollowWaypoints::FollowCo() {
@@ -63,7 +65,8 @@ engine::Co FollowWaypoints::FollowCo() {
             if (advanced == count) {
                 if (!reportedDegenerate) {
                     reportedDegenerate = true;
-                    world().log.Error(gameObject().Path() + ": FollowWaypoints: every waypoint of the route lies within " +
+                    world().log.Error(gameObject().Path() +
+                                      ": FollowWaypoints: every waypoint of the route lies within " +
                                       std::to_string(distanceThreshold) +
                                       " m of the object; it needs two waypoints farther apart");
                 }

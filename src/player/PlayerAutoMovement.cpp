@@ -69,13 +69,15 @@ float PlayerAutoMovement::UsableSpeed(float speed) const {
     if (speed > 0.0f && std::isfinite(speed)) return speed;
     // A speed of 0 would make the turn endless, with the player locked for good.
     world().log.Error(gameObject().Path() + ": PlayerAutoMovement turning speed " + std::to_string(speed) +
-                      " is not above 0; turning at " + std::to_string(kDefaultLookSpeed) + " turns per second");
+                      " is not above 0; turning at " + std::to_string(kDefaultLookSpeed) +
+                      " turns per second");
     return kDefaultLookSpeed;
 }
 
 void PlayerAutoMovement::GoToNextDest(float delay) {
     if (!std::isfinite(delay)) {
-        world().log.Error(gameObject().Path() + ": PlayerAutoMovement GoToNextDest delay is not a number; using 0");
+        world().log.Error(gameObject().Path() +
+                          ": PlayerAutoMovement GoToNextDest delay is not a number; using 0");
         delay = 0.0f;
     }
     lastLeg = StartCoroutine(GoToNextDestCo(delay));
@@ -85,7 +87,8 @@ void PlayerAutoMovement::LookAtFirstDest() {
     const kit::WaypointRoute* route = waypointRoute.Get();
     const std::optional<math::Vector3> first = route ? route->PositionAt(0) : std::nullopt;
     if (!first) {
-        world().log.Error(gameObject().Path() + ": PlayerAutoMovement LookAtFirstDest: the route has no waypoint 0");
+        world().log.Error(gameObject().Path() +
+                          ": PlayerAutoMovement LookAtFirstDest: the route has no waypoint 0");
         return;
     }
     StartCoroutine(LookAtDestCo(*first, lookSpeed));
@@ -154,7 +157,8 @@ engine::Co PlayerAutoMovement::LookAtDestCo(math::Vector3 dest, float speed) {
     kit::PlayerCharacter* pc = player.Get();
     kit::LookController* look = pc ? pc->Look() : nullptr;
     if (!look) {
-        world().log.Error(gameObject().Path() + ": PlayerAutoMovement cannot turn: the player has no LookController");
+        world().log.Error(gameObject().Path() +
+                          ": PlayerAutoMovement cannot turn: the player has no LookController");
         co_return;
     }
     look->smooth = false;
@@ -194,7 +198,8 @@ engine::Co PlayerAutoMovement::MoveCo(math::Vector3 dest) {
     kit::PlayerCharacter* pc = player.Get();
     kit::InputLocks* in = pc ? pc->Locks() : nullptr;
     if (!in) {
-        world().log.Error(gameObject().Path() + ": PlayerAutoMovement cannot run: the player has no InputLocks");
+        world().log.Error(gameObject().Path() +
+                          ": PlayerAutoMovement cannot run: the player has no InputLocks");
         co_return;
     }
     in->moveForward = 1.0f;
@@ -203,8 +208,9 @@ engine::Co PlayerAutoMovement::MoveCo(math::Vector3 dest) {
     float threshold = distanceThreshold;
     if (!(threshold >= 0.0f) || !std::isfinite(threshold)) {
         // A negative distance could never be reached and would keep the player locked for good.
-        world().log.Error(gameObject().Path() + ": PlayerAutoMovement distanceThreshold " + std::to_string(threshold) +
-                          " is below 0; using " + std::to_string(kDefaultDistanceThreshold));
+        world().log.Error(gameObject().Path() + ": PlayerAutoMovement distanceThreshold " +
+                          std::to_string(threshold) + " is below 0; using " +
+                          std::to_string(kDefaultDistanceThreshold));
         threshold = kDefaultDistanceThreshold;
     }
     for (;;) {

@@ -25,6 +25,8 @@ engine::GameObject* FindSceneObject(engine::World& world, const std::string& nam
     return waking;
 }
 
-engine::GameObject* FindMainCamera(engine::World& world) { return FindSceneObject(world, k_mainCameraName); }
+engine::GameObject* FindMainCamera(engine::World& world) {
+    return FindSceneObject(world, k_mainCameraName);
+}
 
 }  // namespace player

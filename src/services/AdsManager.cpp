@@ -69,17 +69,25 @@ void AdsManager::Subscribe() {
     sdk.rewardedVideoAdShowFailed.Add(this, &AdsManager::RewardedVideoAdShowFailedEvent);
 }
 
-void AdsManager::OnApplicationPause(bool paused) { Sdk().OnApplicationPause(paused); }
+void AdsManager::OnApplicationPause(bool paused) {
+    Sdk().OnApplicationPause(paused);
+}
 
-void AdsManager::ShowBanner() { Sdk().DisplayBanner(); }
-void AdsManager::HideBanner() { Sdk().HideBanner(); }
+void AdsManager::ShowBanner() {
+    Sdk().DisplayBanner();
+}
+void AdsManager::HideBanner() {
+    Sdk().HideBanner();
+}
 
 void AdsManager::ShowInterstitialAd() {
     ads::AdSdk& sdk = Sdk();
     if (sdk.IsInterstitialReady()) sdk.ShowInterstitial();
 }
 
-bool AdsManager::IsRewardedAdAvailable() const { return Sdk().IsRewardedVideoAvailable(); }
+bool AdsManager::IsRewardedAdAvailable() const {
+    return Sdk().IsRewardedVideoAvailable();
+}
 
 void AdsManager::ShowRewardedAd(std::function<void()> finishedCallback) {
     rewardedAdFinishedCallback = std::move(finishedCallback);
@@ -87,9 +95,13 @@ void AdsManager::ShowRewardedAd(std::function<void()> finishedCallback) {
     if (sdk.IsRewardedVideoAvailable()) sdk.ShowRewardedVideo();
 }
 
-void AdsManager::ValidateIntegration() { Sdk().ValidateIntegration(); }
+void AdsManager::ValidateIntegration() {
+    Sdk().ValidateIntegration();
+}
 
-void AdsManager::InterstitialAdClosedEvent() { Sdk().LoadInterstitial(); }
+void AdsManager::InterstitialAdClosedEvent() {
+    Sdk().LoadInterstitial();
+}
 
 void AdsManager::RewardedVideoAvailabilityChangedEvent(bool available) {
     // Listeners are gathered first, in the engine's order, then told; a listener that throws ends the

@@ -6,18 +6,24 @@ namespace state {
 
 DifficultyScale ScaleOf(Difficulty d) {
     switch (d) {
-        case Difficulty::Recruit: return {1.8f, 1.6f, 0.6f, 25.0f};
-        case Difficulty::Veteran: return {0.6f, 0.7f, 1.4f, 0.0f};
-        case Difficulty::Regular: break;
+        case Difficulty::Recruit:
+            return {1.8f, 1.6f, 0.6f, 25.0f};
+        case Difficulty::Veteran:
+            return {0.6f, 0.7f, 1.4f, 0.0f};
+        case Difficulty::Regular:
+            break;
     }
     return {};
 }
 
 const char* NameOf(Difficulty d) {
     switch (d) {
-        case Difficulty::Recruit: return "Recruit";
-        case Difficulty::Veteran: return "Veteran";
-        case Difficulty::Regular: break;
+        case Difficulty::Recruit:
+            return "Recruit";
+        case Difficulty::Veteran:
+            return "Veteran";
+        case Difficulty::Regular:
+            break;
     }
     return "Regular";
 }
@@ -28,7 +34,8 @@ std::optional<Difficulty> ParseDifficulty(std::string_view name) {
         if (n.size() != name.size()) continue;
         bool same = true;
         for (std::size_t i = 0; i < n.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(n[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+            same = std::tolower(static_cast<unsigned char>(n[i])) ==
+                   std::tolower(static_cast<unsigned char>(name[i]));
         if (same) return d;
     }
     return std::nullopt;

@@ -10,9 +10,9 @@ enum class Difficulty { Recruit = 0, Regular = 1, Veteran = 2 };
 
 /// The scales one difficulty applies; Regular's are all 1 and heal nothing.
 struct DifficultyScale {
-    float inaccuracy = 1.0f;      // times an enemy gun's spread
-    float reaction = 1.0f;        // times the wait before an enemy fires
-    float damageToPlayer = 1.0f;  // times the hit points an enemy shot takes from the player
+    float inaccuracy = 1.0f;        // times an enemy gun's spread
+    float reaction = 1.0f;          // times the wait before an enemy fires
+    float damageToPlayer = 1.0f;    // times the hit points an enemy shot takes from the player
     float healBetweenWaves = 0.0f;  // hit points given back to the player when a wave is cleared
 };
 

@@ -20,7 +20,9 @@ void LevelLoader::Register(engine::TypeRegistry& types) {
         .Method("GoToWeaponSelection", &LevelLoader::GoToWeaponSelection);
 }
 
-void LevelLoader::Awake() { engine::ClaimSingleton(instance, *this); }
+void LevelLoader::Awake() {
+    engine::ClaimSingleton(instance, *this);
+}
 
 int LevelLoader::LevelsCleared() const {
     const Prefs* prefs = Prefs::Instance();
@@ -36,13 +38,25 @@ int LevelLoader::LevelsUnlocked() const {
     return n;
 }
 
-void LevelLoader::LoadLevel(int levelIdx) { LoadLevelDirect(levelIdx + firstLevelIndex); }
-void LevelLoader::RestartLevel() { LoadLevelDirect(world().ActiveSceneIndex()); }
-void LevelLoader::GoToMainMenu() { world().LoadScene("MainMenu"); }
-void LevelLoader::GoToLevelSelection() { world().LoadScene("LevelSelection"); }
-void LevelLoader::GoToWeaponSelection() { world().LoadScene("WeaponSelection"); }
+void LevelLoader::LoadLevel(int levelIdx) {
+    LoadLevelDirect(levelIdx + firstLevelIndex);
+}
+void LevelLoader::RestartLevel() {
+    LoadLevelDirect(world().ActiveSceneIndex());
+}
+void LevelLoader::GoToMainMenu() {
+    world().LoadScene("MainMenu");
+}
+void LevelLoader::GoToLevelSelection() {
+    world().LoadScene("LevelSelection");
+}
+void LevelLoader::GoToWeaponSelection() {
+    world().LoadScene("WeaponSelection");
+}
 
-int LevelLoader::GetLevelIdx() const { return world().ActiveSceneIndex() - firstLevelIndex; }
+int LevelLoader::GetLevelIdx() const {
+    return world().ActiveSceneIndex() - firstLevelIndex;
+}
 
 bool LevelLoader::IsLevelUnlocked(int levelIdx) const {
     const Prefs* prefs = Prefs::Instance();
@@ -62,13 +76,17 @@ int LevelLoader::GetCurrentLevel() const {
     return current;
 }
 
-void LevelLoader::UnlockNextLevel() { UnlockLevel(GetLevelIdx() + 1); }
+void LevelLoader::UnlockNextLevel() {
+    UnlockLevel(GetLevelIdx() + 1);
+}
 
 void LevelLoader::UnlockAllLevels() {
     for (int i = 0; i < totalLevels; ++i) UnlockLevel(i);
 }
 
-void LevelLoader::ClearCurrentLevel() { ClearLevel(GetLevelIdx()); }
+void LevelLoader::ClearCurrentLevel() {
+    ClearLevel(GetLevelIdx());
+}
 
 void LevelLoader::UnlockLevel(int levelIdx) {
     if (levelIdx < 0 || levelIdx >= totalLevels) return;

@@ -13,8 +13,12 @@ class LevelSceneSteps : public engine::Service {
 public:
     static LevelSceneSteps& Of(engine::World& world);
 
-    void SetAdvert(engine::Component& owner, std::function<void()> step) { Set(advert, owner, std::move(step)); }
-    void SetOverlay(engine::Component& owner, std::function<void()> step) { Set(overlay, owner, std::move(step)); }
+    void SetAdvert(engine::Component& owner, std::function<void()> step) {
+        Set(advert, owner, std::move(step));
+    }
+    void SetOverlay(engine::Component& owner, std::function<void()> step) {
+        Set(overlay, owner, std::move(step));
+    }
 
     /// The advert step, then the overlay step.
     void Run();

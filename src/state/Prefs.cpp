@@ -14,7 +14,9 @@ void Prefs::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<Prefs>(types, "Prefs").Field("defaultSensi", &Prefs::defaultSensi);
 }
 
-void Prefs::Awake() { engine::ClaimSingleton(instance, *this); }
+void Prefs::Awake() {
+    engine::ClaimSingleton(instance, *this);
+}
 
 settings::SettingsStore* Prefs::Store() const {
     auto* service = world().GetService<settings::SettingsService>();
@@ -47,34 +49,76 @@ void Prefs::SetAimSensitivity(float value) {
     }
 }
 
-int Prefs::SelectedWeapon() const { return GetInt(k_selectedWeapon, 0); }
-void Prefs::SetSelectedWeapon(int weaponNumber) { SetInt(k_selectedWeapon, weaponNumber); }
-int Prefs::CurrentCash() const { return GetInt(k_cash, 0); }
-void Prefs::SetCurrentCash(int cash) { SetInt(k_cash, cash); }
-bool Prefs::IsSoundOn() const { return GetBool(k_soundState, true); }
-void Prefs::SetIsSoundOn(bool on) { SetBool(k_soundState, on); }
-bool Prefs::IsMusicOn() const { return GetBool(k_musicState, true); }
-void Prefs::SetIsMusicOn(bool on) { SetBool(k_musicState, on); }
-bool Prefs::IsStartPopupShown() const { return GetBool(k_startPopupShown, false); }
-void Prefs::SetIsStartPopupShown(bool shown) { SetBool(k_startPopupShown, shown); }
-bool Prefs::IsGameEndPopupShown() const { return GetBool(k_gameEndPopupShown, false); }
-void Prefs::SetIsGameEndPopupShown(bool shown) { SetBool(k_gameEndPopupShown, shown); }
+int Prefs::SelectedWeapon() const {
+    return GetInt(k_selectedWeapon, 0);
+}
+void Prefs::SetSelectedWeapon(int weaponNumber) {
+    SetInt(k_selectedWeapon, weaponNumber);
+}
+int Prefs::CurrentCash() const {
+    return GetInt(k_cash, 0);
+}
+void Prefs::SetCurrentCash(int cash) {
+    SetInt(k_cash, cash);
+}
+bool Prefs::IsSoundOn() const {
+    return GetBool(k_soundState, true);
+}
+void Prefs::SetIsSoundOn(bool on) {
+    SetBool(k_soundState, on);
+}
+bool Prefs::IsMusicOn() const {
+    return GetBool(k_musicState, true);
+}
+void Prefs::SetIsMusicOn(bool on) {
+    SetBool(k_musicState, on);
+}
+bool Prefs::IsStartPopupShown() const {
+    return GetBool(k_startPopupShown, false);
+}
+void Prefs::SetIsStartPopupShown(bool shown) {
+    SetBool(k_startPopupShown, shown);
+}
+bool Prefs::IsGameEndPopupShown() const {
+    return GetBool(k_gameEndPopupShown, false);
+}
+void Prefs::SetIsGameEndPopupShown(bool shown) {
+    SetBool(k_gameEndPopupShown, shown);
+}
 
-int Prefs::MusicVolume() const { return std::clamp(GetInt(k_musicVolume, kMaxVolume), 0, kMaxVolume); }
-void Prefs::SetMusicVolume(int volume) { SetInt(k_musicVolume, std::clamp(volume, 0, kMaxVolume)); }
-int Prefs::SoundVolume() const { return std::clamp(GetInt(k_soundVolume, kMaxVolume), 0, kMaxVolume); }
-void Prefs::SetSoundVolume(int volume) { SetInt(k_soundVolume, std::clamp(volume, 0, kMaxVolume)); }
-bool Prefs::IsLookInverted() const { return GetBool(k_invertLook, false); }
-void Prefs::SetIsLookInverted(bool inverted) { SetBool(k_invertLook, inverted); }
-int Prefs::FieldOfView() const { return std::clamp(GetInt(k_fieldOfView, kDefaultFov), kMinFov, kMaxFov); }
-void Prefs::SetFieldOfView(int degrees) { SetInt(k_fieldOfView, std::clamp(degrees, kMinFov, kMaxFov)); }
+int Prefs::MusicVolume() const {
+    return std::clamp(GetInt(k_musicVolume, kMaxVolume), 0, kMaxVolume);
+}
+void Prefs::SetMusicVolume(int volume) {
+    SetInt(k_musicVolume, std::clamp(volume, 0, kMaxVolume));
+}
+int Prefs::SoundVolume() const {
+    return std::clamp(GetInt(k_soundVolume, kMaxVolume), 0, kMaxVolume);
+}
+void Prefs::SetSoundVolume(int volume) {
+    SetInt(k_soundVolume, std::clamp(volume, 0, kMaxVolume));
+}
+bool Prefs::IsLookInverted() const {
+    return GetBool(k_invertLook, false);
+}
+void Prefs::SetIsLookInverted(bool inverted) {
+    SetBool(k_invertLook, inverted);
+}
+int Prefs::FieldOfView() const {
+    return std::clamp(GetInt(k_fieldOfView, kDefaultFov), kMinFov, kMaxFov);
+}
+void Prefs::SetFieldOfView(int degrees) {
+    SetInt(k_fieldOfView, std::clamp(degrees, kMinFov, kMaxFov));
+}
 
 Difficulty Prefs::GetDifficulty() const {
     const int stored = GetInt(k_difficulty, int(Difficulty::Regular));
     return stored == int(Difficulty::Recruit) || stored == int(Difficulty::Veteran) ? Difficulty(stored)
-                                                                                   : Difficulty::Regular;
+                                                                                    : Difficulty::Regular;
 }
-void Prefs::SetDifficulty(Difficulty d) { SetInt(k_difficulty, int(d)); }
+void Prefs::SetDifficulty(Difficulty d) {
+    SetInt(k_difficulty, int(d));
+}
 
 bool Prefs::HasWeapon(int weaponNumber) const {
     return GetBool(k_hasWeapon + std::to_string(weaponNumber), weaponNumber == 0);
@@ -88,7 +132,11 @@ void Prefs::SetLevelUnlockStatus(int levelNumber, bool status) {
 bool Prefs::IsLevelUnlocked(int levelIdx) const {
     return GetBool(k_levelNumber + std::to_string(levelIdx), levelIdx == 0);
 }
-bool Prefs::IsLevelCleared(int levelIdx) const { return GetBool(k_levelCleared + std::to_string(levelIdx), false); }
-void Prefs::MarkLevelClear(int levelIdx) { SetBool(k_levelCleared + std::to_string(levelIdx), true); }
+bool Prefs::IsLevelCleared(int levelIdx) const {
+    return GetBool(k_levelCleared + std::to_string(levelIdx), false);
+}
+void Prefs::MarkLevelClear(int levelIdx) {
+    SetBool(k_levelCleared + std::to_string(levelIdx), true);
+}
 
 }  // namespace state

@@ -78,8 +78,8 @@ public:
     /// Vertical look inverted (dragging up looks down); absent reads as false.
     bool IsLookInverted() const;
     void SetIsLookInverted(bool inverted);
-    /// Field of view outside the sights (the one the camera is given), degrees in kMinFov..kMaxFov; absent reads as
-    /// kDefaultFov. Limited on read and on write like the volumes.
+    /// Field of view outside the sights (the one the camera is given), degrees in kMinFov..kMaxFov; absent
+    /// reads as kDefaultFov. Limited on read and on write like the volumes.
     int FieldOfView() const;
     void SetFieldOfView(int degrees);
 

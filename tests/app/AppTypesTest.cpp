@@ -41,13 +41,21 @@ struct Module {
 };
 
 const Module kModules[] = {
-    {"physics", physics::RegisterTypes},  {"nav", nav::RegisterTypes}, {"ads", ads::RegisterTypes},
-    {"anim", anim::RegisterTypes},        {"audio", audio::RegisterTypes},
-    {"ui", ui::RegisterTypes},            {"render", render::RegisterTypes},
-    {"kit", kit::RegisterTypes},          {"state", state::RegisterTypes},
-    {"menus/overlay", menus::overlay::RegisterTypes}, {"menus/common", menus::common::RegisterTypes},
-    {"services", services::RegisterTypes}, {"player", player::RegisterTypes},
-    {"npc", npc::RegisterTypes},          {"mission", mission::RegisterTypes},
+    {"physics", physics::RegisterTypes},
+    {"nav", nav::RegisterTypes},
+    {"ads", ads::RegisterTypes},
+    {"anim", anim::RegisterTypes},
+    {"audio", audio::RegisterTypes},
+    {"ui", ui::RegisterTypes},
+    {"render", render::RegisterTypes},
+    {"kit", kit::RegisterTypes},
+    {"state", state::RegisterTypes},
+    {"menus/overlay", menus::overlay::RegisterTypes},
+    {"menus/common", menus::common::RegisterTypes},
+    {"services", services::RegisterTypes},
+    {"player", player::RegisterTypes},
+    {"npc", npc::RegisterTypes},
+    {"mission", mission::RegisterTypes},
     {"menus", menus::RegisterTypes},
 };
 
@@ -92,7 +100,7 @@ TEST(AppTypesTest, AModuleRegistersWhatItNeedsFromBelow) {
 
     engine::World missionOnly;
     mission::RegisterTypes(missionOnly);
-    for (const char* below : {"LevelManager", "Text", "Prefs", "LevelLoader", "LoadingScreenManager", "AdsManager",
-                              "PopupHandler", "PlayerCharacter", "PlayerAutoMovement"})
+    for (const char* below : {"LevelManager", "Text", "Prefs", "LevelLoader", "LoadingScreenManager",
+                              "AdsManager", "PopupHandler", "PlayerCharacter", "PlayerAutoMovement"})
         EXPECT_NE(missionOnly.types.Find(below), nullptr) << below;
 }

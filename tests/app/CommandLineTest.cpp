@@ -28,8 +28,8 @@ TEST(CommandLine, CommandsAndTheirOptions) {
 }
 
 TEST(CommandLine, PlayOptionsAreRead) {
-    app::ParseResult r =
-        app::ParseCommandLine({"play", "--headless", "--level", "2", "--seed", "42", "--data-dir", "/tmp/d", "--speed", "1.5"});
+    app::ParseResult r = app::ParseCommandLine(
+        {"play", "--headless", "--level", "2", "--seed", "42", "--data-dir", "/tmp/d", "--speed", "1.5"});
     ASSERT_TRUE(r.options);
     EXPECT_TRUE(r.options->headless);
     EXPECT_EQ(r.options->level, 2);
@@ -47,8 +47,8 @@ TEST(CommandLine, PlayOptionsAreRead) {
 
 TEST(CommandLine, BadArgumentsGiveAMessageAndNonZeroStatus) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--level", "0"}, {"--level", "x"}, {"--seed", "-3"}, {"--speed", "-1"}, {"save"}, {"save", "wipe"},
-        {"frobnicate"},   {"--unknown"},    {"play", "extra"}};
+        {"--level", "0"}, {"--level", "x"}, {"--seed", "-3"}, {"--speed", "-1"}, {"save"},
+        {"save", "wipe"}, {"frobnicate"},   {"--unknown"},    {"play", "extra"}};
     for (const auto& args : bad) {
         app::ParseResult r = app::ParseCommandLine(args);
         EXPECT_FALSE(r.options.has_value()) << args[0];
@@ -61,8 +61,8 @@ TEST(CommandLine, HelpListsEveryCommand) {
     app::ParseResult r = app::ParseCommandLine({"--help"});
     EXPECT_FALSE(r.options);
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* word : {"--headless", "--level", "--seed", "--data-dir", "--speed", "save", "show", "reset",
-                             "validate", "notifications"})
+    for (const char* word : {"--headless", "--level", "--seed", "--data-dir", "--speed", "save", "show",
+                             "reset", "validate", "notifications"})
         EXPECT_NE(r.output.find(word), std::string::npos) << word;
 }
 

@@ -37,8 +37,8 @@ std::string Slurp(const std::string& path) {
 /// Runs the game with `args` (shell words), standard output and error kept apart.
 GameRun Game(const testsupport::TempDir& dir, const std::string& args) {
     const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '") + MFPS_GAME_EXE +
-                            "' " + args + " > '" + out + "' 2> '" + err + "'";
+    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '") +
+                            MFPS_GAME_EXE + "' " + args + " > '" + out + "' 2> '" + err + "'";
     const int status = std::system(cmd.c_str());
     GameRun r;
     r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -65,14 +65,15 @@ TEST(Replay, EveryShippedLevelPlayedByTheAutopilotReplaysToTheSameTranscriptAndH
     int levels = 0;
     for (int level = 1; level <= 50; ++level) {
         const std::string rec = dir.File("level" + std::to_string(level) + ".rec");
-        const GameRun recorded = Game(dir, "play --headless --hash --seed 7 --level " + std::to_string(level) +
-                                           " --data-dir '" + dir.File("data" + std::to_string(level)) +
-                                           "' --record '" + rec + "'");
+        const GameRun recorded =
+            Game(dir, "play --headless --hash --seed 7 --level " + std::to_string(level) + " --data-dir '" +
+                          dir.File("data" + std::to_string(level)) + "' --record '" + rec + "'");
         if (recorded.rc == 2 && recorded.err.find("there is no level") != std::string::npos) break;
         ASSERT_EQ(recorded.rc, 0) << recorded.err;
         ++levels;
         // Cleared or failed (the later levels want better weapons than the pistol), the result counted up.
-        EXPECT_NE(recorded.out.find("coins stored: "), std::string::npos) << "level " << level << "\n" << recorded.out;
+        EXPECT_NE(recorded.out.find("coins stored: "), std::string::npos) << "level " << level << "\n"
+                                                                          << recorded.out;
         EXPECT_GT(Count(recorded.out, "state at "), 10) << "a hash every second and at the end";
 
         const GameRun replayed = Game(dir, "play --headless --hash --replay '" + rec + "'");
@@ -88,7 +89,8 @@ TEST(Replay, ARunPlayedByHandInTheRealWindowReplaysHeadlessToItsHashes) {
     // level 1 under a virtual display, with --record; it ends by leaving the game from the main menu.
     const std::string rec = MFPS_SOURCE_DIR "/tests/fixtures/replays/window-level1.rec";
     const std::string text = Slurp(rec);
-    for (const char* what : {" frame-time ", " key down ", " pointer down 0 ", " pointer move 0 ", " look ", " screen 1280 720"})
+    for (const char* what :
+         {" frame-time ", " key down ", " pointer down 0 ", " pointer move 0 ", " look ", " screen 1280 720"})
         EXPECT_NE(text.find(what), std::string::npos) << "a window run by hand has '" << what << "'";
     testsupport::TempDir dir("replay-window");
     const GameRun replayed = Game(dir, "play --headless --replay '" + rec + "'");
@@ -102,7 +104,8 @@ TEST(Replay, ARunPlayedByHandInTheRealWindowReplaysHeadlessToItsHashes) {
 TEST(Replay, TheTourThroughTheMenusReplaysToTheSameHashesWithoutItsPilot) {
     testsupport::TempDir dir("replay-tour");
     const std::string rec = dir.File("tour.rec");
-    const GameRun recorded = Game(dir, "play --headless --seed 3 --data-dir '" + dir.File("data") + "' --record '" + rec + "'");
+    const GameRun recorded =
+        Game(dir, "play --headless --seed 3 --data-dir '" + dir.File("data") + "' --record '" + rec + "'");
     ASSERT_EQ(recorded.rc, 0) << recorded.err;
     const std::string text = Slurp(rec);
     EXPECT_NE(text.find("start menu"), std::string::npos);
@@ -124,7 +127,10 @@ TEST(Replay, TheTourThroughTheMenusReplaysToTheSameHashesWithoutItsPilot) {
 TEST(Replay, AChangedInputIsFoundAtTheFirstSecondItChangesTheGame) {
     testsupport::TempDir dir("replay-tamper");
     const std::string rec = dir.File("level.rec");
-    ASSERT_EQ(Game(dir, "play --headless --level 1 --data-dir '" + dir.File("data") + "' --record '" + rec + "'").rc, 0);
+    ASSERT_EQ(
+        Game(dir, "play --headless --level 1 --data-dir '" + dir.File("data") + "' --record '" + rec + "'")
+            .rc,
+        0);
 
     // Turn one of the autopilot's drags the other way, half-way through the run.
     std::vector<std::string> lines = Lines(Slurp(rec));
@@ -134,8 +140,8 @@ TEST(Replay, AChangedInputIsFoundAtTheFirstSecondItChangesTheGame) {
         std::smatch m;
         if (std::regex_match(lines[i], m, look) && std::stof(m[2].str()) != 0.0f) {
             changedFrame = std::stoll(m[1].str());
-            lines[i] = m[1].str() + " look " + std::to_string(-std::stof(m[2].str()) - 5.0f) + " " + m[3].str() + " " +
-                       m[4].str();
+            lines[i] = m[1].str() + " look " + std::to_string(-std::stof(m[2].str()) - 5.0f) + " " +
+                       m[3].str() + " " + m[4].str();
         }
     }
     ASSERT_GT(changedFrame, 0);
@@ -156,8 +162,9 @@ TEST(Replay, AChangedInputIsFoundAtTheFirstSecondItChangesTheGame) {
 
     const GameRun replayed = Game(dir, "play --headless --replay '" + dir.File("changed.rec") + "'");
     EXPECT_EQ(replayed.rc, 1);
-    EXPECT_NE(replayed.err.find("differs from the recording from second " + std::to_string(expectedSecond) + " on"),
-              std::string::npos)
+    EXPECT_NE(
+        replayed.err.find("differs from the recording from second " + std::to_string(expectedSecond) + " on"),
+        std::string::npos)
         << "changed frame " << changedFrame << ": " << replayed.err;
 }
 
@@ -179,7 +186,10 @@ TEST(Replay, StartsFromTheRecordedSavedProgressAndLeavesThePlayersOwnAlone) {
 TEST(Replay, ARecordingOfOtherContentOrAnotherVersionIsRefusedWithTheReason) {
     testsupport::TempDir dir("replay-refused");
     const std::string rec = dir.File("level.rec");
-    ASSERT_EQ(Game(dir, "play --headless --level 1 --seconds 3 --data-dir '" + dir.File("data") + "' --record '" + rec + "'").rc, 0);
+    ASSERT_EQ(Game(dir, "play --headless --level 1 --seconds 3 --data-dir '" + dir.File("data") +
+                            "' --record '" + rec + "'")
+                  .rc,
+              0);
     const std::string text = Slurp(rec);
     auto edited = [&](const std::string& from, const std::string& to) {
         std::string s = text;
@@ -192,9 +202,12 @@ TEST(Replay, ARecordingOfOtherContentOrAnotherVersionIsRefusedWithTheReason) {
     struct Case {
         std::string name, recording, extra, reason;
     } cases[] = {
-        {"other version", edited("\ngame 0.1.0\n", "\ngame 0.0.9\n"), "", "recorded by version 0.0.9 of the game; this is version 0.1.0"},
-        {"other content hash", edited(content, "content 0123456789abcdef"), "", "recorded on other content (content 0123456789abcdef"},
-        {"other content folder", text, " --content '" MFPS_SOURCE_DIR "/tests/fixtures/demo'", "recorded on other content"},
+        {"other version", edited("\ngame 0.1.0\n", "\ngame 0.0.9\n"), "",
+         "recorded by version 0.0.9 of the game; this is version 0.1.0"},
+        {"other content hash", edited(content, "content 0123456789abcdef"), "",
+         "recorded on other content (content 0123456789abcdef"},
+        {"other content folder", text, " --content '" MFPS_SOURCE_DIR "/tests/fixtures/demo'",
+         "recorded on other content"},
     };
     for (const Case& c : cases) {
         dir.Write("case.rec", c.recording);
@@ -257,7 +270,8 @@ TEST(InputTap, AButtonPressedOnScreenIsHeardOnceAsThePointerAndACallFromOutsideA
     world.input.Press(engine::Key::R);
     world.Step();
     EXPECT_TRUE(controls->FireBtnHeld()) << "the press reached the button's bound method";
-    EXPECT_EQ(heard, (std::vector<std::string>{frame + " pointer press 3 /Controls/FireBtn", frame + " key down R"}))
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{frame + " pointer press 3 /Controls/FireBtn", frame + " key down R"}))
         << "the bound method the dispatch called is not input of its own";
 
     heard.clear();
@@ -318,10 +332,12 @@ TEST(RecordingFile, WhatIsWrittenReadsBackExactly) {
     // Sorted by frame, in arrival order within a frame.
     ASSERT_EQ(b.inputs.size(), 7u);
     std::vector<std::string> texts;
-    for (const app::RecordedInput& i : b.inputs) texts.push_back(std::to_string(i.frame) + " " + app::InputText(i.input));
-    EXPECT_EQ(texts, (std::vector<std::string>{"4 pointer press 9 /Popup/Panel/Positive Btn", "4 pointer down 1 1700.25 220",
-                                               "4 key down LeftShift", "5 look 0.100000001 -0.333333343 /FPS Player/Look Pivot",
-                                               "6 touch switch-up /Canvas/Controls", "6 screen 1280 720", "7 pause on"}));
+    for (const app::RecordedInput& i : b.inputs)
+        texts.push_back(std::to_string(i.frame) + " " + app::InputText(i.input));
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "4 pointer press 9 /Popup/Panel/Positive Btn", "4 pointer down 1 1700.25 220",
+                         "4 key down LeftShift", "5 look 0.100000001 -0.333333343 /FPS Player/Look Pivot",
+                         "6 touch switch-up /Canvas/Controls", "6 screen 1280 720", "7 pause on"}));
     EXPECT_EQ(b.inputs[3].input.y, -1.0f / 3.0f) << "floats come back bit for bit";
     EXPECT_TRUE(b.inputs[1].input.queued);
     EXPECT_FALSE(b.inputs[3].input.queued);
@@ -335,7 +351,8 @@ TEST(RecordingFile, WhatIsWrittenReadsBackExactly) {
 }
 
 TEST(RecordingFile, ABadFileIsRefusedNamingTheLineAndWhatIsWrong) {
-    const std::string head = "mission-fps recording 1\ngame 0.1.0\ncontent 0123456789abcdef\nseed 1\nstart menu\n";
+    const std::string head =
+        "mission-fps recording 1\ngame 0.1.0\ncontent 0123456789abcdef\nseed 1\nstart menu\n";
     struct Case {
         std::string text, error;
     } cases[] = {
@@ -347,7 +364,8 @@ TEST(RecordingFile, ABadFileIsRefusedNamingTheLineAndWhatIsWrong) {
         {head + "start level 0\n", "r.rec:6: 'start level' needs a number of 1 or more"},
         {head + "0 key down F\n", "r.rec:6: frame 0 is before the first frame (1)"},
         {head + "3 key down Banana\n", "r.rec:6: no key is named 'Banana'"},
-        {head + "3 pointer down 1 nan 4\n", "r.rec:6: a pointer down needs a screen point of two finite numbers"},
+        {head + "3 pointer down 1 nan 4\n",
+         "r.rec:6: a pointer down needs a screen point of two finite numbers"},
         {head + "3 pointer wiggle 1\n", "r.rec:6: no pointer event is named 'wiggle'"},
         {head + "3 look 1 2\n", "r.rec:6: a look needs the path of its input reader"},
         {head + "3 touch fire-down\n", "r.rec:6: a touch needs the path of its buttons"},
@@ -355,7 +373,8 @@ TEST(RecordingFile, ABadFileIsRefusedNamingTheLineAndWhatIsWrong) {
         {head + "3 frame-time -1\n", "r.rec:6: a frame time is 'frame-time SECONDS'"},
         {head + "3 jump\n", "r.rec:6: unknown input 'jump'"},
         {head + "save int 1.5 Coins\n", "r.rec:6: the saved value '1.5' is not an integer"},
-        {head + "hash 1 70 0123456789abcdef\nend 60 0123456789abcdef\n", "hash of frame 70 after the last frame"},
+        {head + "hash 1 70 0123456789abcdef\nend 60 0123456789abcdef\n",
+         "hash of frame 70 after the last frame"},
         {head + "end 60 0123456789abcdef\n3 key down F\n", "r.rec:7: entries after the end line"},
         {head + "bogus\n", "r.rec:6: unknown entry 'bogus'"},
     };
@@ -368,14 +387,18 @@ TEST(RecordingFile, ABadFileIsRefusedNamingTheLineAndWhatIsWrong) {
 }
 
 TEST(RecordingFile, ARunCutShortPlaysToItsLastFrameAndInputsAfterTheEndAreDropped) {
-    const std::string head = "mission-fps recording 1\ngame 0.1.0\ncontent 0123456789abcdef\nseed 1\nstart menu\n";
-    const app::ReadResult cut = app::ParseRecording(head + "hash 1 60 0123456789abcdef\n75 key down F\n", "r.rec");
+    const std::string head =
+        "mission-fps recording 1\ngame 0.1.0\ncontent 0123456789abcdef\nseed 1\nstart menu\n";
+    const app::ReadResult cut =
+        app::ParseRecording(head + "hash 1 60 0123456789abcdef\n75 key down F\n", "r.rec");
     ASSERT_TRUE(cut.recording) << cut.error;
     EXPECT_FALSE(cut.recording->frames);
     EXPECT_EQ(cut.recording->LastFrame(), 75);
-    const app::ReadResult ended = app::ParseRecording(head + "61 key up F\n62 key up Z\nend 61 0123456789abcdef\n", "r.rec");
+    const app::ReadResult ended =
+        app::ParseRecording(head + "61 key up F\n62 key up Z\nend 61 0123456789abcdef\n", "r.rec");
     ASSERT_TRUE(ended.recording) << ended.error;
-    ASSERT_EQ(ended.recording->inputs.size(), 1u) << "the key let go as the window closed never reached a frame";
+    ASSERT_EQ(ended.recording->inputs.size(), 1u)
+        << "the key let go as the window closed never reached a frame";
     EXPECT_EQ(ended.recording->LastFrame(), 61);
 }
 

@@ -27,7 +27,9 @@ struct HeadlessRun {
     std::string name;  // the transcript's file name without .txt
     std::string args;
 };
-void PrintTo(const HeadlessRun& run, std::ostream* os) { *os << run.name; }
+void PrintTo(const HeadlessRun& run, std::ostream* os) {
+    *os << run.name;
+}
 
 /// level<N>-seed<S> for every Level<N>.json the content ships, and tour-seed<S>, for seeds 1 to 3.
 std::vector<HeadlessRun> Runs() {
@@ -39,7 +41,8 @@ std::vector<HeadlessRun> Runs() {
     for (int seed = 1; seed <= 3; ++seed) {
         const std::string s = std::to_string(seed);
         for (int level = 1; level <= levels; ++level)
-            runs.push_back({"level" + std::to_string(level) + "-seed" + s, "--level " + std::to_string(level) + " --seed " + s});
+            runs.push_back({"level" + std::to_string(level) + "-seed" + s,
+                            "--level " + std::to_string(level) + " --seed " + s});
         runs.push_back({"tour-seed" + s, "--seed " + s});
     }
     return runs;
@@ -68,8 +71,9 @@ TEST_P(Transcript, AHeadlessRunPrintsTheStoredTranscript) {
 
     testsupport::TempDir dir("transcript");
     const std::string out = dir.File("out.txt");
-    const std::string cmd = std::string("'") + MFPS_GAME_EXE + "' play --headless " + run.args + " --content '" +
-                            MFPS_SOURCE_DIR + "/content' --data-dir '" + dir.File("data") + "' > '" + out + "' 2>/dev/null";
+    const std::string cmd = std::string("'") + MFPS_GAME_EXE + "' play --headless " + run.args +
+                            " --content '" + MFPS_SOURCE_DIR + "/content' --data-dir '" + dir.File("data") +
+                            "' > '" + out + "' 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
     const std::vector<std::string> want = SplitLines(Slurp(stored));
@@ -78,8 +82,9 @@ TEST_P(Transcript, AHeadlessRunPrintsTheStoredTranscript) {
     for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
         const std::string w = i < want.size() ? want[i] : "<end of transcript>";
         const std::string g = i < got.size() ? got[i] : "<end of output>";
-        ASSERT_EQ(g, w) << run.name << " differs from line " << i + 1 << " on. If the rules or content changed on purpose, "
-                        << kRegenerate << " and say why in the commit.";
+        ASSERT_EQ(g, w) << run.name << " differs from line " << i + 1
+                        << " on. If the rules or content changed on purpose, " << kRegenerate
+                        << " and say why in the commit.";
     }
 }
 

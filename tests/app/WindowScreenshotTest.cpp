@@ -23,14 +23,17 @@ bool HaveProgram(const char* name) {
 }
 
 TEST(WindowScreenshot, TheDemoSceneAndItsCanvasAreDrawnUnderXvfb) {
-    if (!HaveProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
+    if (!HaveProgram("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
     const testsupport::TempDir tmp("shot");
     const fs::path dir = tmp.path;
     const fs::path shot = dir / "demo.png";
-    const std::string cmd = std::string("env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '") +
-                            MFPS_GAME_EXE + "' play --content '" + MFPS_SOURCE_DIR + "/tests/fixtures/demo' --data-dir '" +
-                            (dir / "data").string() + "' --frames 30 --screenshot '" + shot.string() + "' > '" +
-                            (dir / "out.txt").string() + "' 2>&1";
+    const std::string cmd =
+        std::string(
+            "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '") +
+        MFPS_GAME_EXE + "' play --content '" + MFPS_SOURCE_DIR + "/tests/fixtures/demo' --data-dir '" +
+        (dir / "data").string() + "' --frames 30 --screenshot '" + shot.string() + "' > '" +
+        (dir / "out.txt").string() + "' 2>&1";
     // The leak check is off for the game here: the GL driver keeps memory it never frees, and this
     // test is about the picture (the sanitizer build checks our own leaks in the unit tests).
     const int rc = std::system(cmd.c_str());

@@ -50,7 +50,7 @@ struct Progress {
     int cash = 0;
     unsigned unlocked = 0;  // bit i: level i
     unsigned cleared = 0;
-    unsigned owned = 0;     // bit i: weapon i
+    unsigned owned = 0;  // bit i: weapon i
 
     std::string Line() const {
         std::ostringstream out;
@@ -58,13 +58,14 @@ struct Progress {
         return out.str();
     }
     static bool Parse(const std::string& line, Progress& p) {
-        return std::sscanf(line.c_str(), "committed cash=%d unlocked=%u cleared=%u owned=%u", &p.cash, &p.unlocked,
-                           &p.cleared, &p.owned) == 4;
+        return std::sscanf(line.c_str(), "committed cash=%d unlocked=%u cleared=%u owned=%u", &p.cash,
+                           &p.unlocked, &p.cleared, &p.owned) == 4;
     }
     /// What of `before` is missing here, in words; empty when nothing went back.
     std::string Lost(const Progress& before) const {
         std::string lost;
-        if (cash < before.cash) lost += " coins " + std::to_string(before.cash) + " -> " + std::to_string(cash);
+        if (cash < before.cash)
+            lost += " coins " + std::to_string(before.cash) + " -> " + std::to_string(cash);
         if ((unlocked & before.unlocked) != before.unlocked) lost += " unlocked levels";
         if ((cleared & before.cleared) != before.cleared) lost += " cleared levels";
         if ((owned & before.owned) != before.owned) lost += " owned weapons";
@@ -116,10 +117,18 @@ int Writer(const std::string& dir, long steps) {
     for (long step = 0; steps == 0 || step < steps; ++step) {
         // Mostly coins, as a session earns them; now and then a level or a weapon.
         switch (step % 8) {
-            case 3: game.prefs->SetLevelUnlockStatus(int(step / 8 % k_Levels), true); break;
-            case 5: game.prefs->MarkLevelClear(int(step / 8 % k_Levels)); break;
-            case 7: game.prefs->SetHasWeaponStatus(int(step / 8 % k_Weapons), true); break;
-            default: game.prefs->SetCurrentCash(game.prefs->CurrentCash() + 10); break;
+            case 3:
+                game.prefs->SetLevelUnlockStatus(int(step / 8 % k_Levels), true);
+                break;
+            case 5:
+                game.prefs->MarkLevelClear(int(step / 8 % k_Levels));
+                break;
+            case 7:
+                game.prefs->SetHasWeaponStatus(int(step / 8 % k_Weapons), true);
+                break;
+            default:
+                game.prefs->SetCurrentCash(game.prefs->CurrentCash() + 10);
+                break;
         }
         std::printf("committed %s\n", game.Read().Line().c_str());
     }
@@ -180,17 +189,19 @@ Outcome RunChild(const std::vector<std::string>& argv, const std::function<void(
 struct Tally {
     int trials = 0, kills = 0, losses = 0, falseDamage = 0;
     void Print(const char* what) const {
-        std::printf("durability %s: %d trials, %d kills, %d losses, %d false damage reports\n", what, trials, kills,
-                    losses, falseDamage);
+        std::printf("durability %s: %d trials, %d kills, %d losses, %d false damage reports\n", what, trials,
+                    kills, losses, falseDamage);
     }
     int Exit() const { return losses == 0 && falseDamage == 0 ? 0 : 1; }
 };
 
 /// Opens the store as the next start would and compares it with what was committed before the kill.
-void Check(const std::string& dir, const Outcome& outcome, const Progress& before, Tally& tally, const std::string& trial) {
+void Check(const std::string& dir, const Outcome& outcome, const Progress& before, Tally& tally,
+           const std::string& trial) {
     Game game(dir);
     const settings::OpenReport& report = game.service->Store().Report();
-    if (report.isSetAside || report.isBackupBad || report.isMissing || report.state == settings::OpenState::MemoryOnly) {
+    if (report.isSetAside || report.isBackupBad || report.isMissing ||
+        report.state == settings::OpenState::MemoryOnly) {
         ++tally.falseDamage;
         std::printf("%s: the store was reported damaged:", trial.c_str());
         for (const std::string& l : game.lines) std::printf(" %s", l.c_str());
@@ -228,7 +239,8 @@ int Kills(const std::string& self, const std::string& dir, int trials, unsigned 
         });
         ++tally.trials;
         if (outcome.killed) ++tally.kills;
-        Check(dir, outcome, before, tally, "trial " + std::to_string(t + 1) + " (kill after " + std::to_string(delay) + " us)");
+        Check(dir, outcome, before, tally,
+              "trial " + std::to_string(t + 1) + " (kill after " + std::to_string(delay) + " us)");
     }
     tally.Print("kills");
     return tally.Exit();
@@ -236,8 +248,9 @@ int Kills(const std::string& self, const std::string& dir, int trials, unsigned 
 
 int Strace(const std::string& self, const std::string& dir) {
     // The calls that change files, and the ones that open them.
-    const std::vector<std::string> calls = {"openat", "pwrite64", "write",  "fsync",    "fdatasync", "ftruncate",
-                                            "rename", "renameat", "renameat2", "unlink", "unlinkat",  "mkdir"};
+    const std::vector<std::string> calls = {"openat",    "pwrite64",  "write",    "fsync",
+                                            "fdatasync", "ftruncate", "rename",   "renameat",
+                                            "renameat2", "unlink",    "unlinkat", "mkdir"};
     std::string set;
     for (const std::string& c : calls) set += (set.empty() ? "" : ",") + c;
     const std::string steps = "3";
@@ -246,7 +259,8 @@ int Strace(const std::string& self, const std::string& dir) {
     fs::remove_all(dir, ec);
     fs::create_directories(dir, ec);
     const std::string countFile = dir + ".strace";
-    RunChild({"strace", "-f", "-qq", "-c", "-U", "name,calls", "-o", countFile, "-e", "trace=" + set, self, "writer", dir, steps},
+    RunChild({"strace", "-f", "-qq", "-c", "-U", "name,calls", "-o", countFile, "-e", "trace=" + set, self,
+              "writer", dir, steps},
              [](pid_t) {});
     std::map<std::string, int> counts;
     {
@@ -269,10 +283,10 @@ int Strace(const std::string& self, const std::string& dir) {
         for (int k = 1; k <= count; ++k) {
             fs::remove_all(dir, ec);
             fs::create_directories(dir, ec);
-            const Outcome outcome = RunChild({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + name, "-e",
-                                              "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(k), self,
-                                              "writer", dir, steps},
-                                             [](pid_t) {});
+            const Outcome outcome = RunChild(
+                {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + name, "-e",
+                 "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(k), self, "writer", dir, steps},
+                [](pid_t) {});
             ++tally.trials;
             // strace itself exits with the signal that killed the writer.
             if (outcome.killed) ++tally.kills;
@@ -329,8 +343,8 @@ int DiskFull(const std::string& dir) {
     }
     {
         const Progress p = Stored(dir);
-        expect(p.cash == 150 && (p.unlocked & 4u), "the changes made on the full disk are stored once space is back (" +
-                                                       p.Line() + ")");
+        expect(p.cash == 150 && (p.unlocked & 4u),
+               "the changes made on the full disk are stored once space is back (" + p.Line() + ")");
     }
     {
         Game game(dir);
@@ -341,8 +355,8 @@ int DiskFull(const std::string& dir) {
     }
     {
         const Progress p = Stored(dir);
-        expect(p.cash == 200 && (p.cleared & 2u), "a write that failed mid-session goes through with the next (" +
-                                                      p.Line() + ")");
+        expect(p.cash == 200 && (p.cleared & 2u),
+               "a write that failed mid-session goes through with the next (" + p.Line() + ")");
     }
     {
         Game game(dir);
@@ -352,7 +366,8 @@ int DiskFull(const std::string& dir) {
     }
     {
         const Progress p = Stored(dir);
-        expect(p.cash == 300, "the last write of a session, failed on the full disk, is stored at exit (" + p.Line() + ")");
+        expect(p.cash == 300,
+               "the last write of a session, failed on the full disk, is stored at exit (" + p.Line() + ")");
     }
     std::printf("durability diskfull: %d failures\n", failures);
     return failures == 0 ? 0 : 1;
@@ -364,10 +379,12 @@ int main(int argc, char** argv) {
     const std::string self = fs::canonical("/proc/self/exe").string();
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "writer" && argc >= 3) return Writer(argv[2], argc > 3 ? std::atol(argv[3]) : 0);
-    if (mode == "kills" && argc >= 4) return Kills(self, argv[2], std::atoi(argv[3]), argc > 4 ? unsigned(std::atoi(argv[4])) : 1u);
+    if (mode == "kills" && argc >= 4)
+        return Kills(self, argv[2], std::atoi(argv[3]), argc > 4 ? unsigned(std::atoi(argv[4])) : 1u);
     if (mode == "strace" && argc >= 3) return Strace(self, argv[2]);
     if (mode == "diskfull" && argc >= 3) return DiskFull(argv[2]);
-    std::fprintf(stderr,
-                 "usage: durability writer DIR [STEPS] | kills DIR TRIALS [SEED] | strace DIR | diskfull DIR\n");
+    std::fprintf(
+        stderr,
+        "usage: durability writer DIR [STEPS] | kills DIR TRIALS [SEED] | strace DIR | diskfull DIR\n");
     return 2;
 }

@@ -235,7 +235,8 @@ TEST_F(GameTest, SwitchTapsOnAFreshSaveNeverDrawAWeaponNotBought) {
         world->RunSeconds(1.0);
         EXPECT_EQ(arsenal->CurrentGun(), pistol) << "tap " << tap;
     }
-    EXPECT_EQ(hud->ammoTxt->text, std::to_string(pistol->BulletsLeft()) + "/" + std::to_string(pistol->Ammo()));
+    EXPECT_EQ(hud->ammoTxt->text,
+              std::to_string(pistol->BulletsLeft()) + "/" + std::to_string(pistol->Ammo()));
     EXPECT_EQ(Errors(), "");
 }
 
@@ -298,7 +299,8 @@ TEST_F(GameTest, TheTourGoesThroughTwoLevelsAndTheShopAndTheStoreHoldsWhatItPrin
     EXPECT_TRUE(std::regex_search(steps, round)) << steps;
 
     // Every figure the tour printed, followed through: the coins after each level and each purchase.
-    const std::regex cleared(R"(^level (\d+): cleared, \+(\d+) coins \(clear (\d+), (\d+) headshots (\d+)\), coins (\d+)$)");
+    const std::regex cleared(
+        R"(^level (\d+): cleared, \+(\d+) coins \(clear (\d+), (\d+) headshots (\d+)\), coins (\d+)$)");
     const std::regex bought(R"(^shop: bought (.+) for (\d+) \(coins (\d+) -> (\d+)\)$)");
     const std::regex equipped(R"(^shop: equipped (.+)$)");
     const std::regex stored(R"(^\[.*\] coins stored: (\d+)$)");
@@ -316,7 +318,9 @@ TEST_F(GameTest, TheTourGoesThroughTwoLevelsAndTheShopAndTheStoreHoldsWhatItPrin
             ASSERT_TRUE(record) << l;
             EXPECT_EQ(number, levels) << l;
             EXPECT_EQ(std::stoi(m[3]), record->clearReward) << l;
-            EXPECT_EQ(std::stoi(m[4]), headshots) << "headshots the reporter counted in level " << number << "\n" << l;
+            EXPECT_EQ(std::stoi(m[4]), headshots)
+                << "headshots the reporter counted in level " << number << "\n"
+                << l;
             EXPECT_EQ(std::stoi(m[5]), record->rewardPerHeadshot * headshots) << l;
             EXPECT_EQ(std::stoi(m[2]), std::stoi(m[3]) + std::stoi(m[5])) << l;
             coins += std::stoi(m[2]);
@@ -373,9 +377,10 @@ TEST_F(GameTest, TheWeaponWarningIsAnsweredStartAndTheLevelBegins) {
 
     std::string steps;
     for (const std::string& s : Steps(Lines())) steps += s + "\n";
-    const std::string expected = "main menu: play\nlevel selection: level 3 (furthest)\nlevel selection: play level 3\n"
-                                 "weapon warning: play anyway (Pistol equipped, " +
-                                 record->recommendedWeapon->weaponName + " recommended)\n";
+    const std::string expected =
+        "main menu: play\nlevel selection: level 3 (furthest)\nlevel selection: play level 3\n"
+        "weapon warning: play anyway (Pistol equipped, " +
+        record->recommendedWeapon->weaponName + " recommended)\n";
     EXPECT_NE(steps.find(expected), std::string::npos) << steps;
     EXPECT_EQ(Count(Lines(), "] mission Level3: "), 1) << Text();
     EXPECT_EQ(Count(Lines(), "level 3: "), 1) << Text();
@@ -399,12 +404,13 @@ TEST_F(GameTest, ClearingTheLastLevelClosesTheGameEndMessageAndGoesOn) {
 
     std::string steps;
     for (const std::string& s : Steps(Lines())) steps += s + "\n";
-    const std::regex end("level selection: play level 5\n"
-                         "weapon warning: play anyway [^\n]*\n"
-                         "mission briefing: got it\n"
-                         "all missions clear: close\n"
-                         "level 5: cleared, \\+(\\d+) coins [^\n]*, coins (\\d+)\n"
-                         "result: next\n");
+    const std::regex end(
+        "level selection: play level 5\n"
+        "weapon warning: play anyway [^\n]*\n"
+        "mission briefing: got it\n"
+        "all missions clear: close\n"
+        "level 5: cleared, \\+(\\d+) coins [^\n]*, coins (\\d+)\n"
+        "result: next\n");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(steps, m, end)) << steps;
     EXPECT_EQ(world->ActiveScene().Name(), "LevelSelection");
@@ -432,8 +438,10 @@ TEST_F(GameTest, AnUnlockedTileOffTheScreenIsScrolledToAsAPlayerWould) {
 
     std::string steps;
     for (const std::string& s : Steps(Lines())) steps += s + "\n";
-    EXPECT_NE(steps.find("main menu: play\nlevel selection: scroll to level 5\n"), std::string::npos) << steps;
-    EXPECT_NE(steps.find("level selection: level 5 (furthest)\nlevel selection: play level 5\n"), std::string::npos)
+    EXPECT_NE(steps.find("main menu: play\nlevel selection: scroll to level 5\n"), std::string::npos)
+        << steps;
+    EXPECT_NE(steps.find("level selection: level 5 (furthest)\nlevel selection: play level 5\n"),
+              std::string::npos)
         << steps;
     EXPECT_EQ(Count(Lines(), "] mission Level5: "), 1) << Text();
 }

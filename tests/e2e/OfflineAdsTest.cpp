@@ -74,7 +74,8 @@ TEST_F(OfflineAdsTest, TheSettingsPanelsPrivacyButtonAsksAgainAndKeepsTheNewAnsw
 TEST_F(OfflineAdsTest, OfflineThePromoBoxSaysSoAndTheShopOffersNoVideo) {
     StartOffline();
     world->RunSeconds(3);
-    EXPECT_NE(TextsUnder("CrossPromotion").find("OFFLINE"), std::string::npos) << TextsUnder("CrossPromotion");
+    EXPECT_NE(TextsUnder("CrossPromotion").find("OFFLINE"), std::string::npos)
+        << TextsUnder("CrossPromotion");
     EXPECT_FALSE(Sdk().IsBannerVisible());
 
     state::LevelLoader::Instance()->GoToWeaponSelection();
@@ -83,9 +84,11 @@ TEST_F(OfflineAdsTest, OfflineThePromoBoxSaysSoAndTheShopOffersNoVideo) {
     Click("GetCoinsBtn");
     const std::string all = [&] {
         std::string s;
-        world->ForEachObject([&](engine::GameObject& go) {
-            for (ui::Text* t : go.GetComponents<ui::Text>()) s += t->text + "|";
-        }, /*includeInactive=*/false);
+        world->ForEachObject(
+            [&](engine::GameObject& go) {
+                for (ui::Text* t : go.GetComponents<ui::Text>()) s += t->text + "|";
+            },
+            /*includeInactive=*/false);
         return s;
     }();
     EXPECT_NE(all.find("No video is ready right now"), std::string::npos) << all;

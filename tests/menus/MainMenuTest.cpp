@@ -89,7 +89,8 @@ TEST_F(MainMenuTest, TheExitQuestionKeepsTapsFromTheMenuBeneath) {
     dev->Recorder()->PressBack();
     world->Step();
     ASSERT_TRUE(ExitPopup()->IsVisible());
-    for (const char* beneath : {"/Canvas/RateUsBtn", "/Canvas/MoreGamesBtn", "/Canvas/PlayBtn"}) Click(beneath);
+    for (const char* beneath : {"/Canvas/RateUsBtn", "/Canvas/MoreGamesBtn", "/Canvas/PlayBtn"})
+        Click(beneath);
     EXPECT_EQ(Opened(), "") << "no page opened under the popup";
     EXPECT_EQ(SceneName(), "MainMenu");
     EXPECT_TRUE(ExitPopup()->IsVisible());
@@ -293,7 +294,9 @@ TEST_F(SettingsPanelTest, VolumesInvertAndFieldOfViewAreShownStoredAppliedAndRea
 
 TEST_F(SettingsPanelTest, TheDifficultyButtonStepsRoundAndIsReadBackAfterARestart) {
     Open();
-    auto label = [&] { return Find("/SettingsPanel/Panel/DifficultyBtn/Label")->GetComponent<ui::Text>()->text; };
+    auto label = [&] {
+        return Find("/SettingsPanel/Panel/DifficultyBtn/Label")->GetComponent<ui::Text>()->text;
+    };
     EXPECT_EQ(label(), "REGULAR");
     EXPECT_FALSE(Store().HasKey("Difficulty"));
     Click("/SettingsPanel/Panel/DifficultyBtn");

@@ -6,8 +6,8 @@
 // a scene that can be checked.
 #include <gtest/gtest.h>
 
-#include "app/AppTypes.h"
 #include <unistd.h>
+#include "app/AppTypes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -46,9 +46,7 @@ protected:
         MakeContent();
         MakeWorld();
     }
-    void TearDown() override {
-        world.reset();
-    }
+    void TearDown() override { world.reset(); }
 
     /// The real content, with a build list of the menus and five stand-in levels "Level1".."Level5".
     void MakeContent() {

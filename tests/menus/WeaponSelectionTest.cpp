@@ -195,7 +195,8 @@ TEST_F(WeaponSelectionTest, AnOwnedWeaponThatIsNotEquippedOffersTheEquipButton) 
     EXPECT_FALSE(Shown(std::string(kInfo) + "EquippedImg"));
     EXPECT_FALSE(Buy().interactable);
     EXPECT_TRUE(Shown(std::string(kInfo) + "PricePanel"));
-    EXPECT_EQ(TextOf(std::string(kInfo) + "PricePanel/WeaponPriceTxt"), std::to_string(WeaponRecord(2)->price));
+    EXPECT_EQ(TextOf(std::string(kInfo) + "PricePanel/WeaponPriceTxt"),
+              std::to_string(WeaponRecord(2)->price));
     EXPECT_EQ(TextOf(std::string(kInfo) + "WeaponName"), WeaponRecord(2)->weaponName);
 }
 

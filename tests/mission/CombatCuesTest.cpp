@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "mission/CombatCues.h"
-#include "platform/kit/Faction.h"
-#include "platform/kit/player/PlayerTestSupport.h"
 #include "platform/audio/SilentBackend.h"
+#include "platform/kit/Faction.h"
 #include "platform/kit/HudCues.h"
+#include "platform/kit/player/PlayerTestSupport.h"
 
 namespace {
 
@@ -19,13 +19,22 @@ protected:
 
     /// The rig (pistol: inaccuracy 0; rifle: 3 degrees, zoom scale 0.5) with the cues on "GameUI".
     Rig Load() {
-        nlohmann::json guns = nlohmann::json::array(
-            {GunObject("Pistol", {{"bulletsPerClip", 12}, {"bulletsToReload", 12}, {"ammo", 24}, {"damage", 25},
-                                  {"inaccuracy", 0.0}, {"semiAuto", true}, {"reloadTime", 1.0}}),
-             GunObject("Rifle", {{"bulletsPerClip", 30}, {"ammo", 90}, {"damage", 30}, {"inaccuracy", 3.0},
-                                 {"zoomSpreadScale", 0.5}, {"reloadTime", 1.0}})});
-        nlohmann::json hud = {{"name", "GameUI"},
-                            {"components", {{{"type", "AudioSource"}, {"playOnAwake", false}}, {{"type", "CombatCues"}}}}};
+        nlohmann::json guns = nlohmann::json::array({GunObject("Pistol", {{"bulletsPerClip", 12},
+                                                                          {"bulletsToReload", 12},
+                                                                          {"ammo", 24},
+                                                                          {"damage", 25},
+                                                                          {"inaccuracy", 0.0},
+                                                                          {"semiAuto", true},
+                                                                          {"reloadTime", 1.0}}),
+                                                     GunObject("Rifle", {{"bulletsPerClip", 30},
+                                                                         {"ammo", 90},
+                                                                         {"damage", 30},
+                                                                         {"inaccuracy", 3.0},
+                                                                         {"zoomSpreadScale", 0.5},
+                                                                         {"reloadTime", 1.0}})});
+        nlohmann::json hud = {
+            {"name", "GameUI"},
+            {"components", {{{"type", "AudioSource"}, {"playOnAwake", false}}, {{"type", "CombatCues"}}}}};
         Rig r = LoadRig(RigScene(guns, nlohmann::json::array({hud})));
         cues = &kit::HudCues::Of(world);
         tracker = world.Find("GameUI")->GetComponent<mission::CombatCues>();

@@ -27,8 +27,8 @@ public:
 
 protected:
     void Update() override {
-        frames.push_back({controls->FireBtnPressed(), controls->FireBtnHeld(), locks->firePress, locks->fireHold,
-                          locks->nextWeaponPress});
+        frames.push_back({controls->FireBtnPressed(), controls->FireBtnHeld(), locks->firePress,
+                          locks->fireHold, locks->nextWeaponPress});
     }
 };
 

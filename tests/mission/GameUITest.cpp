@@ -52,9 +52,9 @@ TEST_F(GameUITest, HealthIsRoundedDownClampedAtZeroAndRedBelowTwenty) {
         bool red;
     };
     // Healing from 15 to 40 turns both back to the normal colour.
-    for (const Case c : {Case{19.9f, "19", true}, Case{20.0f, "20", false}, Case{-5.0f, "0", true},
-                         Case{15.0f, "15", true}, Case{40.0f, "40", false}, Case{0.5f, "0", true},
-                         Case{1e30f, "2147483647", false}}) {
+    for (const Case c :
+         {Case{19.9f, "19", true}, Case{20.0f, "20", false}, Case{-5.0f, "0", true}, Case{15.0f, "15", true},
+          Case{40.0f, "40", false}, Case{0.5f, "0", true}, Case{1e30f, "2147483647", false}}) {
         SCOPED_TRACE(c.hitPoints);
         player->SetHitPoints(c.hitPoints);
         EXPECT_EQ(hpText->text, c.shown);
@@ -203,7 +203,8 @@ TEST_F(GameUITest, ALevelNumberOutsideTheCatalogueLoadsNothing) {
 
 TEST_F(GameUITest, WithoutAPauseOverlayThePauseButtonLeavesTheGameRunning) {
     json objects = PlayerObjects();
-    objects.push_back({{"template", "templates/HUD"}, {"overrides", {{"GameUI.pauseScreenTemplate", nullptr}}}});
+    objects.push_back(
+        {{"template", "templates/HUD"}, {"overrides", {{"GameUI.pauseScreenTemplate", nullptr}}}});
     LoadLevel(objects);
     ASSERT_TRUE(world->log.Contains("pauseScreenTemplate is not set", true));
     world->log.ClearEntries();

@@ -151,7 +151,8 @@ TEST_F(LevelClearScreenTest, ExtremeFiguresStayWithinTheirEnds) {
     world->RunSeconds(2.0);
     for (int v : Values(&Shown::completion)) EXPECT_GE(v, 0);
     EXPECT_EQ(screen->completionCashTxt->text, "2147483647");
-    EXPECT_EQ(screen->totalCashTxt->text, "0") << "the balance before was 0 and the count-up is still to come";
+    EXPECT_EQ(screen->totalCashTxt->text, "0")
+        << "the balance before was 0 and the count-up is still to come";
     world->RunSeconds(3.0);
     EXPECT_EQ(screen->totalCashTxt->text, "2147483647");
 }
@@ -161,7 +162,8 @@ TEST_F(LevelClearScreenTest, ButtonsLeaveThroughTheLoaderEvenDuringTheCountUp) {
         const char* button;
         const char* scene;
     };
-    for (const Case c : {Case{"HomeBtn", "MainMenu"}, Case{"RetryBtn", "L0"}, Case{"NextBtn", "LevelSelection"}}) {
+    for (const Case c :
+         {Case{"HomeBtn", "MainMenu"}, Case{"RetryBtn", "L0"}, Case{"NextBtn", "LevelSelection"}}) {
         SCOPED_TRACE(c.button);
         LoadLevel();  // the screen of the last round went with its scene
         world->time.SetTimeScale(0.0f);

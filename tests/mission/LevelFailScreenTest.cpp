@@ -28,7 +28,8 @@ protected:
         sdk->Network().rewardedFillRate = 1.0f;
         sdk->Network().rewardedOutcome = outcome;
         sdk->ForceNextFill(ads::AdUnit::RewardedVideo, true);
-        for (int i = 0; i < 600 && !services::AdsManager::Instance()->IsRewardedAdAvailable(); ++i) world->Step();
+        for (int i = 0; i < 600 && !services::AdsManager::Instance()->IsRewardedAdAvailable(); ++i)
+            world->Step();
         ASSERT_TRUE(services::AdsManager::Instance()->IsRewardedAdAvailable());
     }
     menus::PopupHandler* Popup() {
@@ -46,9 +47,10 @@ protected:
 TEST_F(LevelFailScreenTest, TheReasonIsWrittenAndTheVideoTextsComeFromTheTemplate) {
     screen->SetReasonTxt("You were killed by the enemies!");
     EXPECT_EQ(TextAt("/LevelFailScreen/Panel/ReasonTxt"), "You were killed by the enemies!");
-    for (const std::string* s : {&screen->videoNotRdyHeading, &screen->videoNotRdyMsg, &screen->videoSkippedHeading,
-                                 &screen->videoSkippedMsg, &screen->videoErrorHeading, &screen->videoErrorMsg,
-                                 &screen->videoCompletedHeading, &screen->videoCompletedMsg})
+    for (const std::string* s :
+         {&screen->videoNotRdyHeading, &screen->videoNotRdyMsg, &screen->videoSkippedHeading,
+          &screen->videoSkippedMsg, &screen->videoErrorHeading, &screen->videoErrorMsg,
+          &screen->videoCompletedHeading, &screen->videoCompletedMsg})
         EXPECT_FALSE(s->empty());
     EXPECT_NE(screen->popupTemplate, nullptr);
 }

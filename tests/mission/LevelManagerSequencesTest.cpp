@@ -205,8 +205,8 @@ TEST_F(LevelManagerSequencesTest, APauseInTheFrameTheEndWaitRunsOutIsClosedByThe
             }
         });
         ASSERT_TRUE(RunUntil([&] { return paused; }, 3.0));
-        const bool resultUp = cleared ? !All<mission::LevelClearScreen>().empty()
-                                      : !All<mission::LevelFailScreen>().empty();
+        const bool resultUp =
+            cleared ? !All<mission::LevelClearScreen>().empty() : !All<mission::LevelFailScreen>().empty();
         ASSERT_TRUE(resultUp) << "the result came in the frame of the tap";
         ASSERT_TRUE(hud->pauseScreen);
         EXPECT_FALSE(hud->pauseScreen->ActiveSelf()) << "the overlay went with the HUD";

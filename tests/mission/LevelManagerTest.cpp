@@ -353,7 +353,8 @@ TEST_F(LevelManagerTest, OnlyTheWeaponBroughtIntoTheMissionCanBeDrawn) {
     EXPECT_TRUE(arsenal->IsCarried(1));
     EXPECT_FALSE(arsenal->IsCarried(0));
     for (int tap = 0; tap < 4; ++tap) {
-        world->input.Press(engine::Key::Q);  // the switch key; the touch button and the pad give the same input
+        world->input.Press(
+            engine::Key::Q);  // the switch key; the touch button and the pad give the same input
         world->Step();
         world->input.Release(engine::Key::Q);
         RunGameSeconds(1.0);

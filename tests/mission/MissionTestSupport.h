@@ -101,12 +101,8 @@ struct Tap {
 
 class MissionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        MakeWorld();
-    }
-    void TearDown() override {
-        world.reset();
-    }
+    void SetUp() override { MakeWorld(); }
+    void TearDown() override { world.reset(); }
 
 public:  // the case tables below call the helpers from plain functions
     /// A new world on the same settings file, as after a restart of the game.
@@ -201,22 +197,24 @@ public:  // the case tables below call the helpers from plain functions
                     {{"name", "PauseScreen"},
                      {"components", {{{"type", "PauseScreen"}, {"objectiveTxt", "Objective"}}}},
                      {"children", {TextObject("Objective", "Clear the docks")}}});
-        AddTemplate("templates/Popup",
-                    {{"name", "Popup"},
-                     {"components",
-                      {{{"type", "PopupHandler"},
-                        {"headingTxt", "Heading"},
-                        {"msgTxt", "Message"},
-                        {"positiveBtn", "Positive"},
-                        {"positiveBtnTxt", "Positive/Label"},
-                        {"negativeBtn", "Negative"},
-                        {"negativeBtnTxt", "Negative/Label"},
-                        {"closeBtn", "Close"},
-                        {"dim", "Dim"}}}},
-                     {"children",
-                      {{{"name", "Dim"}, {"components", {{{"type", "Image"}}}}},
-                       TextObject("Heading"), TextObject("Message"), ButtonObject("Positive", "YES"),
-                       ButtonObject("Negative", "NO"), ButtonObject("Close", "X")}}});
+        AddTemplate("templates/Popup", {{"name", "Popup"},
+                                        {"components",
+                                         {{{"type", "PopupHandler"},
+                                           {"headingTxt", "Heading"},
+                                           {"msgTxt", "Message"},
+                                           {"positiveBtn", "Positive"},
+                                           {"positiveBtnTxt", "Positive/Label"},
+                                           {"negativeBtn", "Negative"},
+                                           {"negativeBtnTxt", "Negative/Label"},
+                                           {"closeBtn", "Close"},
+                                           {"dim", "Dim"}}}},
+                                        {"children",
+                                         {{{"name", "Dim"}, {"components", {{{"type", "Image"}}}}},
+                                          TextObject("Heading"),
+                                          TextObject("Message"),
+                                          ButtonObject("Positive", "YES"),
+                                          ButtonObject("Negative", "NO"),
+                                          ButtonObject("Close", "X")}}});
         AddTemplate("templates/LevelClearScreen",
                     {{"name", "LevelClearScreen"},
                      {"components",
@@ -232,7 +230,8 @@ public:  // the case tables below call the helpers from plain functions
                     {{"name", "LevelFailScreen"},
                      {"components", {{{"type", "LevelFailScreen"}, {"reasonTxt", "Reason"}}}},
                      {"children",
-                      {TextObject("Reason", "-"), {{"name", "Panel"}, {"children", {TextObject("DifficultyTxt", "-")}}}}}});
+                      {TextObject("Reason", "-"),
+                       {{"name", "Panel"}, {"children", {TextObject("DifficultyTxt", "-")}}}}}});
         AddTemplate("templates/Bare", {{"name", "Bare"}, {"children", {TextObject("Caption", "bare")}}});
     }
 

@@ -53,14 +53,17 @@ protected:
     void SetUp() override {
         const fs::path content = dir / "content";
         fs::create_directories(content / "scenes");
-        fs::create_directory_symlink(fs::path(MFPS_SOURCE_DIR) / "content" / "templates", content / "templates");
+        fs::create_directory_symlink(fs::path(MFPS_SOURCE_DIR) / "content" / "templates",
+                                     content / "templates");
         fs::create_directory_symlink(fs::path(MFPS_SOURCE_DIR) / "content" / "Audio", content / "Audio");
         json list = json::array();
-        for (const char* name : {"MainMenu", "LevelSelection", "WeaponSelection", "L0", "L1", "L2", "L3", "L4"}) {
+        for (const char* name :
+             {"MainMenu", "LevelSelection", "WeaponSelection", "L0", "L1", "L2", "L3", "L4"}) {
             list.push_back(name);
             Write(content / "scenes" / (std::string(name) + ".json"),
                   {{"kind", "scene"},
-                   {"objects", {{{"template", "templates/Managers"}}, {{"name", std::string(name) + "Root"}}}}});
+                   {"objects",
+                    {{{"template", "templates/Managers"}}, {{"name", std::string(name) + "Root"}}}}});
         }
         Write(content / "build-list.json", {{"scenes", list}});
 
@@ -80,9 +83,7 @@ protected:
         world->SetContentRoot(content.string());
     }
 
-    void TearDown() override {
-        world.reset();
-    }
+    void TearDown() override { world.reset(); }
 
     static void Write(const fs::path& file, const json& j) { std::ofstream(file) << j.dump(); }
 
@@ -103,11 +104,15 @@ protected:
         auto gun = [](const std::string& name, int clip, int ammo) {
             return json{{"name", name},
                         {"components",
-                         {{{"type", "GunComponent"}, {"bulletsPerClip", clip}, {"bulletsToReload", clip},
-                           {"ammo", ammo}, {"reloadTime", 1.0}}}}};
+                         {{{"type", "GunComponent"},
+                           {"bulletsPerClip", clip},
+                           {"bulletsToReload", clip},
+                           {"ammo", ammo},
+                           {"reloadTime", 1.0}}}}};
         };
         return json::array({
-            {{"name", "FPS Player"}, {"components", {{{"type", "PlayerCharacter"}, {"weaponObj", "/Weapons"}}}}},
+            {{"name", "FPS Player"},
+             {"components", {{{"type", "PlayerCharacter"}, {"weaponObj", "/Weapons"}}}}},
             {{"name", "Weapons"},
              {"components",
               {{{"type", "PlayerArsenal"},

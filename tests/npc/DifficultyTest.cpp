@@ -60,12 +60,14 @@ TEST(Difficulty, RecruitFiresLaterAndMissesMoreAndVeteranTheOtherWay) {
         float hitRate = 0.0f;
     };
     std::vector<Row> rows;
-    for (state::Difficulty d : {state::Difficulty::Recruit, state::Difficulty::Regular, state::Difficulty::Veteran}) {
+    for (state::Difficulty d :
+         {state::Difficulty::Recruit, state::Difficulty::Regular, state::Difficulty::Veteran}) {
         DifficultyArena arena;
         Row row{d, arena.Play(d)};
         const float perHit = 10.0f * state::ScaleOf(d).damageToPlayer;
         const float hits = row.duel.hpLost / perHit;
-        EXPECT_NEAR(hits, std::round(hits), 1e-3f) << state::NameOf(d) << ": each hit takes the scaled damage";
+        EXPECT_NEAR(hits, std::round(hits), 1e-3f)
+            << state::NameOf(d) << ": each hit takes the scaled damage";
         ASSERT_GE(row.duel.shots, 40) << state::NameOf(d);
         row.hitRate = hits / float(row.duel.shots);
         rows.push_back(row);

@@ -300,7 +300,8 @@ TEST_F(Setup, AWaveSoldierRemovedByItsSpawnChanceCountsAsGoneWhenItsWaveShows) {
     auto* wave = world.CreateGameObject("Wave")->AddComponent<kit::SpawnTrigger>();
     wave->npcsToTrigger = {&removed->gameObject(), &present->gameObject()};
     auto* listener = world.CreateGameObject("Mission")->AddComponent<DeathListener>();
-    for (auto* n : {removed.Get(), present.Get(), loner.Get()}) n->Died.Add(listener, &DeathListener::OnNPCDied);
+    for (auto* n : {removed.Get(), present.Get(), loner.Get()})
+        n->Died.Add(listener, &DeathListener::OnNPCDied);
 
     Run(1.0);
     EXPECT_FALSE(loner) << "removed at its first start";
@@ -442,7 +443,7 @@ TEST_F(Setup, BadSceneDataIsRefusedNamingTheField) {
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
     }
     // The kit's fields come with the type as well.
-    nlohmann::json good = {{"type", "AI"},       {"factionNum", 3}, {"eyeHeight", 1.5},
+    nlohmann::json good = {{"type", "AI"},     {"factionNum", 3}, {"eyeHeight", 1.5},
                            {"shootRange", 12}, {"tactics", true}, {"coverRadius", 6}};
     nlohmann::json scene = {{"kind", "scene"}, {"objects", {{{"name", "Soldier"}, {"components", {good}}}}}};
     ASSERT_TRUE(world.LoadSceneFromData(scene, "Good")) << world.LastLoadError();

@@ -80,7 +80,8 @@ TEST_F(Tactics, AHitSoldierRunsBehindCoverAndFiresFromItsEdge) {
     // Step out, a burst, step back: he fires again and is hidden again afterwards.
     const int shots = ai->NpcGunComponent->ShotsFired();
     ASSERT_TRUE(RunUntil([&] { return ai->NpcGunComponent->ShotsFired() > shots; }, 8.0));
-    EXPECT_TRUE(RunUntil([&] { return PlayerCannotSee(*ai) && ai->tactic == npc::AI::Tactic::InCover; }, 6.0));
+    EXPECT_TRUE(
+        RunUntil([&] { return PlayerCannotSee(*ai) && ai->tactic == npc::AI::Tactic::InCover; }, 6.0));
     EXPECT_EQ(log.Count("took cover"), 1) << "one line per cover taken, not per burst";
 }
 
@@ -198,7 +199,8 @@ SearchRun LoseThePlayer(Tactics& t, bool tactics) {
         r.reachedSeen = r.reachedSeen || Tactics::Ground(at, r.seen) < ai->pickNextDestDist;
         r.lookedAround = r.lookedAround || ai->tactic == npc::AI::Tactic::LookAround;
         if (r.gaveUpAt < 0.0f && !ai->target) r.gaveUpAt = t.Now();
-        if (r.gaveUpAt >= 0.0f && r.backAt < 0.0f && Tactics::Ground(at, ai->startPosition) < 2.5f) r.backAt = t.Now();
+        if (r.gaveUpAt >= 0.0f && r.backAt < 0.0f && Tactics::Ground(at, ai->startPosition) < 2.5f)
+            r.backAt = t.Now();
         if (i == 60 * 5) r.destinationAt5s = ai->agent->Destination();
     }
     return r;
@@ -264,7 +266,8 @@ TEST_F(Tactics, CoverSearchesShareAFrameBudget) {
     Wall({0.0f, 0.0f, 6.0f}, {30.0f, 3.0f, 0.4f});
     Player({0, 0, 14});
     std::vector<npc::AI*> soldiers;
-    for (int i = 0; i < 20; ++i) soldiers.push_back(Soldier("S" + std::to_string(i), {-10.0f + float(i), 0, 9}, true));
+    for (int i = 0; i < 20; ++i)
+        soldiers.push_back(Soldier("S" + std::to_string(i), {-10.0f + float(i), 0, 9}, true));
     ASSERT_TRUE(RunUntil([&] { return soldiers[0]->NpcGunComponent->ShotsFired() > 0; }, 5.0));
     for (npc::AI* s : soldiers) ShootAt(*s);
 

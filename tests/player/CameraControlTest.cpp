@@ -14,7 +14,9 @@ using math::Distance;
 
 class CameraTest : public PlayerTest {};
 
-float CameraRoll(const Rig& r) { return Signed(r.camera->transform().LocalEulerAngles().z); }
+float CameraRoll(const Rig& r) {
+    return Signed(r.camera->transform().LocalEulerAngles().z);
+}
 
 TEST_F(CameraTest, GathersThePlayersKitAndTheMainCameraWhenWoken) {
     Rig r = MakeRig();
@@ -100,7 +102,8 @@ TEST_P(CameraPauseTest, NeitherMovesNorTurnsTheCameraWhileTheLandingDipGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gate, CameraPauseTest,
-                         ::testing::Values(PauseCase{"TimeScaleZero", true}, PauseCase{"ZeroFrameTime", false}),
+                         ::testing::Values(PauseCase{"TimeScaleZero", true},
+                                           PauseCase{"ZeroFrameTime", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- levelling ----

@@ -48,7 +48,8 @@ TEST_F(FollowTest, StartsOnAnEquallyLikelyWaypointFacingTheNextOne) {
         ASSERT_LT(Distance(DroneAt(), Corner(f->pathIndex)), 1e-5f);
         ASSERT_LT(math::Angle(Facing(), Corner(next) - DroneAt()), 0.01f) << "from corner " << f->pathIndex;
     }
-    for (int i = 0; i < 4; ++i) EXPECT_GT(counts[i], 60) << "corner " << i << " drawn " << counts[i] << " of 400";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT(counts[i], 60) << "corner " << i << " drawn " << counts[i] << " of 400";
 }
 
 TEST_F(FollowTest, GlidesInStraightLinesWhileItsNoseLagsThroughEachTurn) {
@@ -83,7 +84,8 @@ TEST_F(FollowTest, GlidesInStraightLinesWhileItsNoseLagsThroughEachTurn) {
     // 0.5 radians per second.
     ASSERT_GE(turnTimes.size(), 3u);
     EXPECT_LT(turnTimes[0], 2.0f * dt);
-    for (std::size_t i = 1; i < turnTimes.size(); ++i) EXPECT_NEAR(turnTimes[i], math::kPi / 2.0f / 0.5f, 0.1f) << i;
+    for (std::size_t i = 1; i < turnTimes.size(); ++i)
+        EXPECT_NEAR(turnTimes[i], math::kPi / 2.0f / 0.5f, 0.1f) << i;
 }
 
 TEST_F(FollowTest, StandsStillAtTimeScaleZero) {

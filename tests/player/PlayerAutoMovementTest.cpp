@@ -41,10 +41,12 @@ protected:
         for (int i = 0; i < frames; ++i) {
             world.Step();
             for (int w = 0; w < route->Count(); ++w)
-                if (route->At(w)) nearest[std::size_t(w)] = std::min(nearest[std::size_t(w)], Distance(PlayerAt(), At(w)));
+                if (route->At(w))
+                    nearest[std::size_t(w)] = std::min(nearest[std::size_t(w)], Distance(PlayerAt(), At(w)));
             if (Walking()) {
                 seen = true;
-                if (!rig.locks->IsLookLocked() || !rig.locks->IsFireLocked() || rig.character->crosshairEnabled)
+                if (!rig.locks->IsLookLocked() || !rig.locks->IsFireLocked() ||
+                    rig.character->crosshairEnabled)
                     ++looseFrames;
             } else if (seen) {
                 return true;
@@ -218,11 +220,11 @@ TEST_F(WalkTest, ALegAskedForWhileAnotherRunsWaitsForIt) {
 
 struct TurnCase {
     const char* name;
-    float startYaw;   // the look controller's yaw before the turn (whole turns allowed)
-    float facing;     // world yaw of the destination seen from the view
-    float speed;      // turns per second
-    float delta;      // expected change of yaw
-    float duration;   // expected game seconds
+    float startYaw;  // the look controller's yaw before the turn (whole turns allowed)
+    float facing;    // world yaw of the destination seen from the view
+    float speed;     // turns per second
+    float delta;     // expected change of yaw
+    float duration;  // expected game seconds
 };
 
 TEST_F(WalkTest, TurnsTheYawTheShortWayAtTheGivenSpeed) {
@@ -244,7 +246,9 @@ TEST_F(WalkTest, TurnsTheYawTheShortWayAtTheGivenSpeed) {
         rig.look->Snap();
         world.Step();
         const Vector3 eye = rig.pivot->transform().Position();
-        const Vector3 dest = eye + Vector3{std::sin(c.facing * math::kDeg2Rad), 0.0f, std::cos(c.facing * math::kDeg2Rad)} * 10.0f;
+        const Vector3 dest =
+            eye +
+            Vector3{std::sin(c.facing * math::kDeg2Rad), 0.0f, std::cos(c.facing * math::kDeg2Rad)} * 10.0f;
         const float start = Now();
         engine::Coroutine turn = walk->StartCoroutine(walk->LookAtDestCo(dest, c.speed));
         ASSERT_TRUE(RunUntil([&] { return turn.IsFinished(); }, 3.0));
@@ -269,7 +273,8 @@ TEST_F(WalkTest, WithoutAPlayerTheWalkSaysSoAndDoesNothing) {
 }
 
 TEST_F(WalkTest, AnEmptyRouteEntryIsSkippedAndTheWalkGoesOn) {
-    Build({{0, 1, 5}, {0, 1, 12}}, {1}, [&] { route->waypoints.insert(route->waypoints.begin() + 1, nullptr); });
+    Build({{0, 1, 5}, {0, 1, 12}}, {1},
+          [&] { route->waypoints.insert(route->waypoints.begin() + 1, nullptr); });
     walk->GoToNextDest(0.0f);
     ASSERT_TRUE(FinishLeg());
     EXPECT_TRUE(world.log.Contains("waypoint 1 of the player route is missing; skipped", true));
@@ -321,8 +326,9 @@ TEST_P(WalkOnMeshTest, TheRunSlidesAlongWallsOnTheMeshInsteadOfPassingThem) {
     EXPECT_EQ(world.log.ErrorCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mesh, WalkOnMeshTest, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "WithMesh" : "WithoutMesh"); });
+INSTANTIATE_TEST_SUITE_P(Mesh, WalkOnMeshTest, ::testing::Values(true, false), [](const auto& info) {
+    return std::string(info.param ? "WithMesh" : "WithoutMesh");
+});
 
 }  // namespace
 }  // namespace playertest

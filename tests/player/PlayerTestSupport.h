@@ -35,7 +35,9 @@ namespace playertest {
 using math::Vector3;
 
 /// Signed angle in (-180, 180] of an Euler angle read back in [0, 360).
-inline float Signed(float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; }
+inline float Signed(float degrees) {
+    return degrees > 180.0f ? degrees - 360.0f : degrees;
+}
 
 /// The kit's player with its camera, as a level scene carries them.
 struct Rig {

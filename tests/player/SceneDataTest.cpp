@@ -11,14 +11,19 @@ namespace {
 using nlohmann::json;
 
 json Obj(const std::string& name, Vector3 at, json components, json children = json::array()) {
-    return {{"name", name}, {"position", {at.x, at.y, at.z}}, {"components", std::move(components)},
+    return {{"name", name},
+            {"position", {at.x, at.y, at.z}},
+            {"components", std::move(components)},
             {"children", std::move(children)}};
 }
 
 // A level scene as the content would hold it. The mission object and the follower come before what
 // they look for, so they wake before it.
 json LevelScene(json walkFields = json::object()) {
-    json walk = {{"type", "PlayerAutoMovement"}, {"distanceThreshold", 2.0}, {"lookSpeed", 1.0}, {"currentWaypoint", 1}};
+    json walk = {{"type", "PlayerAutoMovement"},
+                 {"distanceThreshold", 2.0},
+                 {"lookSpeed", 1.0},
+                 {"currentWaypoint", 1}};
     for (const auto& [k, v] : walkFields.items()) walk[k] = v;
     return {{"kind", "scene"},
             {"objects",
@@ -54,7 +59,8 @@ class PlayerSceneTest : public PlayerTest {};
 TEST_F(PlayerSceneTest, LoadsTheFieldsAndFindsWhatIsLaterInTheScene) {
     ASSERT_TRUE(world.LoadSceneFromData(LevelScene(), "Level1")) << world.LastLoadError();
     world.Step();
-    EXPECT_EQ(world.log.ErrorCount(), 0) << (world.log.Entries().empty() ? "" : world.log.Entries().front().text);
+    EXPECT_EQ(world.log.ErrorCount(), 0)
+        << (world.log.Entries().empty() ? "" : world.log.Entries().front().text);
 
     auto* walk = world.Find("Level")->GetComponent<player::PlayerAutoMovement>();
     ASSERT_TRUE(walk);
@@ -93,7 +99,8 @@ TEST_F(PlayerSceneTest, LoadsTheFieldsAndFindsWhatIsLaterInTheScene) {
     none.kind = engine::BoundArg::Kind::Float;
     go->invoke(*walk, none);
     world.RunSeconds(0.2);
-    EXPECT_TRUE(world.Find("FPS Player")->GetComponent<kit::InputLocks>()->IsMoveLocked()) << "walking to waypoint 1";
+    EXPECT_TRUE(world.Find("FPS Player")->GetComponent<kit::InputLocks>()->IsMoveLocked())
+        << "walking to waypoint 1";
 }
 
 TEST_F(PlayerSceneTest, ABadFieldValueFailsTheLoadNamingIt) {

@@ -64,7 +64,7 @@ TEST_F(AdsManagerTest, SetsUpTheSdkOnceAndKeepsTheBannerHidden) {
     EXPECT_EQ(sdk->Calls(), (Lines{"Init", "LoadBanner", "HideBanner", "LoadInterstitial"}));
     EXPECT_EQ(sdk->AppKey(), "key-1");
     EXPECT_EQ(sdk->Units(), (std::vector<ads::AdUnit>{ads::AdUnit::Banner, ads::AdUnit::Interstitial,
-                                                        ads::AdUnit::RewardedVideo}));
+                                                      ads::AdUnit::RewardedVideo}));
     EXPECT_EQ(sdk->GetBannerSize(), ads::BannerSize::Standard);
     EXPECT_EQ(sdk->GetBannerPosition(), ads::BannerPosition::Top);
     world.RunSeconds(1);
@@ -148,7 +148,8 @@ TEST_F(AdsManagerTest, ClosedOrFailedVideosPayNothingAndARewardWithoutCallbackIs
     EXPECT_EQ(world.log.ErrorCount(), 0);
 
     int paid = 0;
-    for (ads::RewardedOutcome outcome : {ads::RewardedOutcome::ClosedEarly, ads::RewardedOutcome::FailedToShow}) {
+    for (ads::RewardedOutcome outcome :
+         {ads::RewardedOutcome::ClosedEarly, ads::RewardedOutcome::FailedToShow}) {
         world.RunSeconds(1);
         ASSERT_TRUE(sdk->IsRewardedVideoAvailable());
         sdk->Network().rewardedOutcome = outcome;
@@ -186,7 +187,9 @@ TEST_F(AdsManagerTest, PauseIsForwardedToTheSdk) {
 TEST_F(AdsManagerTest, SceneDataSetsKeyAndPositionAndABadPositionFallsBackToBottom) {
     const nlohmann::json scene = {
         {"kind", "scene"},
-        {"objects", {{{"name", "Ads"}, {"components", {{{"type", "AdsManager"}, {"appKey", "from-data"}, {"bannerPosition", 7}}}}}}}};
+        {"objects",
+         {{{"name", "Ads"},
+           {"components", {{{"type", "AdsManager"}, {"appKey", "from-data"}, {"bannerPosition", 7}}}}}}}};
     ASSERT_TRUE(world.LoadSceneFromData(scene, "Data")) << world.LastLoadError();
     EXPECT_EQ(sdk->AppKey(), "from-data");
     EXPECT_EQ(sdk->GetBannerPosition(), ads::BannerPosition::Bottom);

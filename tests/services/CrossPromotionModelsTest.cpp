@@ -37,7 +37,8 @@ TEST(AppsDataRead, ReadsTheThreeKeysInOrderAndLeavesMissingOnesEmpty) {
 
 TEST(AppsDataRead, ALongerListGivesItsFirstTwentyApps) {
     std::string text = R"({"apps": [)";
-    for (int i = 0; i < 21; ++i) text += std::string(i ? "," : "") + R"({"packageId": "app)" + std::to_string(i) + R"("})";
+    for (int i = 0; i < 21; ++i)
+        text += std::string(i ? "," : "") + R"({"packageId": "app)" + std::to_string(i) + R"("})";
     const AppsDataResult r = AppsData::Read(nlohmann::json::parse(text + "]}"));
     ASSERT_TRUE(r.Ok()) << r.error;
     ASSERT_EQ(r.data->apps.size(), 20u);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "../platform/net/TestServer.h"
-#include "support/PictureFiles.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/device/Install.h"
 #include "platform/engine/Engine.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/Ui.h"
 #include "services/ServicesTypes.h"
 #include "services/sdk/CrossPromotion.h"
+#include "support/PictureFiles.h"
 
 namespace {
 
@@ -26,7 +26,9 @@ namespace cp = VantrelSDK::CrossPromotion;
 using nettest::Reply;
 using nlohmann::json;
 
-std::string Text(const testsupport::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Text(const testsupport::Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 /// What the decoder says of `bytes` (its words come from the image library).
 std::string DecodeError(const std::string& bytes) {
@@ -325,9 +327,10 @@ TEST_F(CrossPromotionTest, PicturesPastWhatTheBoxesKeepAreRefused) {
     settings().fileUrl = server.Url("/apps.json");
     LoadBoxes({BoxCopy("Promo")});
     ASSERT_GE(StepUntil([&] { return world.log.ErrorCount() == 1; }), 0);
-    EXPECT_EQ(Errors(), std::vector<std::string>{"Error: Texture is NULL. HTTP GET " + server.Url("/b.jpg") +
-                                                 ": the boxes keep 16 KiB of pictures already; one more of 640x480 "
-                                                 "pixels would pass the limit of 16 KiB"});
+    EXPECT_EQ(Errors(),
+              std::vector<std::string>{"Error: Texture is NULL. HTTP GET " + server.Url("/b.jpg") +
+                                       ": the boxes keep 16 KiB of pictures already; one more of 640x480 "
+                                       "pixels would pass the limit of 16 KiB"});
     EXPECT_EQ(shared().fetchedImagesCount, 2);
     EXPECT_EQ(shared().keptPictureBytes, settings().keptPictureBytes);
 }
@@ -370,7 +373,8 @@ TEST_F(CrossPromotionTest, AFailedPictureIsLeftOutAndTheOthersShow) {
         "Error: HTTP GET " + server.Url("/none.png") + ": the server answered with status 404",
         "Error: Texture is NULL. HTTP GET " + server.Url("/huge.png") +
             ": PNG picture of 100000x100000 pixels is larger than the limit of 1024x1024",
-        "Error: Texture is NULL. HTTP GET " + server.Url("/cut.png") + ": PNG tEXt chunk at byte 33 is cut short",
+        "Error: Texture is NULL. HTTP GET " + server.Url("/cut.png") +
+            ": PNG tEXt chunk at byte 33 is cut short",
         "Error: Texture is NULL. HTTP GET " + server.Url("/empty.png") + ": " + DecodeError(whole),
         "Error: Texture is NULL. HTTP GET " + server.Url("/wide.jpg") +
             ": JPEG picture of 4096x4096 pixels is larger than the limit of 1024x1024",

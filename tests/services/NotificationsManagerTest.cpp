@@ -26,7 +26,8 @@ constexpr std::int64_t k_HourMs = 3600 * 1000;
 /// One run of the game: a world with the settings store and the notification package on the test's
 /// database file and clock.
 struct GameRun {
-    GameRun(const std::string& dbFile, std::shared_ptr<notifications::ManualClock> clock, std::uint64_t seed = 1) {
+    GameRun(const std::string& dbFile, std::shared_ptr<notifications::ManualClock> clock,
+            std::uint64_t seed = 1) {
         world.log.SetEcho(false);
         world.log.SetCapture(true);
         world.random.Seed(seed);
@@ -54,7 +55,8 @@ protected:
     testsupport::TempDir tmp{"notif-manager"};
     const std::string dir = tmp.path.string();
     const std::string dbFile = tmp.File("settings.db");
-    std::shared_ptr<notifications::ManualClock> clock = std::make_shared<notifications::ManualClock>(k_StartMs);
+    std::shared_ptr<notifications::ManualClock> clock =
+        std::make_shared<notifications::ManualClock>(k_StartMs);
 };
 
 TEST_F(NotificationsManagerTest, StartSchedulesTheRepeatingReminderWithEveryParameter) {
@@ -164,7 +166,8 @@ TEST_F(NotificationsManagerTest, WithoutThePackageTheStartOnlyLogs) {
 
 TEST_F(NotificationsManagerTest, ReadsItsFieldsFromSceneData) {
     GameRun run(dbFile, clock);
-    const nlohmann::json scene = nlohmann::json::parse(R"({"kind": "scene", "objects": [{"name": "Notifications", "components": [
+    const nlohmann::json scene =
+        nlohmann::json::parse(R"({"kind": "scene", "objects": [{"name": "Notifications", "components": [
         {"type": "NotificationsManager", "sendAfterHours": 6,
          "notifications": [{"title": "Back to base", "message": "Orders are in."}, {"title": "Alone"}]}]}]})");
     ASSERT_TRUE(run.world.LoadSceneFromData(scene, "Menu")) << run.world.LastLoadError();
@@ -182,7 +185,8 @@ TEST_F(NotificationsManagerTest, ReadsItsFieldsFromSceneData) {
         nlohmann::json broken = scene;
         broken["objects"][0]["components"][0]["notifications"] = nlohmann::json::parse(bad);
         EXPECT_FALSE(run.world.LoadSceneFromData(broken, "Broken")) << bad;
-        EXPECT_NE(run.world.LastLoadError().find("notifications[0]"), std::string::npos) << run.world.LastLoadError();
+        EXPECT_NE(run.world.LastLoadError().find("notifications[0]"), std::string::npos)
+            << run.world.LastLoadError();
     }
 }
 

@@ -37,8 +37,8 @@ TEST(Catalogues, BestOfQueriesKeepTheLowestNumberAmongEquals) {
 
     state::WeaponsInfo one;
     one.weapons = {&a};
-    for (const state::Weapon* best : {one.BestDamageWeapon(), one.BestAmmoWeapon(), one.BestMagazineWeapon(),
-                                      one.BestAccuracyWeapon()})
+    for (const state::Weapon* best :
+         {one.BestDamageWeapon(), one.BestAmmoWeapon(), one.BestMagazineWeapon(), one.BestAccuracyWeapon()})
         EXPECT_EQ(best, &a);
 
     state::WeaponsInfo empty;

@@ -16,7 +16,8 @@ protected:
         nlohmann::json list = nlohmann::json::array();
         for (const char* n : names) {
             list.push_back(n);
-            Write("scenes/" + std::string(n) + ".json", {{"kind", "scene"}, {"objects", {{{"name", std::string(n) + "Root"}}}}});
+            Write("scenes/" + std::string(n) + ".json",
+                  {{"kind", "scene"}, {"objects", {{{"name", std::string(n) + "Root"}}}}});
         }
         Write("build-list.json", {{"scenes", list}});
         Write("templates/Overlay.json", {{"kind", "template"}, {"object", {{"name", "Overlay"}}}});

@@ -1,6 +1,6 @@
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "StateTestSupport.h"
 
@@ -40,11 +40,16 @@ TEST_F(PrefsTest, WritesUseTheExactKeysAndEncodings) {
     p->SetLevelUnlockStatus(10, true);
     p->MarkLevelClear(12);
     settings::SettingsStore& s = Store();
-    const std::pair<const char*, int> ints[] = {
-        {"Cash", -25},         {"SelectedWeapon", 3},         {"SoundState", 0},
-        {"MusicState", 1},     {"StartPopupShown", 1},        {"GameEndPopupShown", 0},
-        {"HasWeaponNumber3", 1}, {"HasWeaponNumber-1", 1},    {"IsUnlockedLevelNumber10", 1},
-        {"IsClearedLevelNumber12", 1}};
+    const std::pair<const char*, int> ints[] = {{"Cash", -25},
+                                                {"SelectedWeapon", 3},
+                                                {"SoundState", 0},
+                                                {"MusicState", 1},
+                                                {"StartPopupShown", 1},
+                                                {"GameEndPopupShown", 0},
+                                                {"HasWeaponNumber3", 1},
+                                                {"HasWeaponNumber-1", 1},
+                                                {"IsUnlockedLevelNumber10", 1},
+                                                {"IsClearedLevelNumber12", 1}};
     for (const auto& [key, value] : ints) {
         EXPECT_TRUE(s.HasKey(key)) << key;
         EXPECT_EQ(s.GetInt(key, 99), value) << key;

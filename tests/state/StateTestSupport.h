@@ -8,9 +8,9 @@
 #include "menus/overlay/LoadingScreenManager.h"
 #include "menus/overlay/OverlayTypes.h"
 #include "platform/engine/Engine.h"
-#include "platform/settings/SettingsService.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/settings/SettingsService.h"
 #include "platform/ui/Ui.h"
 #include "services/AdsManager.h"
 #include "services/ServicesTypes.h"
@@ -24,19 +24,15 @@ namespace state_test {
 
 class StateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        MakeWorld();
-    }
-    void TearDown() override {
-        world.reset();
-    }
+    void SetUp() override { MakeWorld(); }
+    void TearDown() override { world.reset(); }
     /// A new world on the same settings file, as after a restart of the game.
     void MakeWorld() {
         world.reset();
         world = std::make_unique<engine::World>();
         world->log.SetEcho(false);
         world->log.SetCapture(true);
-        ui::Install(*world);  // the weapon records name their pictures
+        ui::Install(*world);            // the weapon records name their pictures
         render::RegisterTypes(*world);  // and their models: boxes with a colour and material each
         menus::overlay::RegisterTypes(*world);
         services::RegisterTypes(*world);

@@ -1,7 +1,7 @@
 #include "menus/common/PopupHandler.h"
 
-#include "platform/engine/Reflect.h"
 #include "menus/common/ScreenSupport.h"
+#include "platform/engine/Reflect.h"
 #include "platform/ui/RectTransform.h"
 
 namespace menus {
@@ -24,49 +24,66 @@ void PopupHandler::Register(engine::TypeRegistry& types) {
 }
 
 void PopupHandler::Missing(const char* field) {
-    world().log.Error("PopupHandler on " + gameObject().Path() + ": " + field + " is not set in the popup template");
+    world().log.Error("PopupHandler on " + gameObject().Path() + ": " + field +
+                      " is not set in the popup template");
 }
 
 void PopupHandler::SetupPopup(const std::string& heading, const std::string& msg, Action positiveAction,
                               Action negativeAction) {
     SetHeading(heading);
     SetMessage(msg);
-    if (positiveAction) SetPositiveBtnAction(std::move(positiveAction));
-    else HidePositiveBtn();
-    if (negativeAction) SetNegativeBtnAction(std::move(negativeAction));
-    else HideNegativeBtn();
+    if (positiveAction)
+        SetPositiveBtnAction(std::move(positiveAction));
+    else
+        HidePositiveBtn();
+    if (negativeAction)
+        SetNegativeBtnAction(std::move(negativeAction));
+    else
+        HideNegativeBtn();
 }
 
 void PopupHandler::SetHeading(const std::string& heading) {
-    if (ui::Text* t = headingTxt.Get()) t->text = heading;
-    else Missing("headingTxt");
+    if (ui::Text* t = headingTxt.Get())
+        t->text = heading;
+    else
+        Missing("headingTxt");
 }
 
 void PopupHandler::SetMessage(const std::string& msg) {
-    if (ui::Text* t = msgTxt.Get()) t->text = msg;
-    else Missing("msgTxt");
+    if (ui::Text* t = msgTxt.Get())
+        t->text = msg;
+    else
+        Missing("msgTxt");
 }
 
 void PopupHandler::SetPositiveBtnTxt(const std::string& txt) {
-    if (ui::Text* t = positiveBtnTxt.Get()) t->text = txt;
-    else Missing("positiveBtnTxt");
+    if (ui::Text* t = positiveBtnTxt.Get())
+        t->text = txt;
+    else
+        Missing("positiveBtnTxt");
 }
 
 void PopupHandler::SetNegativeBtnTxt(const std::string& txt) {
-    if (ui::Text* t = negativeBtnTxt.Get()) t->text = txt;
-    else Missing("negativeBtnTxt");
+    if (ui::Text* t = negativeBtnTxt.Get())
+        t->text = txt;
+    else
+        Missing("negativeBtnTxt");
 }
 
 void PopupHandler::SetPositiveBtnAction(Action action) {
     if (!action) return;
-    if (ui::Button* b = positiveBtn.Get()) b->onClick.AddListener(std::move(action));
-    else Missing("positiveBtn");
+    if (ui::Button* b = positiveBtn.Get())
+        b->onClick.AddListener(std::move(action));
+    else
+        Missing("positiveBtn");
 }
 
 void PopupHandler::SetNegativeBtnAction(Action action) {
     if (!action) return;
-    if (ui::Button* b = negativeBtn.Get()) b->onClick.AddListener(std::move(action));
-    else Missing("negativeBtn");
+    if (ui::Button* b = negativeBtn.Get())
+        b->onClick.AddListener(std::move(action));
+    else
+        Missing("negativeBtn");
 }
 
 void PopupHandler::SetCloseBtnAction(Action action) {
@@ -80,37 +97,51 @@ void PopupHandler::SetCloseBtnAction(Action action) {
 }
 
 void PopupHandler::LetTapsThrough(engine::GameObject& target) {
-    if (ui::Image* d = dim.Get()) d->raycastHoles.emplace_back(&target);
-    else Missing("dim");
+    if (ui::Image* d = dim.Get())
+        d->raycastHoles.emplace_back(&target);
+    else
+        Missing("dim");
 }
 
 void PopupHandler::CloseBtn_OnClick() {
     if (hasCloseAction) return;  // the screen's own action decides
     PlayBtnSound();
-    if (isPersistent) HidePopup();
-    else DestroyPopup();
+    if (isPersistent)
+        HidePopup();
+    else
+        DestroyPopup();
 }
 
 void PopupHandler::HideAnswerBtn(ui::Button* hide, ui::Button* keep, const char* which) {
-    if (hide) hide->gameObject().SetActive(false);
-    else Missing(which);
+    if (hide)
+        hide->gameObject().SetActive(false);
+    else
+        Missing(which);
     // The remaining button, if any, moves to the middle at the height it had.
     if (!keep) return;
     if (ui::RectTransform* rt = keep->GetComponent<ui::RectTransform>())
         rt->anchoredPosition = math::Vector2(0.0f, rt->anchoredPosition.y);
 }
 
-void PopupHandler::HidePositiveBtn() { HideAnswerBtn(positiveBtn.Get(), negativeBtn.Get(), "positiveBtn"); }
-void PopupHandler::HideNegativeBtn() { HideAnswerBtn(negativeBtn.Get(), positiveBtn.Get(), "negativeBtn"); }
+void PopupHandler::HidePositiveBtn() {
+    HideAnswerBtn(positiveBtn.Get(), negativeBtn.Get(), "positiveBtn");
+}
+void PopupHandler::HideNegativeBtn() {
+    HideAnswerBtn(negativeBtn.Get(), positiveBtn.Get(), "negativeBtn");
+}
 
 void PopupHandler::ShowCloseBtn() {
-    if (ui::Button* b = closeBtn.Get()) b->gameObject().SetActive(true);
-    else Missing("closeBtn");
+    if (ui::Button* b = closeBtn.Get())
+        b->gameObject().SetActive(true);
+    else
+        Missing("closeBtn");
 }
 
 void PopupHandler::HideCloseBtn() {
-    if (ui::Button* b = closeBtn.Get()) b->gameObject().SetActive(false);
-    else Missing("closeBtn");
+    if (ui::Button* b = closeBtn.Get())
+        b->gameObject().SetActive(false);
+    else
+        Missing("closeBtn");
 }
 
 void PopupHandler::ShowPopup() {
@@ -126,10 +157,14 @@ void PopupHandler::HidePopup() {
 }
 
 void PopupHandler::SetPopupVisibility(bool visible) {
-    if (visible) ShowPopup();
-    else HidePopup();
+    if (visible)
+        ShowPopup();
+    else
+        HidePopup();
 }
 
-void PopupHandler::DestroyPopup() { world().Destroy(&gameObject()); }
+void PopupHandler::DestroyPopup() {
+    world().Destroy(&gameObject());
+}
 
 }  // namespace menus

@@ -94,7 +94,7 @@ private:
     void Missing(const char* field);
 
     bool isVisible = false;
-    bool isPersistent = false;     // ShowPopup or HidePopup used: closing hides
+    bool isPersistent = false;    // ShowPopup or HidePopup used: closing hides
     bool hasCloseAction = false;  // a screen set the close button's action
 };
 

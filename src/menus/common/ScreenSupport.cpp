@@ -22,7 +22,8 @@ state::Prefs* PrefsFor(const engine::Component& who, const char* type, const std
 
 state::LevelLoader* LoaderFor(const engine::Component& who, const char* type, const std::string& what) {
     return engine::InstanceOrLog<state::LevelLoader>(
-        who.world(), Where(who, type) + what + " found no LevelLoader; the managers are missing from this scene");
+        who.world(),
+        Where(who, type) + what + " found no LevelLoader; the managers are missing from this scene");
 }
 
 }  // namespace menus

@@ -18,7 +18,9 @@ void ReminderToast::SetTexts(const std::string& title, const std::string& messag
     if (ui::Text* t = msgTxt.Get()) t->text = message;
 }
 
-void ReminderToast::Start() { shownAt = world().time.RealtimeSinceStartup(); }
+void ReminderToast::Start() {
+    shownAt = world().time.RealtimeSinceStartup();
+}
 
 void ReminderToast::Update() {
     if (world().time.RealtimeSinceStartup() - shownAt >= seconds) world().Destroy(&gameObject());

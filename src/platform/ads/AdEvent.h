@@ -28,7 +28,8 @@ public:
     template <class T>
     int Add(T* target, void (T::*method)(Args...)) {
         std::shared_ptr<engine::ObjectHandle> guard;
-        if constexpr (std::is_base_of_v<engine::Object, T>) guard = static_cast<const engine::Object*>(target)->Handle();
+        if constexpr (std::is_base_of_v<engine::Object, T>)
+            guard = static_cast<const engine::Object*>(target)->Handle();
         return AddEntry([target, method](Args... args) { (target->*method)(args...); }, std::move(guard));
     }
 

@@ -26,9 +26,9 @@ const math::Vector4 kGreen{0.18f, 0.55f, 0.24f, 1.0f};
 const math::Vector4 kGrey{0.30f, 0.32f, 0.38f, 1.0f};
 
 // The made-up games the house adverts promote, one per picture.
-const char* const kTitles[AdScreenView::kHousePictures] = {
-    "DUSK TOWER - climb, defend, survive", "IRON CONVOY - lead the armour home",
-    "SKY RESCUE - fly into the storm"};
+const char* const kTitles[AdScreenView::kHousePictures] = {"DUSK TOWER - climb, defend, survive",
+                                                           "IRON CONVOY - lead the armour home",
+                                                           "SKY RESCUE - fly into the storm"};
 
 engine::GameObject* Child(engine::World& world, engine::GameObject* parent, const std::string& name) {
     engine::GameObject* go = world.CreateGameObject(name, parent);
@@ -36,7 +36,9 @@ engine::GameObject* Child(engine::World& world, engine::GameObject* parent, cons
     return go;
 }
 
-ui::RectTransform* Rect(engine::GameObject* go) { return go->GetComponent<ui::RectTransform>(); }
+ui::RectTransform* Rect(engine::GameObject* go) {
+    return go->GetComponent<ui::RectTransform>();
+}
 
 // Anchors the object to a box of the screen given as fractions from the top-left corner.
 void Place(engine::GameObject* go, float x, float y, float w, float h) {
@@ -46,7 +48,9 @@ void Place(engine::GameObject* go, float x, float y, float w, float h) {
     r->sizeDelta = {0.0f, 0.0f};
     r->anchoredPosition = {0.0f, 0.0f};
 }
-void Place(engine::GameObject* go, const AdSdk::Layout::Box& b) { Place(go, b.x, b.y, b.w, b.h); }
+void Place(engine::GameObject* go, const AdSdk::Layout::Box& b) {
+    Place(go, b.x, b.y, b.w, b.h);
+}
 
 ui::Image* Fill(engine::GameObject* go, const math::Vector4& color, bool takesTaps) {
     ui::Image* img = go->AddComponent<ui::Image>();
@@ -55,8 +59,8 @@ ui::Image* Fill(engine::GameObject* go, const math::Vector4& color, bool takesTa
     return img;
 }
 
-ui::Text* Label(engine::World& world, engine::GameObject* parent, const std::string& name, const std::string& text,
-                int size, ui::TextAnchor anchor, const math::Vector4& color) {
+ui::Text* Label(engine::World& world, engine::GameObject* parent, const std::string& name,
+                const std::string& text, int size, ui::TextAnchor anchor, const math::Vector4& color) {
     engine::GameObject* go = Child(world, parent, name);
     Place(go, 0, 0, 1, 1);
     ui::Text* t = go->AddComponent<ui::Text>();
@@ -92,7 +96,9 @@ const std::string& AdScreenView::CountdownText() const {
     return countdown ? countdown->text : none;
 }
 
-void AdScreenView::Awake() { Build(); }
+void AdScreenView::Awake() {
+    Build();
+}
 
 void AdScreenView::Build() {
     engine::World& w = world();
@@ -157,8 +163,8 @@ void AdScreenView::Build() {
     Fill(warn, kPanel, true);
     engine::GameObject* warnWords = Child(w, warn, "Words");
     Place(warnWords, 0.05f, 0.05f, 0.9f, 0.45f);
-    Label(w, warnWords, "Text", "Close the video now?\nYou will not get the reward.", 36, ui::TextAnchor::MiddleCenter,
-          kWhite);
+    Label(w, warnWords, "Text", "Close the video now?\nYou will not get the reward.", 36,
+          ui::TextAnchor::MiddleCenter, kWhite);
     warning = warn;
     warnResume = MakeButton(w, back, "Keep Watching", "KEEP WATCHING", kGreen, [sdk] {
         if (AdSdk* s = sdk()) s->PressWarnResume();
@@ -209,7 +215,8 @@ void AdScreenView::Mirror(AdSdk& sdk) {
         const int n = ((s.creative % kHousePictures) + kHousePictures) % kHousePictures;
         // Content without the house pictures (a test folder, a mod) shows plain strips.
         const std::string picture = "Data/Ads/House" + std::to_string(n);
-        const ui::Sprite* sprite = w.resources.Exists(picture) ? w.resources.Load<ui::Sprite>(picture) : nullptr;
+        const ui::Sprite* sprite =
+            w.resources.Exists(picture) ? w.resources.Load<ui::Sprite>(picture) : nullptr;
         bannerPicture->sprite = sprite;
         fullPicture->sprite = sprite;
         bannerTitle->text = kTitles[n];
@@ -240,11 +247,14 @@ void AdScreenView::Mirror(AdSdk& sdk) {
     closeObject->SetActive(advert && s.closeVisible && !s.closeWarning);
     Place(closeObject.Get(), layout.close);
     if (video) {
-        countdown->text = s.secondsLeft > 0.0 ? "Reward in " + std::to_string(int(std::ceil(s.secondsLeft - 1e-6))) + " s"
-                                              : "Reward earned";
+        countdown->text = s.secondsLeft > 0.0
+                              ? "Reward in " + std::to_string(int(std::ceil(s.secondsLeft - 1e-6))) + " s"
+                              : "Reward earned";
     } else if (advert) {
         const double wait = sdk.Network().interstitialCloseDelay - s.secondsShown;
-        countdown->text = s.closeVisible ? "" : "You can close this in " + std::to_string(int(std::ceil(wait - 1e-6))) + " s";
+        countdown->text = s.closeVisible
+                              ? ""
+                              : "You can close this in " + std::to_string(int(std::ceil(wait - 1e-6))) + " s";
     }
     warning->SetActive(video && s.closeWarning);
     warnClose->gameObject().SetActive(video && s.closeWarning);

@@ -7,7 +7,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
-
 namespace ads {
 
 class AdSdk;

@@ -11,10 +11,13 @@ namespace {
 // so a 1 s load completes after exactly 60 frames of 1/60 s.
 constexpr double kDueSlack = 1e-6;
 
-double Seconds(float s) { return s > 0.0f ? double(s) : 0.0; }
+double Seconds(float s) {
+    return s > 0.0f ? double(s) : 0.0;
+}
 }  // namespace
 
-AdSdk::AdSdk(engine::World& world, NetworkSettings s) : world(world), settings(std::move(s)), random(settings.seed) {
+AdSdk::AdSdk(engine::World& world, NetworkSettings s)
+    : world(world), settings(std::move(s)), random(settings.seed) {
     hookId = world.AddFrameHook(engine::FramePhase::EndOfFrame, [this] {
         WatchScenes();
         Pump();
@@ -51,7 +54,8 @@ void AdSdk::Init(const std::string& key, const std::vector<AdUnit>& requested) {
         else
             ShowConsentForm();
     }
-    if (HasUnit(AdUnit::RewardedVideo)) WhenConsented([this] { StartRewardedLoad(Seconds(settings.loadTime)); });
+    if (HasUnit(AdUnit::RewardedVideo))
+        WhenConsented([this] { StartRewardedLoad(Seconds(settings.loadTime)); });
 }
 
 void AdSdk::LoadBanner(BannerSize size, BannerPosition position) {
@@ -83,7 +87,8 @@ void AdSdk::HideBanner() {
 void AdSdk::LoadInterstitial() {
     Record("LoadInterstitial");
     if (!HasUnit(AdUnit::Interstitial)) {
-        FailLater(interstitialAdLoadFailed, AdErrorCode::NotInitialised, "the interstitial unit is not initialised");
+        FailLater(interstitialAdLoadFailed, AdErrorCode::NotInitialised,
+                  "the interstitial unit is not initialised");
         return;
     }
     if (interstitial != LoadState::None) return;
@@ -102,7 +107,8 @@ void AdSdk::FetchInterstitial() {
             interstitialAdReady.Raise();
             return;
         }
-        const std::string why = settings.online ? "no interstitial to fill the request" : "offline: no network";
+        const std::string why =
+            settings.online ? "no interstitial to fill the request" : "offline: no network";
         if (!settings.interstitialRetry) {
             interstitial = LoadState::None;
             Trace("ads: interstitial load failed (" + why + ")");
@@ -110,9 +116,10 @@ void AdSdk::FetchInterstitial() {
             // Mediation SDKs keep trying by themselves, further apart after each failure; the state
             // stays loading meanwhile, so a load asked for by the game joins this one.
             const float first = std::max(settings.retryBackoffFirst, 0.0f);
-            interstitialBackoff = interstitialBackoff <= 0.0f
-                                      ? first
-                                      : std::min(interstitialBackoff * 2.0f, std::max(settings.retryBackoffMax, first));
+            interstitialBackoff =
+                interstitialBackoff <= 0.0f
+                    ? first
+                    : std::min(interstitialBackoff * 2.0f, std::max(settings.retryBackoffMax, first));
             Trace("ads: interstitial load failed (" + why + "); trying again in " +
                   std::to_string(int(interstitialBackoff + 0.5f)) + " s");
             Schedule(Seconds(interstitialBackoff), [this] {
@@ -123,7 +130,9 @@ void AdSdk::FetchInterstitial() {
     });
 }
 
-bool AdSdk::IsInterstitialReady() const { return interstitial == LoadState::Ready && PacingHold().empty(); }
+bool AdSdk::IsInterstitialReady() const {
+    return interstitial == LoadState::Ready && PacingHold().empty();
+}
 
 bool AdSdk::IsInterstitialReady() {
     const bool ready = std::as_const(*this).IsInterstitialReady();
@@ -151,7 +160,8 @@ std::string AdSdk::PacingHold() const {
 void AdSdk::ShowInterstitial() {
     Record("ShowInterstitial");
     if (!HasUnit(AdUnit::Interstitial)) {
-        FailLater(interstitialAdShowFailed, AdErrorCode::NotInitialised, "the interstitial unit is not initialised");
+        FailLater(interstitialAdShowFailed, AdErrorCode::NotInitialised,
+                  "the interstitial unit is not initialised");
         return;
     }
     if (showing) {
@@ -178,12 +188,15 @@ void AdSdk::ShowInterstitial() {
         Schedule(Seconds(settings.interstitialDuration), [this, token] { FinishShow(token); });
 }
 
-bool AdSdk::IsRewardedVideoAvailable() const { return rewarded == LoadState::Ready; }
+bool AdSdk::IsRewardedVideoAvailable() const {
+    return rewarded == LoadState::Ready;
+}
 
 void AdSdk::ShowRewardedVideo() {
     Record("ShowRewardedVideo");
     if (!HasUnit(AdUnit::RewardedVideo)) {
-        FailLater(rewardedVideoAdShowFailed, AdErrorCode::NotInitialised, "the rewarded video unit is not initialised");
+        FailLater(rewardedVideoAdShowFailed, AdErrorCode::NotInitialised,
+                  "the rewarded video unit is not initialised");
         return;
     }
     if (showing) {
@@ -195,7 +208,8 @@ void AdSdk::ShowRewardedVideo() {
         return;
     }
     if (settings.rewardedOutcome == RewardedOutcome::FailedToShow) {
-        FailLater(rewardedVideoAdShowFailed, AdErrorCode::ShowFailed, "the rewarded video could not be presented");
+        FailLater(rewardedVideoAdShowFailed, AdErrorCode::ShowFailed,
+                  "the rewarded video could not be presented");
         return;
     }
     rewarded = LoadState::None;
@@ -209,7 +223,8 @@ void AdSdk::ShowRewardedVideo() {
     Schedule(0.0, [this] { rewardedVideoAvailabilityChanged.Raise(false); });
     Schedule(0.0, [this] { rewardedVideoAdStarted.Raise(); });
     const double length = Seconds(settings.rewardedVideoDuration);
-    Schedule(showOutcome == RewardedOutcome::ClosedEarly ? length / 2 : length, [this, token] { FinishShow(token); });
+    Schedule(showOutcome == RewardedOutcome::ClosedEarly ? length / 2 : length,
+             [this, token] { FinishShow(token); });
 }
 
 void AdSdk::OnApplicationPause(bool isPaused) {
@@ -280,7 +295,9 @@ void AdSdk::FinishShow(std::uint64_t token) {
 
 // ---------------------------------------------------------------- the simulated network
 
-void AdSdk::ForceNextFill(AdUnit unit, bool filled) { forcedFill[int(unit)].push_back(filled); }
+void AdSdk::ForceNextFill(AdUnit unit, bool filled) {
+    forcedFill[int(unit)].push_back(filled);
+}
 
 bool AdSdk::RollFill(AdUnit unit) {
     std::deque<bool>& forced = forcedFill[int(unit)];
@@ -338,7 +355,8 @@ void AdSdk::Schedule(double delay, std::function<void()> fire) {
     p.frame = world.time.FrameCount();
     p.fire = std::move(fire);
     // After every entry due at the same moment, so equal times keep the order of happening.
-    auto at = std::upper_bound(queue.begin(), queue.end(), p.due, [](double due, const Pending& q) { return due < q.due; });
+    auto at = std::upper_bound(queue.begin(), queue.end(), p.due,
+                               [](double due, const Pending& q) { return due < q.due; });
     queue.insert(at, std::move(p));
 }
 
@@ -386,7 +404,8 @@ void AdSdk::DeliverPending() {
 
 void AdSdk::SetConsent(bool personalised) {
     Record(personalised ? "SetConsent(personalised)" : "SetConsent(non-personalised)");
-    Trace(personalised ? "ads: consent given for personalised adverts" : "ads: consent given for non-personalised adverts");
+    Trace(personalised ? "ads: consent given for personalised adverts"
+                       : "ads: consent given for non-personalised adverts");
     const bool first = !consent.has_value();
     consent = personalised;
     if (consentForm) {  // answered: the form has done its work
@@ -425,7 +444,9 @@ void AdSdk::SetSession(bool first, std::function<bool(const engine::World&)> lev
     isLevelScene = std::move(levelScene);
 }
 
-void AdSdk::SetTrace(std::function<void(const std::string&)> t) { trace = std::move(t); }
+void AdSdk::SetTrace(std::function<void(const std::string&)> t) {
+    trace = std::move(t);
+}
 
 void AdSdk::WatchScenes() {
     const void* scene = &world.ActiveScene();
@@ -487,8 +508,10 @@ bool AdSdk::TapAd(float x, float y, int width, int height) {
     const Layout layout = LayoutFor(width, height);
     if (consentForm) {
         // The form answers only on its buttons; a tap beside them is swallowed.
-        if (layout.consentYes.Contains(x, y)) PressConsent(true);
-        else if (layout.consentNo.Contains(x, y)) PressConsent(false);
+        if (layout.consentYes.Contains(x, y))
+            PressConsent(true);
+        else if (layout.consentNo.Contains(x, y))
+            PressConsent(false);
         return true;
     }
     if (!showing) return false;
@@ -498,8 +521,10 @@ bool AdSdk::TapAd(float x, float y, int width, int height) {
         else
             ClickAd();
     } else if (closeWarning) {
-        if (layout.warnClose.Contains(x, y)) PressWarnClose();
-        else if (layout.warnResume.Contains(x, y)) PressWarnResume();
+        if (layout.warnClose.Contains(x, y))
+            PressWarnClose();
+        else if (layout.warnResume.Contains(x, y))
+            PressWarnResume();
     } else if (layout.close.Contains(x, y)) {
         PressClose();
     }
@@ -529,7 +554,9 @@ void AdSdk::PressWarnClose() {
     if (showing == AdUnit::RewardedVideo && closeWarning) CloseAd();
 }
 
-void AdSdk::PressWarnResume() { closeWarning = false; }
+void AdSdk::PressWarnResume() {
+    closeWarning = false;
+}
 
 void AdSdk::PressConsent(bool personalised) {
     if (!consentForm) return;

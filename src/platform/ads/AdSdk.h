@@ -149,7 +149,9 @@ public:
     struct Layout {
         struct Box {
             float x = 0, y = 0, w = 0, h = 0;
-            bool Contains(float px, float py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+            bool Contains(float px, float py) const {
+                return px >= x && px <= x + w && py >= y && py <= y + h;
+            }
         };
         Box close, warnClose, warnResume;
         Box consentYes, consentNo;  // the consent form's answers: personalised, not personalised
@@ -222,8 +224,8 @@ private:
     enum class LoadState { None, Loading, Ready };
     struct Pending {
         std::uint64_t seq = 0;
-        double due = 0.0;         // real seconds
-        std::int64_t frame = 0;   // the frame that caused it; delivered in a later one only
+        double due = 0.0;        // real seconds
+        std::int64_t frame = 0;  // the frame that caused it; delivered in a later one only
         std::function<void()> fire;
     };
 
@@ -297,8 +299,8 @@ private:
     std::function<void(const std::string&)> trace;
     bool firstSession = false;
     std::function<bool(const engine::World&)> isLevelScene;
-    const void* lastScene = nullptr;  // the scene seen last frame, to notice loads
-    int levelScenesStarted = 0;       // this session
+    const void* lastScene = nullptr;       // the scene seen last frame, to notice loads
+    int levelScenesStarted = 0;            // this session
     double lastInterstitialClose = -1e30;  // real seconds
     double showStart = 0.0;
     int creativeCount = 0;

@@ -5,7 +5,9 @@
 
 namespace ads {
 
-void ConsentButton::Register(engine::TypeRegistry& types) { engine::RegisterComponent<ConsentButton>(types, "ConsentButton"); }
+void ConsentButton::Register(engine::TypeRegistry& types) {
+    engine::RegisterComponent<ConsentButton>(types, "ConsentButton");
+}
 
 void ConsentButton::Start() {
     ui::Button* button = gameObject().GetComponent<ui::Button>();

@@ -18,19 +18,20 @@ enum class RewardedOutcome {
 /// through `AdSdk::Network()`; a change applies from the next load or show on. Times are real seconds,
 /// so adverts keep loading and playing while the game's time scale is 0.
 struct NetworkSettings {
-    float bannerFillRate = 0.9f;        // chance 0..1 that a banner load fills
-    float interstitialFillRate = 0.9f;  // chance 0..1 that an interstitial load fills
-    float rewardedFillRate = 0.9f;      // chance 0..1 that a rewarded-video load fills
-    float loadTime = 1.0f;              // from a load request to its result, >= 0
-    float retryDelay = 10.0f;           // the SDK's own banner and rewarded loading retries after a no-fill
-    float interstitialDuration = 5.0f;  // an interstitial closes itself after this long on screen
+    float bannerFillRate = 0.9f;          // chance 0..1 that a banner load fills
+    float interstitialFillRate = 0.9f;    // chance 0..1 that an interstitial load fills
+    float rewardedFillRate = 0.9f;        // chance 0..1 that a rewarded-video load fills
+    float loadTime = 1.0f;                // from a load request to its result, >= 0
+    float retryDelay = 10.0f;             // the SDK's own banner and rewarded loading retries after a no-fill
+    float interstitialDuration = 5.0f;    // an interstitial closes itself after this long on screen
     float rewardedVideoDuration = 15.0f;  // a completed video ends after this long on screen
     RewardedOutcome rewardedOutcome = RewardedOutcome::Completed;
     Placement placement;     // reported by the rewarded event
     std::uint64_t seed = 1;  // for the fill rolls; read once, when the SDK is made
 
     // ---- the network itself ----
-    bool online = true;  // offline: every load fails at once with no fill, so every ad path takes its failure branch
+    bool online =
+        true;  // offline: every load fails at once with no fill, so every ad path takes its failure branch
     /// After a failed interstitial load the SDK loads again by itself, first after `retryBackoffFirst`
     /// seconds, doubling on each further failure up to `retryBackoffMax`; a fill starts it over.
     bool interstitialRetry = true;
@@ -72,7 +73,9 @@ struct NetworkSettings {
     }
     /// Sets the fill rate of `unit` (clamped to 0..1 when read).
     void SetFillRate(AdUnit unit, float rate) {
-        (unit == AdUnit::Banner ? bannerFillRate : unit == AdUnit::Interstitial ? interstitialFillRate : rewardedFillRate) = rate;
+        (unit == AdUnit::Banner         ? bannerFillRate
+         : unit == AdUnit::Interstitial ? interstitialFillRate
+                                        : rewardedFillRate) = rate;
     }
 };
 

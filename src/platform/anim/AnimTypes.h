@@ -8,7 +8,7 @@
 namespace engine {
 class TypeRegistry;  // for the Register functions of the module's types
 class World;
-}
+}  // namespace engine
 
 namespace anim {
 

@@ -21,8 +21,8 @@ class Scheduler;
 struct CoWait {
     enum class Kind { None, GameSeconds, RealSeconds, NextFrame, EndOfFrame, Predicate, Sequence };
     Kind kind = Kind::None;
-    double until = 0.0;             // GameSeconds / RealSeconds: clock value to reach
-    std::int64_t frame = 0;         // NextFrame: the frame in which the wait began
+    double until = 0.0;      // GameSeconds / RealSeconds: clock value to reach
+    std::int64_t frame = 0;  // NextFrame: the frame in which the wait began
     std::function<bool()> predicate;
     std::shared_ptr<const struct CoState> sequence;  // Sequence: the started sequence awaited
 };
@@ -41,10 +41,10 @@ public:
 
     struct promise_type {
         CoWait wait;
-        Handle parent;                  // the sequence awaiting this one as a nested step
-        promise_type* root = this;      // outermost sequence of the chain
-        promise_type* leaf = this;      // on the root: the innermost running step
-        Scheduler* scheduler = nullptr; // on the root: set when started
+        Handle parent;                   // the sequence awaiting this one as a nested step
+        promise_type* root = this;       // outermost sequence of the chain
+        promise_type* leaf = this;       // on the root: the innermost running step
+        Scheduler* scheduler = nullptr;  // on the root: set when started
 
         Co get_return_object() { return Co(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -7,12 +7,20 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner->transform(); }
-World& Component::world() const { return owner->world(); }
+Transform& Component::transform() const {
+    return owner->transform();
+}
+World& Component::world() const {
+    return owner->world();
+}
 
-void Component::SetEnabled(bool on) { owner->world().SetComponentEnabled(*this, on); }
+void Component::SetEnabled(bool on) {
+    owner->world().SetComponentEnabled(*this, on);
+}
 
-bool Component::IsActiveAndEnabled() const { return enabled && owner->IsActiveInHierarchy() && !IsDestroyed(); }
+bool Component::IsActiveAndEnabled() const {
+    return enabled && owner->IsActiveInHierarchy() && !IsDestroyed();
+}
 
 const std::string& Component::TypeName() const {
     static const std::string none;
@@ -28,9 +36,15 @@ Coroutine Component::StartCoroutine(Co co) {
     return world().scheduler.Start(*this, std::move(co));
 }
 
-void Component::StopCoroutine(const Coroutine& c) { world().scheduler.Stop(c); }
-void Component::StopAllCoroutines() { world().scheduler.StopSequences(*this); }
-void Component::CancelInvoke() { world().scheduler.CancelInvokes(*this); }
+void Component::StopCoroutine(const Coroutine& c) {
+    world().scheduler.Stop(c);
+}
+void Component::StopAllCoroutines() {
+    world().scheduler.StopSequences(*this);
+}
+void Component::CancelInvoke() {
+    world().scheduler.CancelInvokes(*this);
+}
 
 void Component::InvokeLater(std::function<void()> fn, float delay) {
     world().scheduler.Invoke(*this, std::move(fn), double(delay));

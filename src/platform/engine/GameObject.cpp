@@ -8,7 +8,9 @@ namespace engine {
 
 GameObject::GameObject(World& world, std::string n) : w(world), name(std::move(n)), tr(*this) {}
 
-GameObject::~GameObject() { w.UnlistChangedTransform(tr); }
+GameObject::~GameObject() {
+    w.UnlistChangedTransform(tr);
+}
 
 std::string GameObject::Path() const {
     std::string path;
@@ -23,7 +25,9 @@ void GameObject::SetLayer(int l) {
     tr.Touch();
 }
 
-void GameObject::SetActive(bool on) { w.SetObjectActive(*this, on); }
+void GameObject::SetActive(bool on) {
+    w.SetObjectActive(*this, on);
+}
 
 Component* GameObject::GetComponentByType(const std::string& typeName) const {
     const TypeInfo* wanted = w.types.Find(typeName);

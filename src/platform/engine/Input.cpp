@@ -27,10 +27,12 @@ void Input::BeginFrame() {
 
 namespace {
 const char* const kKeyNames[] = {
-    "Unknown", "Escape", "Space", "Enter", "Tab", "Backspace", "Up", "Down", "Left", "Right",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
-    "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "F1", "F2", "F3", "F4", "LeftShift", "LeftControl"};
+    "Unknown", "Escape", "Space", "Enter", "Tab", "Backspace", "Up",         "Down", "Left",
+    "Right",   "A",      "B",     "C",     "D",   "E",         "F",          "G",    "H",
+    "I",       "J",      "K",     "L",     "M",   "N",         "O",          "P",    "Q",
+    "R",       "S",      "T",     "U",     "V",   "W",         "X",          "Y",    "Z",
+    "0",       "1",      "2",     "3",     "4",   "5",         "6",          "7",    "8",
+    "9",       "F1",     "F2",    "F3",    "F4",  "LeftShift", "LeftControl"};
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == std::size_t(Key::Count));
 }  // namespace
 

@@ -4,8 +4,12 @@
 
 namespace engine {
 
-void Log::Line(std::string_view text) { Write(false, text); }
-void Log::Error(std::string_view text) { Write(true, text); }
+void Log::Line(std::string_view text) {
+    Write(false, text);
+}
+void Log::Error(std::string_view text) {
+    Write(true, text);
+}
 
 void Log::Write(bool isError, std::string_view text) {
     Entry e{isError, std::string(text)};

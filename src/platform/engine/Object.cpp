@@ -10,6 +10,8 @@ Object::Object() : handle(std::make_shared<ObjectHandle>()), instanceId(nextInst
     handle->object = this;
 }
 
-Object::~Object() { handle->object = nullptr; }
+Object::~Object() {
+    handle->object = nullptr;
+}
 
 }  // namespace engine

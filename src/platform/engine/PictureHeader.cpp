@@ -6,9 +6,12 @@ namespace engine {
 
 namespace {
 std::uint32_t Be32(const std::vector<std::uint8_t>& d, std::size_t at) {
-    return (std::uint32_t(d[at]) << 24) | (std::uint32_t(d[at + 1]) << 16) | (std::uint32_t(d[at + 2]) << 8) | d[at + 3];
+    return (std::uint32_t(d[at]) << 24) | (std::uint32_t(d[at + 1]) << 16) | (std::uint32_t(d[at + 2]) << 8) |
+           d[at + 3];
 }
-std::uint32_t Be16(const std::vector<std::uint8_t>& d, std::size_t at) { return (std::uint32_t(d[at]) << 8) | d[at + 1]; }
+std::uint32_t Be16(const std::vector<std::uint8_t>& d, std::size_t at) {
+    return (std::uint32_t(d[at]) << 8) | d[at + 1];
+}
 }  // namespace
 
 bool ReadPictureSize(const std::vector<std::uint8_t>& d, int& width, int& height, std::string& format) {
@@ -39,7 +42,8 @@ bool ReadPictureSize(const std::vector<std::uint8_t>& d, int& width, int& height
             }
             const std::uint32_t len = Be16(d, at + 2);
             if (len < 2) return false;
-            const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            const bool sof =
+                marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
             if (sof) {
                 if (at + 9 > d.size()) return false;
                 const std::uint32_t h = Be16(d, at + 5), w = Be16(d, at + 7);

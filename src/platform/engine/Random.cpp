@@ -9,7 +9,9 @@ std::uint64_t SplitMix(std::uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-std::uint32_t Rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+std::uint32_t Rotl(std::uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 }  // namespace
 
 void Random::Seed(std::uint64_t seed) {
@@ -39,7 +41,9 @@ float Random::Value() {
     return float(NextU32() >> 8) * (1.0f / 16777215.0f);
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 int Random::Range(int min, int max) {
     if (max <= min) return min;
@@ -50,6 +54,8 @@ int Random::Range(int min, int max) {
     return int(std::int64_t(min) + std::int64_t(offset));
 }
 
-int Random::Below(int n) { return n <= 0 ? 0 : Range(0, n); }
+int Random::Below(int n) {
+    return n <= 0 ? 0 : Range(0, n);
+}
 
 }  // namespace engine

@@ -22,8 +22,8 @@
 #include "platform/engine/Asset.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
-#include "platform/engine/GameObject.h"
 #include "platform/engine/FieldProblem.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/LoadContext.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/TypeRegistry.h"
@@ -50,14 +50,16 @@ struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I
     static bool Decode(const nlohmann::json& j, I& out, LoadContext& ctx) {
         if (j.is_number_unsigned()) {
             const auto v = j.get<std::uint64_t>();
-            if (v > std::uint64_t(std::numeric_limits<I>::max())) return ctx.Fail("number " + j.dump() + " is too large");
+            if (v > std::uint64_t(std::numeric_limits<I>::max()))
+                return ctx.Fail("number " + j.dump() + " is too large");
             out = I(v);
             return true;
         }
         if (j.is_number_integer()) {
             const auto v = j.get<std::int64_t>();
             if constexpr (std::is_signed_v<I>) {
-                if (v < std::int64_t(std::numeric_limits<I>::min()) || v > std::int64_t(std::numeric_limits<I>::max()))
+                if (v < std::int64_t(std::numeric_limits<I>::min()) ||
+                    v > std::int64_t(std::numeric_limits<I>::max()))
                     return ctx.Fail("number " + j.dump() + " is out of range");
             } else if (v < 0) {
                 return ctx.Fail("expected a number of at least 0, got " + j.dump());
@@ -180,8 +182,9 @@ struct FieldCodec<Ref<T>> {
             return ctx.Fail("expected an object path (a string) or null, got " + DescribeJson(j));
         }
         if (ctx.inTemplate && !path.empty() && path[0] == '/')
-            return ctx.Fail("a template may only refer inside itself: use a path relative to its root, not \"" +
-                            path + "\"");
+            return ctx.Fail(
+                "a template may only refer inside itself: use a path relative to its root, not \"" + path +
+                "\"");
         Ref<T>* field = &out;
         const LoadContext::Location where = ctx.Save();
         ctx.fixups.push_back([field, path, typeName, where](LoadContext& c) {
@@ -194,14 +197,16 @@ struct FieldCodec<Ref<T>> {
             } else {
                 T* target = nullptr;
                 if (!typeName.empty()) {
-                    if (!c.world.types.Find(typeName)) return c.Fail("unknown component type \"" + typeName + "\"");
+                    if (!c.world.types.Find(typeName))
+                        return c.Fail("unknown component type \"" + typeName + "\"");
                     target = dynamic_cast<T*>(go->GetComponentByType(typeName));
                 } else {
                     target = go->GetComponent<T>();
                 }
                 if (!target) {
                     const TypeInfo* info = c.world.TypeInfoOf<T>();
-                    const std::string wanted = !typeName.empty() ? typeName : (info ? info->name : "the wanted type");
+                    const std::string wanted =
+                        !typeName.empty() ? typeName : (info ? info->name : "the wanted type");
                     return c.Fail("object \"" + path + "\" has no component " + wanted);
                 }
                 *field = Ref<T>(target);
@@ -218,13 +223,15 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Asset, std::remove_cons
     static bool Decode(const nlohmann::json& j, T*& out, LoadContext& ctx) {
         out = nullptr;
         if (j.is_null()) return true;
-        if (!j.is_string()) return ctx.Fail("expected a resource path (a string) or null, got " + DescribeJson(j));
+        if (!j.is_string())
+            return ctx.Fail("expected a resource path (a string) or null, got " + DescribeJson(j));
         Asset* a = ctx.LoadAsset(j.get<std::string>());
         if (!a) return false;
         out = dynamic_cast<T*>(a);
         if (!out) {
             const TypeInfo* wanted = ctx.world.TypeInfoOf<std::remove_const_t<T>>();
-            return ctx.Fail("asset \"" + j.get<std::string>() + "\" is not a " + (wanted ? wanted->name : std::string("fitting asset")));
+            return ctx.Fail("asset \"" + j.get<std::string>() + "\" is not a " +
+                            (wanted ? wanted->name : std::string("fitting asset")));
         }
         return true;
     }
@@ -256,22 +263,33 @@ namespace detail {
 template <class A>
 constexpr BoundArg::Kind ArgKindOf() {
     using B = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<B, bool>) return BoundArg::Kind::Bool;
-    else if constexpr (std::is_integral_v<B>) return BoundArg::Kind::Int;
-    else if constexpr (std::is_floating_point_v<B>) return BoundArg::Kind::Float;
-    else if constexpr (std::is_same_v<B, std::string>) return BoundArg::Kind::String;
-    else if constexpr (std::is_pointer_v<B> && std::is_base_of_v<Asset, std::remove_cv_t<std::remove_pointer_t<B>>>)
+    if constexpr (std::is_same_v<B, bool>)
+        return BoundArg::Kind::Bool;
+    else if constexpr (std::is_integral_v<B>)
+        return BoundArg::Kind::Int;
+    else if constexpr (std::is_floating_point_v<B>)
+        return BoundArg::Kind::Float;
+    else if constexpr (std::is_same_v<B, std::string>)
+        return BoundArg::Kind::String;
+    else if constexpr (std::is_pointer_v<B> &&
+                       std::is_base_of_v<Asset, std::remove_cv_t<std::remove_pointer_t<B>>>)
         return BoundArg::Kind::Asset;
-    else static_assert(sizeof(A) == 0, "bindable methods take int, float, bool, string or an asset pointer");
+    else
+        static_assert(sizeof(A) == 0, "bindable methods take int, float, bool, string or an asset pointer");
 }
 template <class A>
 A ArgValue(const BoundArg& a) {
     using B = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<B, bool>) return a.boolValue;
-    else if constexpr (std::is_integral_v<B>) return B(a.intValue);
-    else if constexpr (std::is_floating_point_v<B>) return B(a.floatValue);
-    else if constexpr (std::is_same_v<B, std::string>) return a.stringValue;
-    else return dynamic_cast<B>(a.asset);
+    if constexpr (std::is_same_v<B, bool>)
+        return a.boolValue;
+    else if constexpr (std::is_integral_v<B>)
+        return B(a.intValue);
+    else if constexpr (std::is_floating_point_v<B>)
+        return B(a.floatValue);
+    else if constexpr (std::is_same_v<B, std::string>)
+        return a.stringValue;
+    else
+        return dynamic_cast<B>(a.asset);
 }
 }  // namespace detail
 

@@ -25,7 +25,8 @@ bool IsSafePath(const std::string& path) {
     std::size_t start = 0;
     while (start <= path.size()) {
         const std::size_t slash = path.find('/', start);
-        const std::string seg = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string seg =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (seg.empty() || seg == "." || seg == "..") return false;
         if (slash == std::string::npos) break;
         start = slash + 1;
@@ -63,7 +64,8 @@ Asset* Resources::LoadAny(const std::string& path, std::string* error) {
             world.log.Error("resource \"" + path + "\": " + why);
         return nullptr;
     };
-    if (!IsSafePath(path)) return fail("not a resource path (use a relative path such as Data/Levels/LevelsInfo)");
+    if (!IsSafePath(path))
+        return fail("not a resource path (use a relative path such as Data/Levels/LevelsInfo)");
     if (loading.count(path)) {
         if (error) *error = "refers to itself";
         return nullptr;  // not cached: the outer load reports the failure
@@ -109,8 +111,8 @@ std::vector<std::string> Resources::List(const std::string& folder) const {
     std::vector<std::string> out;
     std::error_code ec;
     const fs::path base = fs::path(root) / folder;
-    for (auto it = fs::recursive_directory_iterator(base, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(base, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         const std::string ext = it->path().extension().string();
         bool known = false;

@@ -33,7 +33,8 @@ GameObject* LoadContext::Resolve(const std::string& path) {
     }
     if (path[0] != '/') {
         if (!localRoot) {
-            Fail("relative path \"" + path + "\" outside a template copy; start it with / from the scene root");
+            Fail("relative path \"" + path +
+                 "\" outside a template copy; start it with / from the scene root");
             return nullptr;
         }
         Transform* t = localRoot->transform().Find(path);
@@ -50,7 +51,8 @@ GameObject* LoadContext::Resolve(const std::string& path) {
         if (!s) continue;
         for (GameObject* root : s->Roots()) {
             if (root->Name() != first) continue;
-            Transform* t = slash == std::string::npos ? &root->transform() : root->transform().Find(rest.substr(slash + 1));
+            Transform* t = slash == std::string::npos ? &root->transform()
+                                                      : root->transform().Find(rest.substr(slash + 1));
             if (t) return &t->gameObject();
         }
     }
@@ -58,15 +60,17 @@ GameObject* LoadContext::Resolve(const std::string& path) {
     return nullptr;
 }
 
-bool LoadContext::ResolveBinding(const std::string& path, const std::string& typeName, const std::string& methodName,
-                                 Component*& component, const MethodInfo*& method) {
+bool LoadContext::ResolveBinding(const std::string& path, const std::string& typeName,
+                                 const std::string& methodName, Component*& component,
+                                 const MethodInfo*& method) {
     GameObject* go = Resolve(path);
     if (!go) return false;
     // "type" names the component's registered type or a base of it.
     const TypeInfo* wanted = nullptr;
     if (!typeName.empty()) {
         wanted = world.types.Find(typeName);
-        if (!wanted || wanted->kind != TypeInfo::Kind::Component) return Fail("unknown component type \"" + typeName + "\"");
+        if (!wanted || wanted->kind != TypeInfo::Kind::Component)
+            return Fail("unknown component type \"" + typeName + "\"");
     }
     component = nullptr;
     method = nullptr;
@@ -89,7 +93,9 @@ void LoadContext::ClaimFixups(const void* target, const std::string& fieldName, 
     current = std::make_shared<bool>(true);
     for (std::size_t i = from; i < fixups.size(); ++i) {
         std::function<bool(LoadContext&)> inner = std::move(fixups[i]);
-        fixups[i] = [alive = current, inner = std::move(inner)](LoadContext& c) { return !*alive || inner(c); };
+        fixups[i] = [alive = current, inner = std::move(inner)](LoadContext& c) {
+            return !*alive || inner(c);
+        };
     }
 }
 
@@ -107,15 +113,22 @@ std::string DumpForMessage(const nlohmann::json& v) {
 
 std::string DescribeJson(const nlohmann::json& v) {
     switch (v.type()) {
-        case nlohmann::json::value_t::null: return "null";
-        case nlohmann::json::value_t::boolean: return v.get<bool>() ? "true" : "false";
-        case nlohmann::json::value_t::string: return "the string " + DumpForMessage(v);
+        case nlohmann::json::value_t::null:
+            return "null";
+        case nlohmann::json::value_t::boolean:
+            return v.get<bool>() ? "true" : "false";
+        case nlohmann::json::value_t::string:
+            return "the string " + DumpForMessage(v);
         case nlohmann::json::value_t::number_integer:
         case nlohmann::json::value_t::number_unsigned:
-        case nlohmann::json::value_t::number_float: return "the number " + DumpForMessage(v);
-        case nlohmann::json::value_t::array: return "a list";
-        case nlohmann::json::value_t::object: return "an object";
-        default: return "an unreadable value";
+        case nlohmann::json::value_t::number_float:
+            return "the number " + DumpForMessage(v);
+        case nlohmann::json::value_t::array:
+            return "a list";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        default:
+            return "an unreadable value";
     }
 }
 
@@ -126,8 +139,8 @@ bool DecodeFloats(const nlohmann::json& j, float* out, int n, LoadContext& ctx) 
         return ctx.Fail("expected a list of " + std::to_string(n) + " numbers, got " + DescribeJson(j));
     for (int i = 0; i < n; ++i) {
         if (!j[std::size_t(i)].is_number())
-            return ctx.Fail("expected a list of " + std::to_string(n) + " numbers, entry " + std::to_string(i) +
-                            " is " + DescribeJson(j[std::size_t(i)]));
+            return ctx.Fail("expected a list of " + std::to_string(n) + " numbers, entry " +
+                            std::to_string(i) + " is " + DescribeJson(j[std::size_t(i)]));
         out[i] = j[std::size_t(i)].get<float>();
     }
     return true;
@@ -177,7 +190,8 @@ bool DecodeBinding(const nlohmann::json& j, ActionList& list, LoadContext& ctx) 
         typeName = j["type"].get<std::string>();
     }
     if (ctx.inTemplate && !path.empty() && path[0] == '/')
-        return ctx.Fail("a template may only refer inside itself: use a path relative to its root, not \"" + path + "\"");
+        return ctx.Fail("a template may only refer inside itself: use a path relative to its root, not \"" +
+                        path + "\"");
     const nlohmann::json arg = j.contains("arg") ? j["arg"] : nlohmann::json();
     ActionList* target = &list;
     const LoadContext::Location where = ctx.Save();
@@ -193,7 +207,8 @@ bool DecodeBinding(const nlohmann::json& j, ActionList& list, LoadContext& ctx) 
                 if (!arg.is_null()) return c.Fail("method \"" + methodName + "\" takes no argument");
                 break;
             case BoundArg::Kind::Int:
-                if (!arg.is_number_integer()) return c.Fail("method \"" + methodName + "\" needs a whole-number \"arg\"");
+                if (!arg.is_number_integer())
+                    return c.Fail("method \"" + methodName + "\" needs a whole-number \"arg\"");
                 if (!FieldCodec<int>::Decode(arg, bound.intValue, c)) return false;  // range
                 break;
             case BoundArg::Kind::Float:
@@ -201,7 +216,8 @@ bool DecodeBinding(const nlohmann::json& j, ActionList& list, LoadContext& ctx) 
                 if (!FieldCodec<float>::Decode(arg, bound.floatValue, c)) return false;  // range
                 break;
             case BoundArg::Kind::Bool:
-                if (!arg.is_boolean()) return c.Fail("method \"" + methodName + "\" needs true or false as \"arg\"");
+                if (!arg.is_boolean())
+                    return c.Fail("method \"" + methodName + "\" needs true or false as \"arg\"");
                 bound.boolValue = arg.get<bool>();
                 break;
             case BoundArg::Kind::String:
@@ -209,7 +225,8 @@ bool DecodeBinding(const nlohmann::json& j, ActionList& list, LoadContext& ctx) 
                 bound.stringValue = arg.get<std::string>();
                 break;
             case BoundArg::Kind::Asset: {
-                if (!arg.is_string()) return c.Fail("method \"" + methodName + "\" needs a resource path as \"arg\"");
+                if (!arg.is_string())
+                    return c.Fail("method \"" + methodName + "\" needs a resource path as \"arg\"");
                 bound.asset = c.LoadAsset(arg.get<std::string>());
                 if (!bound.asset) return false;
                 if (method->acceptsAsset && !method->acceptsAsset(*bound.asset)) {
@@ -239,16 +256,17 @@ namespace scene_loader {
 
 namespace {
 
-const std::set<std::string> kObjectKeys = {"name", "active", "layer", "position", "rotation", "scale",
-                                           "components", "children"};
-const std::set<std::string> kInstanceKeys = {"template", "name", "active", "layer", "position", "rotation",
-                                             "scale", "overrides", "components", "children"};
+const std::set<std::string> kObjectKeys = {"name",     "active", "layer",      "position",
+                                           "rotation", "scale",  "components", "children"};
+const std::set<std::string> kInstanceKeys = {"template", "name",  "active",    "layer",      "position",
+                                             "rotation", "scale", "overrides", "components", "children"};
 
 /// The name an object's data gives, for messages before the object exists: "?" when it has no
 /// usable name (missing, empty or not a string), so that a bad name never stops the message itself.
 std::string NameForMessage(const nlohmann::json& data) {
     if (data.is_object())
-        if (auto it = data.find("name"); it != data.end() && it->is_string() && !it->get<std::string>().empty())
+        if (auto it = data.find("name");
+            it != data.end() && it->is_string() && !it->get<std::string>().empty())
             return it->get<std::string>();
     return "?";
 }
@@ -293,7 +311,8 @@ GameObject* Builder::BuildObject(const nlohmann::json& data, Scene* scene, GameO
             ctx.objectPath = ChildPath(parent, NameForMessage(data));
             ctx.component.clear();
             ctx.field.clear();
-            ctx.Fail("unknown key \"" + key + "\" (an object has name, active, layer, position, rotation, scale, "
+            ctx.Fail("unknown key \"" + key +
+                     "\" (an object has name, active, layer, position, rotation, scale, "
                      "components, children, or template for a template copy)");
             return nullptr;
         }
@@ -348,7 +367,8 @@ GameObject* Builder::BuildInstance(const nlohmann::json& data, Scene* scene, Gam
     ctx.field.clear();
     for (const auto& [key, value] : data.items())
         if (!kInstanceKeys.count(key)) {
-            ctx.Fail("unknown key \"" + key + "\" in a template copy (it has template, name, active, layer, "
+            ctx.Fail("unknown key \"" + key +
+                     "\" in a template copy (it has template, name, active, layer, "
                      "position, rotation, scale, overrides, components, children)");
             return nullptr;
         }
@@ -361,7 +381,8 @@ GameObject* Builder::BuildInstance(const nlohmann::json& data, Scene* scene, Gam
     Asset* asset = world.resources.LoadAny(path, &why);
     auto* tpl = dynamic_cast<Template*>(asset);
     if (!tpl) {
-        ctx.Fail(asset ? "\"" + path + "\" is not a template" : "template \"" + path + "\" cannot be loaded: " + why);
+        ctx.Fail(asset ? "\"" + path + "\" is not a template"
+                       : "template \"" + path + "\" cannot be loaded: " + why);
         return nullptr;
     }
     const LoadContext::Location outer = ctx.Save();
@@ -399,7 +420,8 @@ bool Builder::ApplyObjectProperties(GameObject& go, const nlohmann::json& data) 
         ctx.field = "layer";
         int layer = 0;
         if (!FieldCodec<int>::Decode(data["layer"], layer, ctx)) return false;
-        if (layer < 0 || layer > 31) return ctx.Fail("layer must be between 0 and 31, got " + std::to_string(layer));
+        if (layer < 0 || layer > 31)
+            return ctx.Fail("layer must be between 0 and 31, got " + std::to_string(layer));
         go.SetLayer(layer);
     }
     if (data.contains("position")) {
@@ -437,7 +459,8 @@ bool Builder::AddComponents(GameObject& go, const nlohmann::json& list) {
         const std::string typeName = entry["type"].get<std::string>();
         ctx.component = typeName;
         const TypeInfo* info = world.types.Find(typeName);
-        if (!info || info->kind != TypeInfo::Kind::Component) return ctx.Fail("unknown component type \"" + typeName + "\"");
+        if (!info || info->kind != TypeInfo::Kind::Component)
+            return ctx.Fail("unknown component type \"" + typeName + "\"");
         Component* c = info->addTo(go);
         for (const auto& [key, value] : entry.items()) {
             if (key == "type") continue;
@@ -464,7 +487,8 @@ bool Builder::SetField(Component& c, const std::string& name, const nlohmann::js
         std::string known;
         for (const TypeInfo* t = info; t; t = t->base)
             for (const FieldInfo& fi : t->fields) known += (known.empty() ? "" : ", ") + fi.name;
-        return ctx.Fail("unknown field \"" + name + "\"" + (known.empty() ? " (this type has no fields)" : " (fields: " + known + ")"));
+        return ctx.Fail("unknown field \"" + name + "\"" +
+                        (known.empty() ? " (this type has no fields)" : " (fields: " + known + ")"));
     }
     // A field set twice (a template's value, then a copy's override) keeps only the last value's
     // reference fix-ups.
@@ -507,7 +531,8 @@ bool Builder::ApplyOverrides(GameObject& root, const nlohmann::json& overrides) 
         GameObject* target = &root;
         if (!childPath.empty()) {
             Transform* t = root.transform().Find(childPath);
-            if (!t) return ctx.Fail("override \"" + key + "\": no child \"" + childPath + "\" in the template");
+            if (!t)
+                return ctx.Fail("override \"" + key + "\": no child \"" + childPath + "\" in the template");
             target = &t->gameObject();
         }
         ctx.objectPath = target->Path();
@@ -545,7 +570,8 @@ bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string& err
     return ParseJsonText(buffer.str(), file, out, error);
 }
 
-bool ParseJsonText(const std::string& text, const std::string& file, nlohmann::json& out, std::string& error) {
+bool ParseJsonText(const std::string& text, const std::string& file, nlohmann::json& out,
+                   std::string& error) {
     // The parser stops at a NUL byte and would take what follows it for the end of the file.
     if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
         error = file + ": malformed JSON: a NUL byte at byte " + std::to_string(nul);
@@ -570,8 +596,8 @@ bool BuildScene(World& world, Scene& scene, const nlohmann::json& data, const st
     ctx.file = file;
     ctx.scene = &scene;
     const auto kind = data.is_object() ? data.find("kind") : data.end();
-    if (!data.is_object() || kind == data.end() || !kind->is_string() || kind->get<std::string>() != "scene" ||
-        !data.contains("objects") || !data["objects"].is_array()) {
+    if (!data.is_object() || kind == data.end() || !kind->is_string() ||
+        kind->get<std::string>() != "scene" || !data.contains("objects") || !data["objects"].is_array()) {
         error = file + ": a scene file is {\"kind\": \"scene\", \"objects\": [...]}";
         return false;
     }
@@ -679,11 +705,12 @@ std::unique_ptr<Asset> LoadJsonAsset(World& world, const nlohmann::json& data, c
 
 void RegisterJsonLoader(World& world) {
     World* w = &world;
-    world.resources.RegisterLoader(".json", [w](const std::string& file, std::string& error) -> std::unique_ptr<Asset> {
-        nlohmann::json data;
-        if (!ReadJsonFile(file, data, error)) return nullptr;
-        return LoadJsonAsset(*w, data, file, error);
-    });
+    world.resources.RegisterLoader(
+        ".json", [w](const std::string& file, std::string& error) -> std::unique_ptr<Asset> {
+            nlohmann::json data;
+            if (!ReadJsonFile(file, data, error)) return nullptr;
+            return LoadJsonAsset(*w, data, file, error);
+        });
 }
 
 }  // namespace scene_loader

@@ -9,10 +9,12 @@ namespace engine {
 namespace {
 // Clocks are summed from float-sized steps; a wait due "now" must not slip a frame on rounding.
 constexpr double kClockEpsilon = 1e-7;
-}
+}  // namespace
 
 namespace detail {
-Scheduler& SchedulerOf(Co::Handle h) { return *h.promise().root->scheduler; }
+Scheduler& SchedulerOf(Co::Handle h) {
+    return *h.promise().root->scheduler;
+}
 
 void WaitGameSeconds(Co::Handle h, double seconds) {
     CoWait& w = h.promise().wait;
@@ -95,13 +97,19 @@ void Scheduler::ResumeEntry(std::size_t index) {
 
 bool Scheduler::IsMet(const CoWait& w) const {
     switch (w.kind) {
-        case CoWait::Kind::GameSeconds: return time.GameTimeExact() + kClockEpsilon >= w.until;
-        case CoWait::Kind::RealSeconds: return time.RealTimeExact() + kClockEpsilon >= w.until;
-        case CoWait::Kind::NextFrame: return time.FrameCount() > w.frame;
-        case CoWait::Kind::Predicate: return !w.predicate || w.predicate();
-        case CoWait::Kind::Sequence: return !w.sequence || w.sequence->finished;
+        case CoWait::Kind::GameSeconds:
+            return time.GameTimeExact() + kClockEpsilon >= w.until;
+        case CoWait::Kind::RealSeconds:
+            return time.RealTimeExact() + kClockEpsilon >= w.until;
+        case CoWait::Kind::NextFrame:
+            return time.FrameCount() > w.frame;
+        case CoWait::Kind::Predicate:
+            return !w.predicate || w.predicate();
+        case CoWait::Kind::Sequence:
+            return !w.sequence || w.sequence->finished;
         case CoWait::Kind::EndOfFrame:
-        case CoWait::Kind::None: return false;
+        case CoWait::Kind::None:
+            return false;
     }
     return false;
 }

@@ -7,14 +7,18 @@
 
 namespace engine {
 
-void Transform::NoteChanged() { owner.world().NoteTransformChanged(*this); }
+void Transform::NoteChanged() {
+    owner.world().NoteTransformChanged(*this);
+}
 
 void Transform::SetLocalRotation(const math::Quaternion& q) {
     localRotation = glm::normalize(q);
     Touch();
 }
 
-math::Vector3 Transform::LocalEulerAngles() const { return math::EulerAngles(localRotation); }
+math::Vector3 Transform::LocalEulerAngles() const {
+    return math::EulerAngles(localRotation);
+}
 void Transform::SetLocalEulerAngles(const math::Vector3& d) {
     localRotation = math::Euler(d);
     Touch();
@@ -38,16 +42,26 @@ void Transform::SetRotation(const math::Quaternion& q) {
     Touch();
 }
 
-math::Vector3 Transform::EulerAngles() const { return math::EulerAngles(Rotation()); }
-void Transform::SetEulerAngles(const math::Vector3& d) { SetRotation(math::Euler(d)); }
+math::Vector3 Transform::EulerAngles() const {
+    return math::EulerAngles(Rotation());
+}
+void Transform::SetEulerAngles(const math::Vector3& d) {
+    SetRotation(math::Euler(d));
+}
 
 math::Vector3 Transform::LossyScale() const {
     return parent ? parent->LossyScale() * localScale : localScale;
 }
 
-math::Vector3 Transform::Forward() const { return math::Rotate(Rotation(), math::kForward); }
-math::Vector3 Transform::Right() const { return math::Rotate(Rotation(), math::kRight); }
-math::Vector3 Transform::Up() const { return math::Rotate(Rotation(), math::kUp); }
+math::Vector3 Transform::Forward() const {
+    return math::Rotate(Rotation(), math::kForward);
+}
+math::Vector3 Transform::Right() const {
+    return math::Rotate(Rotation(), math::kRight);
+}
+math::Vector3 Transform::Up() const {
+    return math::Rotate(Rotation(), math::kUp);
+}
 
 math::Vector3 Transform::TransformPoint(const math::Vector3& local) const {
     const math::Vector3 inParent = localPosition + math::Rotate(localRotation, localScale * local);
@@ -118,7 +132,8 @@ Transform* Transform::Find(const std::string& path) const {
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t slash = path.find('/', start);
-        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string name =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (!name.empty()) {
             const Transform* next = nullptr;
             for (Transform* c : cur->children)

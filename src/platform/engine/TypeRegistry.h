@@ -53,9 +53,9 @@ struct TypeInfo {
     std::type_index type = std::type_index(typeid(void));
     Kind kind = Kind::Component;
     const TypeInfo* base = nullptr;
-    std::function<Component*(GameObject&)> addTo;     // components: adds a fresh instance
-    std::function<std::unique_ptr<Asset>()> create;   // assets: a fresh instance with defaults
-    std::function<bool(const Object&)> isInstance;    // true for this type or a derived one
+    std::function<Component*(GameObject&)> addTo;    // components: adds a fresh instance
+    std::function<std::unique_ptr<Asset>()> create;  // assets: a fresh instance with defaults
+    std::function<bool(const Object&)> isInstance;   // true for this type or a derived one
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
 

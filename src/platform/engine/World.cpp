@@ -20,7 +20,9 @@ struct ComponentOrder {
 };
 
 namespace {
-bool OrderLess(const Component* a, const Component* b) { return ComponentOrder::Less(a, b); }
+bool OrderLess(const Component* a, const Component* b) {
+    return ComponentOrder::Less(a, b);
+}
 }  // namespace
 
 World::World() : resources(*this), scheduler(time), activeScene(std::make_unique<Scene>("Untitled", -1)) {
@@ -143,7 +145,8 @@ void World::Merge(OrderedList& list, std::uint8_t unusedBit) {
         list.holes = 0;
     }
     if (list.pending.empty()) return;
-    std::erase_if(list.pending, [unusedBit](const Component* c) { return !c || (c->phasesUnused & unusedBit); });
+    std::erase_if(list.pending,
+                  [unusedBit](const Component* c) { return !c || (c->phasesUnused & unusedBit); });
     std::stable_sort(list.pending.begin(), list.pending.end(), OrderLess);
     const auto middle = list.items.insert(list.items.end(), list.pending.begin(), list.pending.end());
     std::inplace_merge(list.items.begin(), middle, list.items.end(), OrderLess);
@@ -255,7 +258,9 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> c, const 
     }
 }
 
-void World::ActivateTree(GameObject& go) { ActivateTrees({&go}); }
+void World::ActivateTree(GameObject& go) {
+    ActivateTrees({&go});
+}
 
 void World::ActivateTrees(const std::vector<GameObject*>& tops) {
     // The whole of what comes alive is active before any of it wakes, so an Awake or OnEnable can
@@ -405,8 +410,8 @@ GameObject* World::Instantiate(const Template* tpl, GameObject* parent) {
     return Spawn(tpl, parent, nullptr, nullptr);
 }
 
-GameObject* World::Instantiate(const Template* tpl, const math::Vector3& position, const math::Quaternion& rotation,
-                               GameObject* parent) {
+GameObject* World::Instantiate(const Template* tpl, const math::Vector3& position,
+                               const math::Quaternion& rotation, GameObject* parent) {
     return Spawn(tpl, parent, &position, &rotation);
 }
 
@@ -511,10 +516,11 @@ void World::Unlist(OrderedList& list, Component& c, std::uint8_t unusedBit) {
             p = nullptr;
             return;
         }
-    auto range = std::equal_range(list.items.begin(), list.items.end(), &c, [](const Component* a, const Component* b) {
-        if (!a || !b) return false;
-        return OrderLess(a, b);
-    });
+    auto range = std::equal_range(list.items.begin(), list.items.end(), &c,
+                                  [](const Component* a, const Component* b) {
+                                      if (!a || !b) return false;
+                                      return OrderLess(a, b);
+                                  });
     bool found = false;
     for (auto it = range.first; it != range.second; ++it)
         if (*it == &c) {
@@ -648,8 +654,12 @@ int World::BuildIndexOf(const std::string& name) const {
     return -1;
 }
 
-void World::LoadScene(const std::string& name) { pendingLoad = PendingLoad{name, -1}; }
-void World::LoadScene(int buildIndex) { pendingLoad = PendingLoad{"", buildIndex}; }
+void World::LoadScene(const std::string& name) {
+    pendingLoad = PendingLoad{name, -1};
+}
+void World::LoadScene(int buildIndex) {
+    pendingLoad = PendingLoad{"", buildIndex};
+}
 
 bool World::LoadSceneNow(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= int(buildList.size())) {
@@ -661,7 +671,9 @@ bool World::LoadSceneNow(int buildIndex) {
     return LoadSceneFile(buildList[std::size_t(buildIndex)], buildIndex);
 }
 
-bool World::LoadSceneNow(const std::string& name) { return LoadSceneFile(name, BuildIndexOf(name)); }
+bool World::LoadSceneNow(const std::string& name) {
+    return LoadSceneFile(name, BuildIndexOf(name));
+}
 
 bool World::LoadSceneFile(const std::string& name, int buildIndex) {
     const std::string file = resources.Root() + "/scenes/" + name + ".json";

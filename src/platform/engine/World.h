@@ -98,8 +98,8 @@ public:
     /// first update. Returns nullptr, with an error line, when `tpl` is empty or cannot be built.
     GameObject* Instantiate(const Template* tpl, GameObject* parent = nullptr);
     /// As above, then places the copy's root at a world position and rotation.
-    GameObject* Instantiate(const Template* tpl, const math::Vector3& position, const math::Quaternion& rotation,
-                            GameObject* parent = nullptr);
+    GameObject* Instantiate(const Template* tpl, const math::Vector3& position,
+                            const math::Quaternion& rotation, GameObject* parent = nullptr);
     /// Destroys a game object (with its children) or a component at the end of the frame.
     void Destroy(Object* target);
     /// Destroys at once: `OnDisable` for enabled components, `OnDestroy` for woken ones, sequences

@@ -8,8 +8,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Reflect.h"
 #include "platform/kit/Damage.h"
-#include "platform/kit/InputLocks.h"
 #include "platform/kit/HitZone.h"
+#include "platform/kit/InputLocks.h"
 #include "platform/kit/LookController.h"
 #include "platform/kit/NpcHealth.h"
 #include "platform/kit/PlayerArsenal.h"
@@ -70,7 +70,9 @@ void GunComponent::InitAmmo() {
     SetAmmo(maxAmmo > 0 ? std::min(ammo, maxAmmo) : ammo);
 }
 
-void GunComponent::Start() { InitAmmo(); }
+void GunComponent::Start() {
+    InitAmmo();
+}
 
 PlayerCharacter* GunComponent::Player() const {
     if (const PlayerArsenal* set = arsenal.Get())

@@ -45,7 +45,9 @@ void InputLocks::LockFire() {
     fireHold = firePress = false;
 }
 
-ITouchButtons* InputLocks::TouchButtons() const { return dynamic_cast<ITouchButtons*>(touch.Get()); }
+ITouchButtons* InputLocks::TouchButtons() const {
+    return dynamic_cast<ITouchButtons*>(touch.Get());
+}
 
 void InputLocks::FindTouchButtons() {
     touch.Reset();
@@ -56,9 +58,13 @@ void InputLocks::FindTouchButtons() {
         }
 }
 
-void InputLocks::OnEnable() { lookDeltaFeed = {0.0f, 0.0f}; }
+void InputLocks::OnEnable() {
+    lookDeltaFeed = {0.0f, 0.0f};
+}
 
-void InputLocks::Start() { FindTouchButtons(); }
+void InputLocks::Start() {
+    FindTouchButtons();
+}
 
 void InputLocks::Update() {
     const ITouchButtons* buttons = TouchButtons();
@@ -70,10 +76,13 @@ void InputLocks::Update() {
     const bool acts = world().time.TimeScale() > 0.0f;
     if (!fireLocked) {
         fireHold = acts && ((buttons && buttons->FireBtnHeld()) || (kb && keys.GetKey(engine::Key::F)));
-        firePress = acts && ((buttons && buttons->FireBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::F)));
+        firePress =
+            acts && ((buttons && buttons->FireBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::F)));
     }
-    reloadPress = acts && ((buttons && buttons->ReloadBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::R)));
-    nextWeaponPress = acts && ((buttons && buttons->SwitchBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::Q)));
+    reloadPress =
+        acts && ((buttons && buttons->ReloadBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::R)));
+    nextWeaponPress =
+        acts && ((buttons && buttons->SwitchBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::Q)));
     zoomHold = kb && keys.GetKey(engine::Key::Z);
     jumpPress = acts && kb && keys.GetKeyDown(engine::Key::Space);
     usePress = acts && kb && keys.GetKeyDown(engine::Key::E);
@@ -97,8 +106,10 @@ void InputLocks::Update() {
         if (kb) {
             // Scaled time: held keys do not turn the view while the game is paused.
             const float step = keyLookRate * world().time.DeltaTime();
-            lookX += (keys.GetKey(engine::Key::Right) ? step : 0.0f) - (keys.GetKey(engine::Key::Left) ? step : 0.0f);
-            lookY += (keys.GetKey(engine::Key::Up) ? step : 0.0f) - (keys.GetKey(engine::Key::Down) ? step : 0.0f);
+            lookX += (keys.GetKey(engine::Key::Right) ? step : 0.0f) -
+                     (keys.GetKey(engine::Key::Left) ? step : 0.0f);
+            lookY +=
+                (keys.GetKey(engine::Key::Up) ? step : 0.0f) - (keys.GetKey(engine::Key::Down) ? step : 0.0f);
         }
     }
     lookDeltaFeed = {0.0f, 0.0f};

@@ -43,9 +43,13 @@ void LookController::ReinitSensitivity() {
     sensitivity = touchSensitivity;
 }
 
-math::Quaternion LookController::Wanted() const { return math::Euler(pitch, yaw, 0.0f); }
+math::Quaternion LookController::Wanted() const {
+    return math::Euler(pitch, yaw, 0.0f);
+}
 
-void LookController::Snap() { transform().SetRotation(Wanted()); }
+void LookController::Snap() {
+    transform().SetRotation(Wanted());
+}
 
 void LookController::Update() {
     const float dt = world().time.DeltaTime();

@@ -85,7 +85,9 @@ public:
     engine::Event<NpcBrain*> TacticReported;
     /// Spends `n` of the `budget` tactical queries (cover and flank tests) that all NPCs share in
     /// frame `frame`. False, spending nothing, when fewer than `n` are left in this frame.
-    bool TakeTacticQueries(std::int64_t frame, int n, int budget) { return tacticQueries.Take(frame, n, budget); }
+    bool TakeTacticQueries(std::int64_t frame, int n, int budget) {
+        return tacticQueries.Take(frame, n, budget);
+    }
 
     static void Register(engine::TypeRegistry& types);
 

@@ -28,7 +28,8 @@ void OriginShifter::ShiftOrigin() {
     // A copy: moving objects does not change the list, but a root list is cheap to copy.
     const std::vector<engine::GameObject*> roots = world().ActiveScene().Roots();
     for (engine::GameObject* root : roots)
-        if (root && !root->IsPendingDestroy()) root->transform().SetPosition(root->transform().Position() + offset);
+        if (root && !root->IsPendingDestroy())
+            root->transform().SetPosition(root->transform().Position() + offset);
     lastShiftTime = world().time.Now();
 }
 

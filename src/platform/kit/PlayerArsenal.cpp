@@ -24,7 +24,9 @@ GunComponent* PlayerArsenal::GunAt(int weaponNumber) const {
     return go ? go->GetComponent<GunComponent>() : nullptr;
 }
 
-GunComponent* PlayerArsenal::CurrentGun() const { return GunAt(currentWeapon); }
+GunComponent* PlayerArsenal::CurrentGun() const {
+    return GunAt(currentWeapon);
+}
 
 void PlayerArsenal::SetCarried(const std::vector<int>& weaponNumbers) {
     carried.assign(weaponOrder.size(), false);
@@ -34,7 +36,8 @@ void PlayerArsenal::SetCarried(const std::vector<int>& weaponNumbers) {
 
 bool PlayerArsenal::IsCarried(int weaponNumber) const {
     if (!GunAt(weaponNumber)) return false;
-    return carried.empty() || (std::size_t(weaponNumber) < carried.size() && carried[std::size_t(weaponNumber)]);
+    return carried.empty() ||
+           (std::size_t(weaponNumber) < carried.size() && carried[std::size_t(weaponNumber)]);
 }
 
 std::vector<GunComponent*> PlayerArsenal::CarriedGuns() const {
@@ -60,7 +63,8 @@ void PlayerArsenal::Start() {
     if (GunAt(currentWeapon)) {
         PutAwayAllBut(currentWeapon);
     } else if (!weaponOrder.empty()) {
-        world().log.Error(gameObject().Path() + ": PlayerArsenal currentWeapon " + std::to_string(currentWeapon) +
+        world().log.Error(gameObject().Path() + ": PlayerArsenal currentWeapon " +
+                          std::to_string(currentWeapon) +
                           " is not a weapon with a gun in weaponOrder; no weapon is put away");
     }
 }
@@ -88,13 +92,14 @@ struct SwitchGuard {
 engine::Co PlayerArsenal::SelectWeaponCo(int weaponNumber) {
     engine::Ref<PlayerArsenal> self(this);
     if (!GunAt(weaponNumber)) {
-        world().log.Error(gameObject().Path() + ": PlayerArsenal has no weapon number " + std::to_string(weaponNumber) +
-                          " with a gun (it lists " + std::to_string(weaponOrder.size()) + " weapons)");
+        world().log.Error(gameObject().Path() + ": PlayerArsenal has no weapon number " +
+                          std::to_string(weaponNumber) + " with a gun (it lists " +
+                          std::to_string(weaponOrder.size()) + " weapons)");
         co_return;
     }
     if (!IsCarried(weaponNumber)) {
-        world().log.Error(gameObject().Path() + ": PlayerArsenal weapon number " + std::to_string(weaponNumber) +
-                          " is not carried by the player; it is not drawn");
+        world().log.Error(gameObject().Path() + ": PlayerArsenal weapon number " +
+                          std::to_string(weaponNumber) + " is not carried by the player; it is not drawn");
         co_return;
     }
     const int mine = ++selection;

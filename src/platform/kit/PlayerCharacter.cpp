@@ -33,10 +33,18 @@ void PlayerCharacter::Register(engine::TypeRegistry& types) {
         .Method("HealPlayer", &PlayerCharacter::HealPlayer);
 }
 
-InputLocks* PlayerCharacter::Locks() const { return locks.Get(); }
-PlayerArsenal* PlayerCharacter::Arsenal() const { return arsenal.Get(); }
-LookController* PlayerCharacter::Look() const { return look.Get(); }
-PlayerMover* PlayerCharacter::Mover() const { return mover.Get(); }
+InputLocks* PlayerCharacter::Locks() const {
+    return locks.Get();
+}
+PlayerArsenal* PlayerCharacter::Arsenal() const {
+    return arsenal.Get();
+}
+LookController* PlayerCharacter::Look() const {
+    return look.Get();
+}
+PlayerMover* PlayerCharacter::Mover() const {
+    return mover.Get();
+}
 
 void PlayerCharacter::Awake() {
     if (!mover) mover = GetComponent<PlayerMover>();
@@ -68,7 +76,8 @@ NpcBrain* PlayerCharacter::Use() {
     physics::QuerySettings settings;
     settings.includeTriggers = false;
     const float reach = std::max(useRange, orderRange);
-    for (const physics::RaycastHit& hit : ph->RaycastAll(from.Position(), from.Forward(), reach, useMask, settings)) {
+    for (const physics::RaycastHit& hit :
+         ph->RaycastAll(from.Position(), from.Forward(), reach, useMask, settings)) {
         engine::GameObject* go = hit.gameObject.Get();
         if (!go || go->transform().IsChildOf(transform())) continue;  // our own body
         if (NpcBrain* npc = go->GetComponentInParent<NpcBrain>()) {
@@ -97,7 +106,8 @@ void PlayerCharacter::SetHitPoints(float value) {
 
 void PlayerCharacter::ApplyDamage(const DamageInfo& info) {
     if (!std::isfinite(info.amount) || info.amount < 0.0f) {
-        world().log.Error(gameObject().Path() + ": PlayerCharacter refused damage of " + std::to_string(info.amount));
+        world().log.Error(gameObject().Path() + ": PlayerCharacter refused damage of " +
+                          std::to_string(info.amount));
         return;
     }
     if (dead) {
@@ -119,13 +129,16 @@ void PlayerCharacter::ApplyDamage(const DamageInfo& info) {
 
 void PlayerCharacter::HealPlayer(float amount) {
     if (!std::isfinite(amount) || amount < 0.0f) {
-        world().log.Error(gameObject().Path() + ": PlayerCharacter refused healing of " + std::to_string(amount));
+        world().log.Error(gameObject().Path() + ": PlayerCharacter refused healing of " +
+                          std::to_string(amount));
         return;
     }
     if (dead) return;
     SetHitPoints(std::min(hitPoints + amount, std::max(hitPoints, maximumHitPoints)));
 }
 
-void PlayerCharacter::RelayHeadshot(NpcBrain& npc) { HeadshotDelivered.Raise(&npc); }
+void PlayerCharacter::RelayHeadshot(NpcBrain& npc) {
+    HeadshotDelivered.Raise(&npc);
+}
 
 }  // namespace kit

@@ -107,7 +107,8 @@ void PlayerMover::Move(float dt) {
         // taken as it is.
         if (nav::NavService* navigation = nav::NavService::Find(world())) {
             const math::Vector3 toFeet{0.0f, BodyHeight() * 0.5f, 0.0f};
-            if (const std::optional<math::Vector3> end = navigation->MoveAlongSurface(from - toFeet, to - toFeet))
+            if (const std::optional<math::Vector3> end =
+                    navigation->MoveAlongSurface(from - toFeet, to - toFeet))
                 to = {end->x, to.y, end->z};
         }
         transform().SetPosition(to);

@@ -11,7 +11,7 @@ class TypeRegistry;
 namespace physics {
 class CapsuleCollider;
 class Collider;
-}
+}  // namespace physics
 
 namespace kit {
 

@@ -27,7 +27,9 @@ inline constexpr float kRad2Deg = 180.0f / kPi;
 inline const Vector3 kUp{0.0f, 1.0f, 0.0f};
 
 /// True when no component is infinite or NaN.
-inline bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool IsFinite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 inline const Vector3 kForward{0.0f, 0.0f, 1.0f};
 inline const Vector3 kRight{1.0f, 0.0f, 0.0f};
 inline const Quaternion kIdentity{1.0f, 0.0f, 0.0f, 0.0f};  // w, x, y, z
@@ -99,7 +101,9 @@ Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& veloc
 Quaternion AngleAxis(float degrees, const Vector3& axis);
 /// Rotation from Euler angles in degrees, in the order described at the top of this file.
 Quaternion Euler(const Vector3& degrees);
-inline Quaternion Euler(float x, float y, float z) { return Euler(Vector3{x, y, z}); }
+inline Quaternion Euler(float x, float y, float z) {
+    return Euler(Vector3{x, y, z});
+}
 /// Euler angles of q in degrees, each in [0, 360). Euler(EulerAngles(q)) equals q as a rotation.
 Vector3 EulerAngles(const Quaternion& q);
 /// Rotation whose forward (+Z) is `forward` and whose up is as close to `up` as possible. The identity

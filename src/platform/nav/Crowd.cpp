@@ -1,10 +1,10 @@
 #include "platform/nav/Crowd.h"
 
-#include "platform/math/NumberText.h"
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+#include "platform/math/NumberText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -156,8 +156,8 @@ std::optional<AgentId> Crowd::AddAgent(const math::Vector3& position, const Agen
     Slot& slot = slots[static_cast<size_t>(free)];
     if (!Place(position, params, slot)) {
         const math::Vector3& e = settings.searchExtents;
-        Report(where + "no navigation mesh within " + math::NumberText(e.x) + " m across and " + math::NumberText(e.y) +
-               " m up or down");
+        Report(where + "no navigation mesh within " + math::NumberText(e.x) + " m across and " +
+               math::NumberText(e.y) + " m up or down");
         return std::nullopt;
     }
     // Start over at 1 before the id would overflow; an id that old has long been retired.
@@ -174,8 +174,8 @@ std::optional<AgentId> Crowd::AddAgent(const math::Vector3& position, const Agen
 
 std::string Crowd::CheckParams(const AgentParams& params) const {
     if (!(params.radius > 0.0f && params.radius <= settings.maxAgentRadius))
-        return "radius " + math::NumberText(params.radius) + " m is outside (0, " + math::NumberText(settings.maxAgentRadius) +
-               "]";
+        return "radius " + math::NumberText(params.radius) + " m is outside (0, " +
+               math::NumberText(settings.maxAgentRadius) + "]";
     if (!(params.height > 0.0f && params.speed >= 0.0f && params.acceleration >= 0.0f &&
           params.separationWeight >= 0.0f) ||
         !std::isfinite(params.height + params.speed + params.acceleration + params.separationWeight))

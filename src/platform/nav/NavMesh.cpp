@@ -287,23 +287,24 @@ std::vector<unsigned char> NavMesh::Tile() const {
     return std::vector<unsigned char>(tile->data, tile->data + tile->dataSize);
 }
 
-std::optional<NavMesh> NavMesh::FromTile(const std::vector<unsigned char>& bytes, const BakeSettings& settings) {
+std::optional<NavMesh> NavMesh::FromTile(const std::vector<unsigned char>& bytes,
+                                         const BakeSettings& settings) {
     // The library trusts the counts in a tile's header: check that they describe exactly these bytes,
     // laid out as dtCreateNavMeshData lays them, before it reads any further.
     if (bytes.size() < sizeof(dtMeshHeader)) return std::nullopt;
     dtMeshHeader h;
     std::memcpy(&h, bytes.data(), sizeof h);
     if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return std::nullopt;
-    const long long counts[] = {h.vertCount, h.polyCount, h.maxLinkCount, h.detailMeshCount,
-                                h.detailVertCount, h.detailTriCount, h.bvNodeCount, h.offMeshConCount};
+    const long long counts[] = {h.vertCount,       h.polyCount,      h.maxLinkCount, h.detailMeshCount,
+                                h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
     for (long long n : counts)
         if (n < 0 || n > (1 << 24)) return std::nullopt;
     auto a4 = [](long long x) { return (x + 3) & ~3LL; };
     const long long expected =
         a4(sizeof(dtMeshHeader)) + a4(sizeof(float) * 3 * h.vertCount) + a4(sizeof(dtPoly) * h.polyCount) +
         a4(sizeof(dtLink) * h.maxLinkCount) + a4(sizeof(dtPolyDetail) * h.detailMeshCount) +
-        a4(sizeof(float) * 3 * h.detailVertCount) + a4(4LL * h.detailTriCount) + a4(sizeof(dtBVNode) * h.bvNodeCount) +
-        a4(sizeof(dtOffMeshConnection) * h.offMeshConCount);
+        a4(sizeof(float) * 3 * h.detailVertCount) + a4(4LL * h.detailTriCount) +
+        a4(sizeof(dtBVNode) * h.bvNodeCount) + a4(sizeof(dtOffMeshConnection) * h.offMeshConCount);
     if (expected != static_cast<long long>(bytes.size())) return std::nullopt;
     auto* data = static_cast<unsigned char*>(dtAlloc(int(bytes.size()), DT_ALLOC_PERM));
     if (!data) return std::nullopt;

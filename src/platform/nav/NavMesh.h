@@ -41,7 +41,8 @@ public:
     std::vector<unsigned char> Tile() const;
     /// A mesh from bytes that Tile gave for a bake with `settings`; nothing when they do not hold a
     /// whole tile of this build's layout.
-    static std::optional<NavMesh> FromTile(const std::vector<unsigned char>& tile, const BakeSettings& settings);
+    static std::optional<NavMesh> FromTile(const std::vector<unsigned char>& tile,
+                                           const BakeSettings& settings);
 
     /// Moving hands over the mesh without moving it in memory (crowds made on it stay valid).
     NavMesh(NavMesh&&) noexcept;

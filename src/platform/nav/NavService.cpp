@@ -205,7 +205,8 @@ void NavService::Rebuild() {
         std::optional<NavMesh> made = cache ? cache->Find(key, baked.settings) : std::nullopt;
         const bool fromCache = made.has_value();
         if (!fromCache) {
-            made = NavMesh::Bake(baked.input, baked.settings, [&line](std::string_view l) { line = std::string(l); });
+            made = NavMesh::Bake(baked.input, baked.settings,
+                                 [&line](std::string_view l) { line = std::string(l); });
             if (made && cache) cache->Keep(key, *made);
         }
         if (!made) {
@@ -257,7 +258,8 @@ void NavService::ReportAgent(const NavMeshAgent& agent, const std::string& probl
 
 bool NavService::SamplePosition(const math::Vector3& position, float maxDistance, math::Vector3* out) {
     if (!(maxDistance > 0.0f) || !std::isfinite(maxDistance)) {
-        world.log.Error("nav: SamplePosition needs a maxDistance > 0 (got " + math::NumberText(maxDistance) + ")");
+        world.log.Error("nav: SamplePosition needs a maxDistance > 0 (got " + math::NumberText(maxDistance) +
+                        ")");
         return false;
     }
     if (!IsFinite(position)) return false;

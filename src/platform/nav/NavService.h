@@ -8,10 +8,10 @@
 #include "platform/math/Math.h"
 #include "platform/nav/BakeInput.h"
 #include "platform/nav/BakeSettings.h"
-#include "platform/nav/NavMeshCache.h"
 #include "platform/nav/Crowd.h"
 #include "platform/nav/CrowdSettings.h"
 #include "platform/nav/NavMesh.h"
+#include "platform/nav/NavMeshCache.h"
 
 namespace engine {
 class Scene;

@@ -11,7 +11,9 @@ namespace net {
 
 namespace {
 
-CURLM* Multi(void* m) { return static_cast<CURLM*>(m); }
+CURLM* Multi(void* m) {
+    return static_cast<CURLM*>(m);
+}
 
 std::string Lower(std::string text) {
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -62,7 +64,9 @@ std::string CheckLimits(const Limits& limits) {
     return {};
 }
 
-long Milliseconds(double seconds) { return std::max(1L, long(std::llround(seconds * 1000.0))); }
+long Milliseconds(double seconds) {
+    return std::max(1L, long(std::llround(seconds * 1000.0)));
+}
 
 }  // namespace
 
@@ -105,11 +109,13 @@ HttpClient::HttpClient(engine::World& w) : world(w) {
         // from opening a socket per entry.
         curl_multi_setopt(Multi(multi), CURLMOPT_MAX_TOTAL_CONNECTIONS, 8L);
     } else {
-        world.log.Error("net: could not start the HTTP client (curl_multi_init failed); every download will fail");
+        world.log.Error(
+            "net: could not start the HTTP client (curl_multi_init failed); every download will fail");
     }
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
     if (info && !(info->features & CURL_VERSION_ASYNCHDNS))
-        world.log.Line("net: this libcurl resolves host names synchronously; a slow name look-up stalls the frame");
+        world.log.Line(
+            "net: this libcurl resolves host names synchronously; a slow name look-up stalls the frame");
     hookId = world.AddFrameHook(engine::FramePhase::Input, [this] { Poll(); });
 }
 
@@ -159,10 +165,12 @@ Download HttpClient::Get(std::string_view url, const Limits& limits) {
     set("CURLOPT_MAXREDIRS", curl_easy_setopt(e, CURLOPT_MAXREDIRS, long(k_MaxRedirects)));
     set("CURLOPT_SSL_VERIFYPEER", curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
     set("CURLOPT_SSL_VERIFYHOST", curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
-    set("CURLOPT_CONNECTTIMEOUT_MS", curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(limits.connectSeconds)));
+    set("CURLOPT_CONNECTTIMEOUT_MS",
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(limits.connectSeconds)));
     set("CURLOPT_TIMEOUT_MS", curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Milliseconds(limits.totalSeconds)));
     set("CURLOPT_NOSIGNAL", curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
-    set("CURLOPT_MAXFILESIZE_LARGE", curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBytes)));
+    set("CURLOPT_MAXFILESIZE_LARGE",
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBytes)));
     set("CURLOPT_ACCEPT_ENCODING", curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""));
     set("CURLOPT_USERAGENT", curl_easy_setopt(e, CURLOPT_USERAGENT, "mission-fps"));
     set("CURLOPT_WRITEFUNCTION", curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::Write));
@@ -237,13 +245,15 @@ void HttpClient::Finish(Transfer& t, int curlCode) {
     std::string reason;
     switch (code) {
         case CURLE_OK:
-            if (status < 200 || status > 299) reason = "the server answered with status " + std::to_string(status);
+            if (status < 200 || status > 299)
+                reason = "the server answered with status " + std::to_string(status);
             break;
         case CURLE_WRITE_ERROR:
         case CURLE_FILESIZE_EXCEEDED:
-            reason = (code == CURLE_FILESIZE_EXCEEDED || t.isOverLimit)
-                         ? "the answer is larger than the limit of " + std::to_string(t.limits.maxBytes) + " bytes"
-                         : "could not keep the answer" + detail;
+            reason =
+                (code == CURLE_FILESIZE_EXCEEDED || t.isOverLimit)
+                    ? "the answer is larger than the limit of " + std::to_string(t.limits.maxBytes) + " bytes"
+                    : "could not keep the answer" + detail;
             break;
         case CURLE_UNSUPPORTED_PROTOCOL: {
             // The first address was checked before the start, so this is a redirect elsewhere.
@@ -261,10 +271,10 @@ void HttpClient::Finish(Transfer& t, int curlCode) {
         case CURLE_OPERATION_TIMEDOUT: {
             curl_off_t connectMicros = 0;
             curl_easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connectMicros);
-            reason = connectMicros == 0
-                         ? "timed out before a connection was made (limit " + Seconds(t.limits.connectSeconds) + ")"
-                         : "timed out before the answer was complete (limit " + Seconds(t.limits.totalSeconds) +
-                               " for the whole download)";
+            reason = connectMicros == 0 ? "timed out before a connection was made (limit " +
+                                              Seconds(t.limits.connectSeconds) + ")"
+                                        : "timed out before the answer was complete (limit " +
+                                              Seconds(t.limits.totalSeconds) + " for the whole download)";
             break;
         }
         case CURLE_COULDNT_RESOLVE_HOST:

@@ -24,7 +24,8 @@ public:
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
         // what() starts with "[json.exception.parse_error.101] "; the reader needs only the rest.
         std::string_view text = ex.what();
-        if (auto close = text.find("] "); text.starts_with("[json.exception.") && close != std::string_view::npos)
+        if (auto close = text.find("] ");
+            text.starts_with("[json.exception.") && close != std::string_view::npos)
             text.remove_prefix(close + 2);
         // "last read" quotes the body, which may be anything: keep the line plain ASCII.
         std::string shown = PrintableUrl(text);

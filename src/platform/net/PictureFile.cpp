@@ -12,9 +12,12 @@ namespace net {
 namespace {
 
 std::uint32_t Be32(const std::vector<std::uint8_t>& d, std::size_t at) {
-    return std::uint32_t(d[at]) << 24 | std::uint32_t(d[at + 1]) << 16 | std::uint32_t(d[at + 2]) << 8 | d[at + 3];
+    return std::uint32_t(d[at]) << 24 | std::uint32_t(d[at + 1]) << 16 | std::uint32_t(d[at + 2]) << 8 |
+           d[at + 3];
 }
-std::uint32_t Be16(const std::vector<std::uint8_t>& d, std::size_t at) { return std::uint32_t(d[at]) << 8 | d[at + 1]; }
+std::uint32_t Be16(const std::vector<std::uint8_t>& d, std::size_t at) {
+    return std::uint32_t(d[at]) << 8 | d[at + 1];
+}
 
 const std::array<std::uint32_t, 256>& CrcTable() {
     static const std::array<std::uint32_t, 256> table = [] {
@@ -49,7 +52,8 @@ std::string CheckPng(const std::vector<std::uint8_t>& d) {
             return "PNG " + name + " chunk at byte " + std::to_string(at) + " is cut short";
         if (index == 0 && (name != "IHDR" || length != 13)) return "PNG without its IHDR chunk first";
         std::uint32_t crc = 0xFFFFFFFFu;
-        for (std::size_t i = at + 4; i < at + 8 + length; ++i) crc = CrcTable()[(crc ^ d[i]) & 0xff] ^ (crc >> 8);
+        for (std::size_t i = at + 4; i < at + 8 + length; ++i)
+            crc = CrcTable()[(crc ^ d[i]) & 0xff] ^ (crc >> 8);
         if ((crc ^ 0xFFFFFFFFu) != Be32(d, at + 8 + length))
             return "PNG " + name + " chunk at byte " + std::to_string(at) + " has a wrong CRC";
         if (name == "IDAT") sawData = true;
@@ -78,7 +82,8 @@ std::string CheckJpeg(const std::vector<std::uint8_t>& d, int maxSide) {
             return {};
         }
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
-        if (marker == 0xD8 || marker == 0x00) return "JPEG with a misplaced marker at byte " + std::to_string(at - 1);
+        if (marker == 0xD8 || marker == 0x00)
+            return "JPEG with a misplaced marker at byte " + std::to_string(at - 1);
         if (at + 2 > d.size()) return "JPEG cut short inside a marker at byte " + std::to_string(at - 2);
         const std::uint32_t length = Be16(d, at);
         if (length < 2 || at + length > d.size())
@@ -90,7 +95,8 @@ std::string CheckJpeg(const std::vector<std::uint8_t>& d, int maxSide) {
             if (width == 0 || height == 0) return "JPEG frame header gives no size";
             if (width > std::uint32_t(maxSide) || height > std::uint32_t(maxSide))
                 return "JPEG picture of " + std::to_string(width) + "x" + std::to_string(height) +
-                       " pixels is larger than the limit of " + std::to_string(maxSide) + "x" + std::to_string(maxSide);
+                       " pixels is larger than the limit of " + std::to_string(maxSide) + "x" +
+                       std::to_string(maxSide);
             sawFrame = true;
         }
         at += length;
@@ -133,9 +139,10 @@ bool ToRgba(SDL_Surface* s, DecodedPicture& out, std::string& error) {
     out.rgba.resize(std::size_t(rgba->w) * std::size_t(rgba->h) * 4u);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(&out.rgba[std::size_t(y) * std::size_t(rgba->w) * 4u],
-                    static_cast<const std::uint8_t*>(rgba->pixels) + std::size_t(y) * std::size_t(rgba->pitch),
-                    std::size_t(rgba->w) * 4u);
+        std::memcpy(
+            &out.rgba[std::size_t(y) * std::size_t(rgba->w) * 4u],
+            static_cast<const std::uint8_t*>(rgba->pixels) + std::size_t(y) * std::size_t(rgba->pitch),
+            std::size_t(rgba->w) * 4u);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return true;
@@ -212,12 +219,14 @@ std::string CheckPictureFile(const std::vector<std::uint8_t>& bytes, int maxSide
         return "not a PNG or JPEG picture (or its header is cut short or gives no size)";
     if (width > maxSide || height > maxSide)
         return format + " picture of " + std::to_string(width) + "x" + std::to_string(height) +
-               " pixels is larger than the limit of " + std::to_string(maxSide) + "x" + std::to_string(maxSide);
+               " pixels is larger than the limit of " + std::to_string(maxSide) + "x" +
+               std::to_string(maxSide);
     if (formatOut) *formatOut = format;
     return format == "PNG" ? CheckPng(bytes) : CheckJpeg(bytes, maxSide);
 }
 
-bool DecodePictureFile(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, std::string& error, int maxSide) {
+bool DecodePictureFile(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, std::string& error,
+                       int maxSide) {
     out = {};
     std::string format;
     error = CheckPictureFile(bytes, maxSide, &format);

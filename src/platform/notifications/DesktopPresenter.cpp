@@ -105,7 +105,9 @@ DesktopPresenter::~DesktopPresenter() {
     dbus_connection_unref(connection);
 }
 
-bool DesktopPresenter::IsConnected() const { return dbus_connection_get_is_connected(connection); }
+bool DesktopPresenter::IsConnected() const {
+    return dbus_connection_get_is_connected(connection);
+}
 
 void DesktopPresenter::Show(const PendingNotification& n) {
     // Answers and signals that come back are read and dropped, so nothing piles up.
@@ -115,12 +117,14 @@ void DesktopPresenter::Show(const PendingNotification& n) {
         dbus_message_unref(m);
     }
     if (!IsConnected()) {
-        if (!dropReported && sink) sink("notifications: the session bus went away; reminders show in the game");
+        if (!dropReported && sink)
+            sink("notifications: the session bus went away; reminders show in the game");
         dropReported = true;
         return;
     }
     // The bus drops a connection that sends text that is not UTF-8; stored texts may have been edited.
-    if (!dbus_validate_utf8(n.params.title.c_str(), nullptr) || !dbus_validate_utf8(n.params.message.c_str(), nullptr)) {
+    if (!dbus_validate_utf8(n.params.title.c_str(), nullptr) ||
+        !dbus_validate_utf8(n.params.message.c_str(), nullptr)) {
         if (sink)
             sink("notifications: notification " + std::to_string(n.params.identifier) +
                  " has a title or message that is not UTF-8 text; it is not shown on the desktop");

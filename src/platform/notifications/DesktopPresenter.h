@@ -38,7 +38,8 @@ public:
     bool IsConnected() const;
 
 private:
-    DesktopPresenter(DBusConnection* connection, ErrorSink sink) : connection(connection), sink(std::move(sink)) {}
+    DesktopPresenter(DBusConnection* connection, ErrorSink sink)
+        : connection(connection), sink(std::move(sink)) {}
     DBusConnection* connection;
     ErrorSink sink;
     bool dropReported = false;

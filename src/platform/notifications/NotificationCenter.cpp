@@ -22,11 +22,13 @@ std::string Seconds(double s) {
 std::string Check(const NotificationParams& p) {
     if (!std::isfinite(p.delaySeconds) || p.delaySeconds < 0.0 || p.delaySeconds > k_MaxDelaySeconds)
         return "the delay " + Seconds(p.delaySeconds) + " is outside 0.." + Seconds(k_MaxDelaySeconds);
-    if (p.isRepeating && (!std::isfinite(p.repeatIntervalSeconds) || p.repeatIntervalSeconds < k_MinRepeatSeconds ||
-                          p.repeatIntervalSeconds > k_MaxDelaySeconds))
+    if (p.isRepeating &&
+        (!std::isfinite(p.repeatIntervalSeconds) || p.repeatIntervalSeconds < k_MinRepeatSeconds ||
+         p.repeatIntervalSeconds > k_MaxDelaySeconds))
         return "the repeat interval " + Seconds(p.repeatIntervalSeconds) + " is outside " +
                Seconds(k_MinRepeatSeconds) + ".." + Seconds(k_MaxDelaySeconds);
-    if (p.timing != Timing::Exact && p.timing != Timing::Inexact) return "the timing is neither exact nor inexact";
+    if (p.timing != Timing::Exact && p.timing != Timing::Inexact)
+        return "the timing is neither exact nor inexact";
     return {};
 }
 
@@ -65,7 +67,9 @@ std::string Quoted(const std::string& s) {
     return out + "\"";
 }
 
-const char* OnOff(bool on) { return on ? "on" : "off"; }
+const char* OnOff(bool on) {
+    return on ? "on" : "off";
+}
 
 }  // namespace
 
@@ -74,15 +78,18 @@ NotificationCenter::NotificationCenter(std::shared_ptr<const Clock> c, ErrorSink
 
 NotificationCenter::~NotificationCenter() = default;
 
-std::unique_ptr<NotificationCenter> NotificationCenter::InMemory(std::shared_ptr<const Clock> clock, ErrorSink sink) {
+std::unique_ptr<NotificationCenter> NotificationCenter::InMemory(std::shared_ptr<const Clock> clock,
+                                                                 ErrorSink sink) {
     return std::unique_ptr<NotificationCenter>(new NotificationCenter(std::move(clock), std::move(sink)));
 }
 
 std::unique_ptr<NotificationCenter> NotificationCenter::Open(const settings::SettingsStore& store,
-                                                             std::shared_ptr<const Clock> clock, ErrorSink sink) {
+                                                             std::shared_ptr<const Clock> clock,
+                                                             ErrorSink sink) {
     auto center = InMemory(std::move(clock), std::move(sink));
     if (store.Report().state == settings::OpenState::MemoryOnly) {
-        center->Say("notifications: the settings store is not on disk; the schedule is kept for this session only");
+        center->Say(
+            "notifications: the settings store is not on disk; the schedule is kept for this session only");
         return center;
     }
     ScheduleTable::Opened opened = ScheduleTable::Open(store.Path());
@@ -110,10 +117,13 @@ void NotificationCenter::Write() {
     isUnsaved = true;
 }
 
-bool NotificationCenter::IsPersistent() const { return table && !isUnsaved; }
+bool NotificationCenter::IsPersistent() const {
+    return table && !isUnsaved;
+}
 
 void NotificationCenter::Cancel(int identifier) {
-    const auto removed = std::erase_if(pending, [&](const PendingNotification& n) { return n.params.identifier == identifier; });
+    const auto removed = std::erase_if(
+        pending, [&](const PendingNotification& n) { return n.params.identifier == identifier; });
     if (removed) Write();
 }
 
@@ -142,9 +152,9 @@ bool NotificationCenter::Schedule(const NotificationParams& params) {
 
 std::vector<PendingNotification> NotificationCenter::ListPending() const {
     std::vector<PendingNotification> list = pending;
-    std::stable_sort(list.begin(), list.end(), [](const PendingNotification& a, const PendingNotification& b) {
-        return a.nextDueMs < b.nextDueMs;
-    });
+    std::stable_sort(
+        list.begin(), list.end(),
+        [](const PendingNotification& a, const PendingNotification& b) { return a.nextDueMs < b.nextDueMs; });
     return list;
 }
 
@@ -190,11 +200,11 @@ void NotificationCenter::PrintPending(std::ostream& out) const {
         else
             out << ", once";
         out << ", " << (p.timing == Timing::Exact ? "exact" : "inexact") << "\n";
-        out << "     title " << Quoted(p.title) << ", message " << Quoted(p.message) << ", ticker " << Quoted(p.ticker)
-            << "\n";
+        out << "     title " << Quoted(p.title) << ", message " << Quoted(p.message) << ", ticker "
+            << Quoted(p.ticker) << "\n";
         out << "     sound " << OnOff(p.isSound) << ", vibration " << OnOff(p.isVibration) << ", light "
-            << OnOff(p.isLight) << ", small icon " << Quoted(p.smallIcon) << ", large icon " << Quoted(p.largeIcon)
-            << "\n";
+            << OnOff(p.isLight) << ", small icon " << Quoted(p.smallIcon) << ", large icon "
+            << Quoted(p.largeIcon) << "\n";
         out << "     scheduled " << Utc(n.scheduledAtMs) << " with a delay of "
             << Span(std::llround(p.delaySeconds * 1000.0)) << "\n";
     }

@@ -73,7 +73,7 @@ private:
 
     std::shared_ptr<const Clock> clock;
     ErrorSink sink;
-    std::unique_ptr<ScheduleTable> table;  // empty: memory only
+    std::unique_ptr<ScheduleTable> table;      // empty: memory only
     std::vector<PendingNotification> pending;  // by identifier
     bool isUnsaved = false;
 };

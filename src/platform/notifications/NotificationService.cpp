@@ -11,7 +11,9 @@ NotificationService::NotificationService(engine::World& w, std::unique_ptr<Notif
     });
 }
 
-NotificationService::~NotificationService() { world.RemoveFrameHook(hookId); }
+NotificationService::~NotificationService() {
+    world.RemoveFrameHook(hookId);
+}
 
 void NotificationService::SetPresenter(std::shared_ptr<NotificationPresenter> p) {
     presenter = std::move(p);

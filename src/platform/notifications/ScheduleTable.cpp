@@ -72,8 +72,9 @@ bool ReadRow(sqlite3_stmt* row, PendingNotification& out, std::string& why) {
     }
     p.identifier = int(id);
     if (!text(1, "title", p.title) || !text(2, "message", p.message) || !text(3, "ticker", p.ticker) ||
-        !flag(4, "sound", p.isSound) || !flag(5, "vibration", p.isVibration) || !flag(6, "light", p.isLight) ||
-        !text(7, "small_icon", p.smallIcon) || !text(8, "large_icon", p.largeIcon) || !text(9, "timing", timing) ||
+        !flag(4, "sound", p.isSound) || !flag(5, "vibration", p.isVibration) ||
+        !flag(6, "light", p.isLight) || !text(7, "small_icon", p.smallIcon) ||
+        !text(8, "large_icon", p.largeIcon) || !text(9, "timing", timing) ||
         !integer(10, "delay_ms", delay) || !integer(11, "repeat_ms", repeat) ||
         !integer(12, "scheduled_ms", out.scheduledAtMs) || !integer(13, "next_due_ms", out.nextDueMs))
         return false;
@@ -137,7 +138,9 @@ bool IsOurTable(sqlite3* db, int& rc) {
 
 }  // namespace
 
-ScheduleTable::~ScheduleTable() { sqlite3_close_v2(db); }
+ScheduleTable::~ScheduleTable() {
+    sqlite3_close_v2(db);
+}
 
 ScheduleTable::Opened ScheduleTable::Open(const std::string& path) {
     Opened result;
@@ -159,10 +162,12 @@ ScheduleTable::Opened ScheduleTable::Open(const std::string& path) {
     std::string type = SchemaType(db, "notifications", rc);
     if (rc != SQLITE_OK) return give_up(db, "cannot read " + path + ": " + Message(db, rc));
     if (!type.empty() && type != "table")
-        return give_up(db, path + " holds a " + type + " called notifications where the schedule table belongs");
+        return give_up(db,
+                       path + " holds a " + type + " called notifications where the schedule table belongs");
     if (type == "table") {
         const bool isShaped = IsOurTable(db, rc);
-        if (rc != SQLITE_OK) return give_up(db, "cannot read the notifications table in " + path + ": " + Message(db, rc));
+        if (rc != SQLITE_OK)
+            return give_up(db, "cannot read the notifications table in " + path + ": " + Message(db, rc));
         if (!isShaped) {
             std::string aside;
             for (int n = 1;; ++n) {
@@ -173,8 +178,9 @@ ScheduleTable::Opened ScheduleTable::Open(const std::string& path) {
             const std::string sql = "ALTER TABLE notifications RENAME TO " + aside;
             rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK)
-                return give_up(db, "the notifications table in " + path + " is not in the expected form and could not be moved aside: " +
-                                       Message(db, rc));
+                return give_up(
+                    db, "the notifications table in " + path +
+                            " is not in the expected form and could not be moved aside: " + Message(db, rc));
             result.problems.push_back("notifications: the notifications table in " + path +
                                       " is not in the expected form; moved it aside as " + aside +
                                       " and started an empty schedule");
@@ -183,14 +189,17 @@ ScheduleTable::Opened ScheduleTable::Open(const std::string& path) {
     }
     if (type.empty()) {
         rc = sqlite3_exec(db, k_Create, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return give_up(db, "cannot create the notifications table in " + path + ": " + Message(db, rc));
+        if (rc != SQLITE_OK)
+            return give_up(db, "cannot create the notifications table in " + path + ": " + Message(db, rc));
     }
 
     Statement select;
-    rc = select.Prepare(db,
-                        "SELECT id, title, message, ticker, sound, vibration, light, small_icon, large_icon, timing, "
-                        "delay_ms, repeat_ms, scheduled_ms, next_due_ms FROM notifications ORDER BY id");
-    if (rc != SQLITE_OK) return give_up(db, "cannot read the notifications table in " + path + ": " + Message(db, rc));
+    rc = select.Prepare(
+        db,
+        "SELECT id, title, message, ticker, sound, vibration, light, small_icon, large_icon, timing, "
+        "delay_ms, repeat_ms, scheduled_ms, next_due_ms FROM notifications ORDER BY id");
+    if (rc != SQLITE_OK)
+        return give_up(db, "cannot read the notifications table in " + path + ": " + Message(db, rc));
     int dropped = 0;
     std::string firstReason;
     while ((rc = sqlite3_step(select.s)) == SQLITE_ROW) {
@@ -202,7 +211,8 @@ ScheduleTable::Opened ScheduleTable::Open(const std::string& path) {
             if (dropped++ == 0) firstReason = why;
         }
     }
-    if (rc != SQLITE_DONE) return give_up(db, "cannot read the notifications table in " + path + ": " + Message(db, rc));
+    if (rc != SQLITE_DONE)
+        return give_up(db, "cannot read the notifications table in " + path + ": " + Message(db, rc));
     sqlite3_finalize(select.s);
     select.s = nullptr;
 
@@ -226,10 +236,11 @@ bool ScheduleTable::Save(const std::vector<PendingNotification>& all, std::strin
     int rc = sqlite3_exec(db, "BEGIN IMMEDIATE; DELETE FROM notifications", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     Statement insert;
-    rc = insert.Prepare(db,
-                        "INSERT INTO notifications(id, title, message, ticker, sound, vibration, light, small_icon, "
-                        "large_icon, timing, delay_ms, repeat_ms, scheduled_ms, next_due_ms) "
-                        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+    rc = insert.Prepare(
+        db,
+        "INSERT INTO notifications(id, title, message, ticker, sound, vibration, light, small_icon, "
+        "large_icon, timing, delay_ms, repeat_ms, scheduled_ms, next_due_ms) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
     if (rc != SQLITE_OK) return fail(rc);
     auto bindText = [&](int i, const std::string& s) {
         sqlite3_bind_text(insert.s, i, s.data(), int(s.size()), SQLITE_TRANSIENT);

@@ -29,8 +29,8 @@ public:
     };
 
     /// Opens the table in the existing database at `path`, creating the table (not the file) when it
-    /// is missing. A table in any other form than the one made here is renamed to `notifications_damaged_<n>` and a fresh one
-    /// made; rows that do not read as a valid notification are dropped. Never throws.
+    /// is missing. A table in any other form than the one made here is renamed to `notifications_damaged_<n>`
+    /// and a fresh one made; rows that do not read as a valid notification are dropped. Never throws.
     static Opened Open(const std::string& path);
 
     ~ScheduleTable();

@@ -9,7 +9,7 @@
 namespace physics {
 
 engine::FieldProblem CollisionMesh::Check(const std::vector<math::Vector3>& vertices,
-                                  const std::vector<int>& indices) {
+                                          const std::vector<int>& indices) {
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         if (!detail::IsFinite(vertices[i])) {
             return {"vertices",

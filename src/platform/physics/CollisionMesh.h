@@ -21,7 +21,8 @@ public:
 
     /// Empty when the vertices are finite and the indices make at least one whole triangle of vertices
     /// that exist; otherwise names "vertices" or "indices" and the first bad entry.
-    static engine::FieldProblem Check(const std::vector<math::Vector3>& vertices, const std::vector<int>& indices);
+    static engine::FieldProblem Check(const std::vector<math::Vector3>& vertices,
+                                      const std::vector<int>& indices);
 
     /// Registers the "CollisionMesh" asset type.
     static void Register(engine::TypeRegistry& types);

@@ -218,8 +218,9 @@ void Physics::Sync(Collider& c) {
         link.poseOk = detail::IsFinite(pose.position) && detail::IsFinite(pose.rotation) &&
                       glm::length(pose.rotation) > 1e-6f;
         Report(c, link.poseProblem,
-               link.poseOk ? std::string()
-                           : "its transform is not finite (position " + math::VectorText(pose.position) + ")");
+               link.poseOk
+                   ? std::string()
+                   : "its transform is not finite (position " + math::VectorText(pose.position) + ")");
     }
 
     const bool layerChanged = layer != link.layer;
@@ -522,7 +523,8 @@ std::vector<BodyId> Physics::OverlapsOf(Collider& trigger, const QueryOptions& o
     for (BodyId other : changedForTriggers) {
         if (other == id) continue;
         auto it = bodies.find(other);
-        const bool touches = it != bodies.end() && CountsForTrigger(trigger, *it->second) && scene.Touches(id, other);
+        const bool touches =
+            it != bodies.end() && CountsForTrigger(trigger, *it->second) && scene.Touches(id, other);
         if (touches)
             InsertSorted(now, other);
         else

@@ -43,12 +43,12 @@ class Collider;
 /// moved things) every enabled trigger collider that is not a mesh is tested for overlap against
 /// every enabled collider that is neither a trigger nor a mesh, not on the trigger's own object, and
 /// not paired with it by IgnoreCollision. A pair in which neither side changed keeps its last answer:
-/// a trigger that did not change is tested only against the colliders that did. Listeners (ITriggerListener) on the trigger's object hear
-/// OnTriggerEnter when an overlap starts and OnTriggerExit when it ends; when a collider that is
-/// inside a trigger leaves the queries (disabled, deactivated, destroyed), or the trigger does, the
-/// exit is delivered at once, from inside that collider's OnDisable, so every enter is matched by one
-/// exit while both sides exist. Listeners on an inactive object hear nothing (a trigger whose object
-/// is deactivated forgets what was inside it and reports enters anew when it comes back).
+/// a trigger that did not change is tested only against the colliders that did. Listeners (ITriggerListener)
+/// on the trigger's object hear OnTriggerEnter when an overlap starts and OnTriggerExit when it ends; when a
+/// collider that is inside a trigger leaves the queries (disabled, deactivated, destroyed), or the trigger
+/// does, the exit is delivered at once, from inside that collider's OnDisable, so every enter is matched by
+/// one exit while both sides exist. Listeners on an inactive object hear nothing (a trigger whose object is
+/// deactivated forgets what was inside it and reports enters anew when it comes back).
 class Physics : public engine::Service {
 public:
     explicit Physics(engine::World& world);

@@ -20,7 +20,8 @@ std::pair<std::string, std::string> LensProblem(const Camera& c) {
     if (!(c.near > 0.0f) || !std::isfinite(c.near))
         return {"near", "near must be a distance above 0 metres, got " + math::NumberText(c.near)};
     if (!(c.far > c.near) || !std::isfinite(c.far))
-        return {"far", "far must lie beyond near (" + math::NumberText(c.near) + " m), got " + math::NumberText(c.far)};
+        return {"far", "far must lie beyond near (" + math::NumberText(c.near) + " m), got " +
+                           math::NumberText(c.far)};
     return {};
 }
 

@@ -141,7 +141,8 @@ bool CanvasRenderer::Scissor(const ui::Rect& clip, int width, int height) {
 
 const TextLayout& CanvasRenderer::Fit(const std::string& s, int pixelSize, const ui::Rect& rect) {
     const int w = int(std::floor(rect.width)), h = int(std::floor(rect.height));
-    std::string key = std::to_string(pixelSize) + ' ' + std::to_string(w) + ' ' + std::to_string(h) + '\x1f' + s;
+    std::string key =
+        std::to_string(pixelSize) + ' ' + std::to_string(w) + ' ' + std::to_string(h) + '\x1f' + s;
     if (auto it = layouts.find(key); it != layouts.end()) return it->second;
     if (layouts.size() >= kMaxLayouts) layouts.clear();  // texts that change every frame (timers)
     const TextMetrics metrics{[this](const std::string& line, int size) { return text.Width(line, size); },
@@ -182,7 +183,8 @@ void CanvasRenderer::DrawLines(engine::World& world, const std::vector<std::stri
 
 float CanvasRenderer::CrosshairGap(float spreadDegrees, float fovDegrees, int height) {
     const float scale = CueScale(height);
-    if (!std::isfinite(spreadDegrees) || !std::isfinite(fovDegrees) || fovDegrees <= 0.0f || fovDegrees >= 180.0f)
+    if (!std::isfinite(spreadDegrees) || !std::isfinite(fovDegrees) || fovDegrees <= 0.0f ||
+        fovDegrees >= 180.0f)
         return 6.0f * scale;
     const float spread = std::clamp(spreadDegrees, 0.0f, 45.0f) * float(M_PI) / 180.0f;
     const float half = std::tan(fovDegrees * float(M_PI) / 360.0f);
@@ -214,7 +216,8 @@ void CanvasRenderer::Arc(math::Vector2 c, float radius, float thickness, float f
     const int segments = std::max(2, int(std::ceil(std::fabs(sweep) / (float(M_PI) / 24.0f))));
     const float r0 = radius - thickness * 0.5f, r1 = radius + thickness * 0.5f;
     for (int i = 0; i < segments; ++i) {
-        const float a0 = from + sweep * float(i) / float(segments), a1 = from + sweep * float(i + 1) / float(segments);
+        const float a0 = from + sweep * float(i) / float(segments),
+                    a1 = from + sweep * float(i + 1) / float(segments);
         const math::Vector2 d0{std::sin(a0), std::cos(a0)}, d1{std::sin(a1), std::cos(a1)};
         const math::Vector2 p[4] = {c + d0 * r0, c + d0 * r1, c + d1 * r1, c + d1 * r0};
         Poly(p, color);
@@ -229,9 +232,9 @@ void CanvasRenderer::DrawCues(engine::World& world, int width, int height, float
     const math::Vector4 red{0.85f, 0.05f, 0.05f, 1.0f};
 
     // The red edge: a fresh hit flashes it, low health keeps it faint and pulses it.
-    const float edge = std::clamp(std::max(cues->damageFlash * 0.55f,
-                                           cues->lowHealth ? 0.18f + 0.32f * cues->pulse : 0.0f),
-                                  0.0f, 1.0f);
+    const float edge =
+        std::clamp(std::max(cues->damageFlash * 0.55f, cues->lowHealth ? 0.18f + 0.32f * cues->pulse : 0.0f),
+                   0.0f, 1.0f);
     if (edge > 0.0f) {
         const int bands = 6;
         const float depth = 60.0f * s * (cues->lowHealth ? 1.0f + 0.4f * cues->pulse : 1.0f);
@@ -264,8 +267,8 @@ void CanvasRenderer::DrawCues(engine::World& world, int width, int height, float
     if (cues->crosshair) {
         const float gap = CrosshairGap(cues->spreadDegrees, fieldOfView, height);
         const float len = 14.0f * s, thick = std::max(2.0f, 3.0f * s);
-        const math::Vector4 col = cues->onEnemy ? math::Vector4{1.0f, 0.15f, 0.1f, 1.0f}
-                                                : math::Vector4{1.0f, 1.0f, 1.0f, 0.9f};
+        const math::Vector4 col =
+            cues->onEnemy ? math::Vector4{1.0f, 0.15f, 0.1f, 1.0f} : math::Vector4{1.0f, 1.0f, 1.0f, 0.9f};
         const math::Vector2 dirs[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
         for (const math::Vector2& d : dirs) Bar(c + d * gap, c + d * (gap + len), thick, col);
         if (cues->onEnemy) {
@@ -280,8 +283,7 @@ void CanvasRenderer::DrawCues(engine::World& world, int width, int height, float
         const math::Vector2 diag[4] = {{k, k}, {k, -k}, {-k, -k}, {-k, k}};
         for (const math::Vector2& d : diag) Bar(c + d * inner, c + d * outer, thick, col);
     };
-    if (cues->killMarker > 0.0f)
-        cross(12.0f * s, 40.0f * s, 6.0f * s, {0.9f, 0.1f, 0.1f, cues->killMarker});
+    if (cues->killMarker > 0.0f) cross(12.0f * s, 40.0f * s, 6.0f * s, {0.9f, 0.1f, 0.1f, cues->killMarker});
     if (cues->headshotMarker > 0.0f) {
         const math::Vector4 gold{1.0f, 0.78f, 0.1f, cues->headshotMarker};
         cross(10.0f * s, 30.0f * s, 4.0f * s, gold);
@@ -342,7 +344,8 @@ void CanvasRenderer::Render(engine::World& world, int width, int height, float f
             const TextLayout& fitted = Fit(t->text, size, item.rect);
             // What still does not fit is cut at the rectangle, never drawn over its neighbours.
             if (Scissor(item.clip.Intersect(item.rect), width, height))
-                DrawLines(world, fitted.lines, fitted.pixelSize, t->alignment, item.rect, t->color * item.tint);
+                DrawLines(world, fitted.lines, fitted.pixelSize, t->alignment, item.rect,
+                          t->color * item.tint);
             continue;
         }
         const engine::Asset* picture = nullptr;

@@ -78,7 +78,8 @@ private:
     /// A bar from `a` to `b`, `thickness` pixels wide.
     void Bar(math::Vector2 a, math::Vector2 b, float thickness, const math::Vector4& color);
     /// A ring arc around `c` from `from` radians sweeping `sweep` (clockwise from up).
-    void Arc(math::Vector2 c, float radius, float thickness, float from, float sweep, const math::Vector4& color);
+    void Arc(math::Vector2 c, float radius, float thickness, float from, float sweep,
+             const math::Vector4& color);
     void Quad(const ui::Rect& r, float u1, float v1, const math::Vector4& color, unsigned texture,
               float u0 = 0.0f, float v0 = 0.0f);
     void DrawLines(engine::World& world, const std::vector<std::string>& lines, int pixelSize,

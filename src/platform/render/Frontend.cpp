@@ -150,7 +150,6 @@ void Frontend::Draw(engine::World& world) {
     if (watchShots) watcher.Observe(world, view);
     lastScene = builder.Build(world, view);
 
-
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     scene.Render(lastScene, pixelWidth, pixelHeight);
     canvas.Render(world, pixelWidth, pixelHeight, view.fieldOfView);

@@ -29,7 +29,8 @@ bool ReadColor(const nlohmann::json& j, math::Vector4& out) {
         char* end = nullptr;
         const unsigned long v = std::strtoul(s.c_str() + 1, &end, 16);
         if (*end != '\0') return false;
-        out = {float((v >> 16) & 255u) / 255.0f, float((v >> 8) & 255u) / 255.0f, float(v & 255u) / 255.0f, 1.0f};
+        out = {float((v >> 16) & 255u) / 255.0f, float((v >> 8) & 255u) / 255.0f, float(v & 255u) / 255.0f,
+               1.0f};
         return true;
     }
     float rgb[3];

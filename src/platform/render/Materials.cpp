@@ -10,7 +10,7 @@ namespace render {
 namespace {
 
 constexpr std::array<const char*, kMaterialCount> kNames = {"plain", "concrete", "brick", "wood",
-                                                             "metal", "ground",   "sand",  "cloth"};
+                                                            "metal", "ground",   "sand",  "cloth"};
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -123,14 +123,16 @@ Rgb Pattern(Material m, float s, float t) {
         }
         case Material::Sand: {
             // Wind ripples across fine grain.
-            const float ripple = 0.5f + 0.5f * std::sin((t * 6.0f + Fractal(s, t, 2, 2, 61) * 1.5f) * 6.28318f);
+            const float ripple =
+                0.5f + 0.5f * std::sin((t * 6.0f + Fractal(s, t, 2, 2, 61) * 1.5f) * 6.28318f);
             const float grain = Hash(int(s * 64), int(t * 64), 62);
             const float v = 0.84f + 0.1f * ripple + 0.06f * (grain - 0.5f);
             return Scale({1.0f, 0.97f, 0.90f}, v);
         }
         case Material::Cloth: {
             // Woven sacking: a fine cross weave with seams every half tile.
-            const float weave = 0.5f + 0.25f * (std::sin(s * 64.0f * 3.14159f) + std::sin(t * 64.0f * 3.14159f));
+            const float weave =
+                0.5f + 0.25f * (std::sin(s * 64.0f * 3.14159f) + std::sin(t * 64.0f * 3.14159f));
             const float seam = EdgeDistance(t * 2.0f) < 0.04f ? 0.72f : 1.0f;
             const float v = (0.80f + 0.12f * weave + 0.08f * Fractal(s, t, 4, 2, 71)) * seam;
             return {v, v * 0.97f, v * 0.9f};
@@ -219,8 +221,8 @@ std::vector<std::uint8_t> MaterialTexture(Material m) {
 namespace engine {
 
 bool FieldCodec<std::optional<render::Material>>::Decode(const nlohmann::json& j,
-                                                        std::optional<render::Material>& out,
-                                                        LoadContext& ctx) {
+                                                         std::optional<render::Material>& out,
+                                                         LoadContext& ctx) {
     if (j.is_null()) {
         out.reset();
         return true;
@@ -228,8 +230,8 @@ bool FieldCodec<std::optional<render::Material>>::Decode(const nlohmann::json& j
     if (!j.is_string()) return ctx.Fail("expected a material name (a string), got " + DescribeJson(j));
     const auto m = render::MaterialByName(j.get<std::string>());
     if (!m)
-        return ctx.Fail("unknown material \"" + j.get<std::string>() + "\" (known: " + render::MaterialNames() +
-                        ")");
+        return ctx.Fail("unknown material \"" + j.get<std::string>() +
+                        "\" (known: " + render::MaterialNames() + ")");
     out = *m;
     return true;
 }

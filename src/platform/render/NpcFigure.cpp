@@ -40,8 +40,8 @@ SolidDraw Part(const glm::mat4& model, Primitive primitive, const math::Vector4&
 }
 
 // A box centred at `center` of the frame, `size` metres.
-SolidDraw Block(const glm::mat4& frame, const glm::vec3& center, const glm::vec3& size, const math::Vector4& color,
-                Material material) {
+SolidDraw Block(const glm::mat4& frame, const glm::vec3& center, const glm::vec3& size,
+                const math::Vector4& color, Material material) {
     return Part(frame * At(center) * glm::scale(glm::mat4(1.0f), size), Primitive::Box, color, material);
 }
 
@@ -75,8 +75,8 @@ glm::vec3 Elbow(const glm::vec3& s, const glm::vec3& t, const glm::vec3& pole) {
     if (reach < 1e-4f) return s + glm::vec3(0.0f, -kUpperArm, 0.0f);
     const glm::vec3 dir = d / reach;
     const float l = std::clamp(reach, 0.05f, kUpperArm + kForearm - 1e-3f);
-    const float cosA = std::clamp((kUpperArm * kUpperArm + l * l - kForearm * kForearm) / (2.0f * kUpperArm * l),
-                                  -1.0f, 1.0f);
+    const float cosA = std::clamp(
+        (kUpperArm * kUpperArm + l * l - kForearm * kForearm) / (2.0f * kUpperArm * l), -1.0f, 1.0f);
     glm::vec3 bend = pole - glm::dot(pole, dir) * dir;
     bend = glm::length(bend) > 1e-4f ? glm::normalize(bend) : glm::vec3(0.0f, -1.0f, 0.0f);
     return s + kUpperArm * (cosA * dir + std::sqrt(1.0f - cosA * cosA) * bend);
@@ -139,12 +139,13 @@ void AppendFigure(const FigureSpec& spec, std::vector<SolidDraw>& out) {
         const bool left = side < 0;
         const glm::mat4 hipJoint =
             pelvis * At({kHipX * float(side), 0.0f, 0.0f}) * Swing(left ? p.leftHip : p.rightHip);
-        const glm::mat4 kneeJoint = hipJoint * At({0.0f, -kThigh, 0.0f}) * Swing(-(left ? p.leftKnee : p.rightKnee));
+        const glm::mat4 kneeJoint =
+            hipJoint * At({0.0f, -kThigh, 0.0f}) * Swing(-(left ? p.leftKnee : p.rightKnee));
         const glm::mat4 ankle = kneeJoint * At({0.0f, -kShin, 0.0f});
         out.push_back(Block(ankle, {0.0f, -0.02f, 0.04f}, {0.14f, 0.11f, 0.27f},
                             color(left ? FigurePart::LeftBoot : FigurePart::RightBoot), Material::Plain));
-        out.push_back(Segment(kneeJoint, kShin, 0.13f, 0.15f, color(left ? FigurePart::LeftShin : FigurePart::RightShin),
-                              Material::Cloth));
+        out.push_back(Segment(kneeJoint, kShin, 0.13f, 0.15f,
+                              color(left ? FigurePart::LeftShin : FigurePart::RightShin), Material::Cloth));
         out.push_back(Segment(hipJoint, kThigh, 0.16f, 0.18f,
                               color(left ? FigurePart::LeftThigh : FigurePart::RightThigh), Material::Cloth));
     }
@@ -152,11 +153,12 @@ void AppendFigure(const FigureSpec& spec, std::vector<SolidDraw>& out) {
     // Torso, leaning forward about the hips and turning with a flinch; belt, torso, vest.
     const glm::mat4 waist = pelvis * Swing(-p.torsoPitch) *
                             glm::rotate(glm::mat4(1.0f), glm::radians(p.torsoTwist), glm::vec3(0, 1, 0));
-    out.push_back(Block(pelvis, {0.0f, 0.0f, 0.0f}, {0.36f, 0.12f, 0.22f}, color(FigurePart::Belt), Material::Plain));
+    out.push_back(
+        Block(pelvis, {0.0f, 0.0f, 0.0f}, {0.36f, 0.12f, 0.22f}, color(FigurePart::Belt), Material::Plain));
     out.push_back(Block(waist, {0.0f, kTorso * 0.5f, 0.0f}, {0.38f, kTorso, 0.21f}, color(FigurePart::Torso),
                         Material::Cloth));
-    out.push_back(Block(waist, {0.0f, kTorso * 0.58f, 0.01f}, {0.42f, kTorso * 0.62f, 0.27f}, color(FigurePart::Vest),
-                        Material::Cloth));
+    out.push_back(Block(waist, {0.0f, kTorso * 0.58f, 0.01f}, {0.42f, kTorso * 0.62f, 0.27f},
+                        color(FigurePart::Vest), Material::Cloth));
 
     // The rifle, carried low across the body and raised to the right shoulder as the aim rises;
     // the arms reach for its grip and handguard.
@@ -164,7 +166,8 @@ void AppendFigure(const FigureSpec& spec, std::vector<SolidDraw>& out) {
     const float aim = std::clamp(p.aim, 0.0f, 1.0f);
     const glm::vec3 carry = glm::mix(glm::vec3(0.10f, -0.30f, 0.24f), glm::vec3(0.12f, -0.06f, 0.20f), aim);
     const float drop = std::clamp(p.rifleDrop, 0.0f, 1.0f);
-    const float pitch = glm::mix(28.0f, 0.0f, aim) + p.recoil * 6.0f + drop * (90.0f - glm::mix(28.0f, 0.0f, aim));
+    const float pitch =
+        glm::mix(28.0f, 0.0f, aim) + p.recoil * 6.0f + drop * (90.0f - glm::mix(28.0f, 0.0f, aim));
     const float inward = glm::mix(28.0f, 3.0f, aim);
     const glm::mat4 rifle = chest * At(carry - glm::vec3(0.0f, 0.0f, p.recoil * 0.04f)) *
                             glm::rotate(glm::mat4(1.0f), glm::radians(-inward), glm::vec3(0, 1, 0)) *
@@ -177,11 +180,13 @@ void AppendFigure(const FigureSpec& spec, std::vector<SolidDraw>& out) {
         const glm::vec3 hand = left ? guard : grip;
         const glm::vec3 elbow = Elbow(shoulder, hand, {float(side) * 0.6f, -1.0f, -0.2f});
         out.push_back(Beam(chest, shoulder, elbow, 0.11f, 0.11f,
-                           color(left ? FigurePart::LeftUpperArm : FigurePart::RightUpperArm), Material::Cloth));
+                           color(left ? FigurePart::LeftUpperArm : FigurePart::RightUpperArm),
+                           Material::Cloth));
         out.push_back(Beam(chest, elbow, hand, 0.09f, 0.09f,
-                           color(left ? FigurePart::LeftForearm : FigurePart::RightForearm), Material::Cloth));
-        out.push_back(Block(chest, hand, glm::vec3(0.08f), color(left ? FigurePart::LeftHand : FigurePart::RightHand),
-                            Material::Plain));
+                           color(left ? FigurePart::LeftForearm : FigurePart::RightForearm),
+                           Material::Cloth));
+        out.push_back(Block(chest, hand, glm::vec3(0.08f),
+                            color(left ? FigurePart::LeftHand : FigurePart::RightHand), Material::Plain));
     }
 
     // Head and helmet.

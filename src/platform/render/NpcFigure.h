@@ -23,11 +23,27 @@ struct FigureSpec {
 
 /// The parts `AppendFigure` appends, in this order.
 enum class FigurePart {
-    LeftBoot, LeftShin, LeftThigh, RightBoot, RightShin, RightThigh,
-    Belt, Torso, Vest,
-    LeftUpperArm, LeftForearm, LeftHand, RightUpperArm, RightForearm, RightHand,
-    Head, Helmet,
-    RifleStock, RifleBody, RifleBarrel, RifleMagazine,
+    LeftBoot,
+    LeftShin,
+    LeftThigh,
+    RightBoot,
+    RightShin,
+    RightThigh,
+    Belt,
+    Torso,
+    Vest,
+    LeftUpperArm,
+    LeftForearm,
+    LeftHand,
+    RightUpperArm,
+    RightForearm,
+    RightHand,
+    Head,
+    Helmet,
+    RifleStock,
+    RifleBody,
+    RifleBarrel,
+    RifleMagazine,
     Count
 };
 

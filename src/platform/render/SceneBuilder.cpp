@@ -170,10 +170,12 @@ void SceneBuilder::AppendColliders(engine::World& world, FrameScene& scene) {
                 if (straight > 0.0f)
                     scene.solids.push_back(
                         {Primitive::Cylinder, Scaled(pose, {0, 0, 0}, {r, straight, r}), color, material});
-                scene.solids.push_back(
-                    {Primitive::Sphere, Scaled(pose, {0, straight * 0.5f, 0}, glm::vec3(r)), color, material});
-                scene.solids.push_back(
-                    {Primitive::Sphere, Scaled(pose, {0, -straight * 0.5f, 0}, glm::vec3(r)), color, material});
+                scene.solids.push_back({Primitive::Sphere,
+                                        Scaled(pose, {0, straight * 0.5f, 0}, glm::vec3(r)), color,
+                                        material});
+                scene.solids.push_back({Primitive::Sphere,
+                                        Scaled(pose, {0, -straight * 0.5f, 0}, glm::vec3(r)), color,
+                                        material});
                 break;
             }
             case physics::ShapeKind::Mesh:
@@ -227,7 +229,8 @@ void SceneBuilder::AppendFigures(engine::World& world, FrameScene& scene) {
 
         const float gameNow = world.time.Now();
         if (const kit::NpcHealth* health = brain->HealthComponent.Get()) {
-            if (mem.hitPoints >= 0.0f && health->hitPoints < mem.hitPoints && brain->IsAlive()) mem.hitAt = gameNow;
+            if (mem.hitPoints >= 0.0f && health->hitPoints < mem.hitPoints && brain->IsAlive())
+                mem.hitAt = gameNow;
             mem.hitPoints = health->hitPoints;
         }
         FigurePose pose = PoseAt(kind, seconds);

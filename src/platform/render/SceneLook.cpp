@@ -20,7 +20,8 @@ void AddLookField(engine::TypeInfo& info, const std::string& name, F Look::*memb
                   std::function<std::string(F&)> problem = {}) {
     engine::FieldInfo field;
     field.name = name;
-    field.set = [member, problem](engine::Object& object, const nlohmann::json& value, engine::LoadContext& ctx) {
+    field.set = [member, problem](engine::Object& object, const nlohmann::json& value,
+                                  engine::LoadContext& ctx) {
         auto* self = dynamic_cast<SceneLook*>(&object);
         if (!self) return ctx.Fail("internal: wrong object for this field");
         F decoded{};
@@ -72,15 +73,18 @@ void SceneLook::Register(engine::TypeRegistry& types) {
         v /= len;
         return std::string();
     });
-    for (auto [name, member] : {std::pair{"sunColor", &Look::sunColor}, std::pair{"skyAmbient", &Look::skyAmbient},
-                                std::pair{"groundAmbient", &Look::groundAmbient}, std::pair{"skyTop", &Look::skyTop},
-                                std::pair{"skyHorizon", &Look::skyHorizon}, std::pair{"fogColor", &Look::fogColor}})
+    for (auto [name, member] :
+         {std::pair{"sunColor", &Look::sunColor}, std::pair{"skyAmbient", &Look::skyAmbient},
+          std::pair{"groundAmbient", &Look::groundAmbient}, std::pair{"skyTop", &Look::skyTop},
+          std::pair{"skyHorizon", &Look::skyHorizon}, std::pair{"fogColor", &Look::fogColor}})
         AddColorField(info, name, member);
     AddLookField<float>(info, "fogDensity", &Look::fogDensity, [](float& v) {
-        return v >= 0.0f && v < 1.0f ? std::string() : "fogDensity must lie in 0..1 per metre, got " + math::NumberText(v);
+        return v >= 0.0f && v < 1.0f ? std::string()
+                                     : "fogDensity must lie in 0..1 per metre, got " + math::NumberText(v);
     });
     AddLookField<float>(info, "exposure", &Look::exposure, [](float& v) {
-        return v > 0.0f && v <= 8.0f ? std::string() : "exposure must lie above 0 and at most 8, got " + math::NumberText(v);
+        return v > 0.0f && v <= 8.0f ? std::string()
+                                     : "exposure must lie above 0 and at most 8, got " + math::NumberText(v);
     });
 }
 

@@ -117,12 +117,12 @@ void SceneRenderer::BuildTextures() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, materialTextures);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kMaterialTextureSize, kMaterialTextureSize, kMaterialCount, 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kMaterialTextureSize, kMaterialTextureSize, kMaterialCount,
+                 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     for (int m = 0; m < kMaterialCount; ++m) {
         const std::vector<std::uint8_t> pixels = MaterialTexture(Material(m));
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, m, kMaterialTextureSize, kMaterialTextureSize, 1, GL_RGBA,
-                        GL_UNSIGNED_BYTE, pixels.data());
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, m, kMaterialTextureSize, kMaterialTextureSize, 1,
+                        GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     }
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
@@ -136,8 +136,8 @@ void SceneRenderer::BuildShadowMap() {
     glGenTextures(1, &shadowDepth);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowDepth);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     // Compared on lookup and filtered: every tap is already a blend of four comparisons.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -290,7 +290,8 @@ void SceneRenderer::RenderShadows(const FrameScene& scene) {
     const glm::mat4 lightProjection =
         glm::ortho(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1.0f, kSunDistance * 2.0f);
     const glm::mat4 lightViewProjection = lightProjection * lightView;
-    const glm::mat4 toTexture = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    const glm::mat4 toTexture =
+        glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
     shadowMatrix = toTexture * lightViewProjection;
 
     GLint previous = 0;
@@ -326,7 +327,8 @@ void SceneRenderer::RenderShadows(const FrameScene& scene) {
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
 }
 
-void SceneRenderer::RenderSky(const FrameScene& scene, const glm::mat4& viewProjection, int width, int height) {
+void SceneRenderer::RenderSky(const FrameScene& scene, const glm::mat4& viewProjection, int width,
+                              int height) {
     // Only where the world left the far plane: the depth test does the masking.
     const Look& look = scene.look;
     sky.Use();

@@ -78,7 +78,8 @@ private:
     static void Free(GpuMesh& mesh);
     const GpuMesh& MeshFor(Primitive p) const;
     const GpuMesh* MeshFor(const MeshDraw& md);
-    void DrawSolid(const GpuMesh& mesh, const glm::mat4& model, const math::Vector4& color, Material material);
+    void DrawSolid(const GpuMesh& mesh, const glm::mat4& model, const math::Vector4& color,
+                   Material material);
     void DrawColored(const std::vector<ColoredVertex>& vertices, unsigned mode,
                      const glm::mat4& viewProjection);
     void SetFrame(const Look& look, const FrameLight& frameLight, int width, int height);
@@ -101,8 +102,8 @@ private:
         int model = -1, lightViewProjection = -1;
     } shu;
     struct {
-        int inverseViewProjection = -1, eye = -1, skyTop = -1, skyHorizon = -1, fogColor = -1, light = -1, sunColor = -1,
-            exposure = -1, viewport = -1;
+        int inverseViewProjection = -1, eye = -1, skyTop = -1, skyHorizon = -1, fogColor = -1, light = -1,
+            sunColor = -1, exposure = -1, viewport = -1;
     } sku;
     int coloredViewProjection = -1;
     GpuMesh box, sphere, cylinder;

@@ -6,7 +6,8 @@ namespace render {
 
 void ShapeColor::Register(engine::TypeRegistry& types) {
     if (types.Find("ShapeColor")) return;
-    engine::RegisterComponent<ShapeColor>(types, "ShapeColor").Field("color", &ShapeColor::color)
+    engine::RegisterComponent<ShapeColor>(types, "ShapeColor")
+        .Field("color", &ShapeColor::color)
         .Field("material", &ShapeColor::material);
 }
 

@@ -70,7 +70,8 @@ void AppendViewWeapon(const kit::GunComponent& gun, float now, std::vector<Solid
     frame = frame * glm::rotate(glm::mat4(1.0f), glm::radians(-20.0f * lowered), glm::vec3(0, 1, 0));
 
     if (const auto* held = gun.GetComponent<HeldModel>(); held && held->IsEnabled() && held->model)
-        if (AppendModel(*held->model, frame * glm::translate(glm::mat4(1.0f), {0.0f, -0.04f, -0.02f}), out)) return;
+        if (AppendModel(*held->model, frame * glm::translate(glm::mat4(1.0f), {0.0f, -0.04f, -0.02f}), out))
+            return;
 
     // Without a model: longer guns for later slots of the weapon set, so a switch shows.
     const float length = 0.30f + 0.035f * float(std::clamp(gun.weaponNumber, 0, 4));

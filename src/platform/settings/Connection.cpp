@@ -21,7 +21,8 @@ int Connection::Open(const std::string& path, int flags) {
     int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         // SQLite hands back a handle even on failure, only so the message can be read.
-        lastError = std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + " (" + std::to_string(rc) + ")";
+        lastError =
+            std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + " (" + std::to_string(rc) + ")";
         sqlite3_close(db);
         db = nullptr;
         return rc;

@@ -61,8 +61,9 @@ SettingsStore::~SettingsStore() {
         if (!unsaved.empty() || isDeleteUnsaved) {
             const std::size_t count = unsaved.size() + (isDeleteUnsaved ? 1u : 0u);
             Say("settings: " + std::to_string(count) + (count == 1 ? " change" : " changes") +
-                " could not be stored in " + path + " (" + (connection->IsOpen() ? connection->LastError() : report.problem) +
-                ") and " + (count == 1 ? "is" : "are") + " lost");
+                " could not be stored in " + path + " (" +
+                (connection->IsOpen() ? connection->LastError() : report.problem) + ") and " +
+                (count == 1 ? "is" : "are") + " lost");
         }
     }
     Detach();
@@ -86,7 +87,8 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenForReading(const std::string& 
     return OpenWith(path, std::move(sink), StoreFile::OpenForReading(path));
 }
 
-std::unique_ptr<SettingsStore> SettingsStore::OpenWith(const std::string& path, ErrorSink sink, StoreFile::Result opened) {
+std::unique_ptr<SettingsStore> SettingsStore::OpenWith(const std::string& path, ErrorSink sink,
+                                                       StoreFile::Result opened) {
     std::unique_ptr<SettingsStore> store(new SettingsStore(path, std::move(sink)));
     store->report = std::move(opened.report);
     *store->connection = std::move(opened.connection);
@@ -103,7 +105,8 @@ void SettingsStore::Load() {
     if (rc == SQLITE_OK) {
         while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
-            std::string key(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 0)));
+            std::string key(text ? text : "",
+                            static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 0)));
             Value value;
             if (ReadValue(select.get(), value)) {
                 cache.insert_or_assign(std::move(key), value);
@@ -147,7 +150,9 @@ float SettingsStore::GetFloat(std::string_view key, float def) const {
     return it->second.isFloat ? it->second.floatValue : static_cast<float>(it->second.intValue);
 }
 
-bool SettingsStore::HasKey(std::string_view key) const { return cache.find(key) != cache.end(); }
+bool SettingsStore::HasKey(std::string_view key) const {
+    return cache.find(key) != cache.end();
+}
 
 void SettingsStore::SetInt(std::string_view key, int value) {
     Value stored;
@@ -202,7 +207,9 @@ void SettingsStore::DeleteAll() {
     isFailing = false;
 }
 
-bool SettingsStore::IsWritable() const { return upsert && !report.isReadOnly && !report.isDeferred && !isFailing; }
+bool SettingsStore::IsWritable() const {
+    return upsert && !report.isReadOnly && !report.isDeferred && !isFailing;
+}
 
 bool SettingsStore::Reattach() {
     StoreFile::Result reopened = StoreFile::Reopen(path);
@@ -229,7 +236,8 @@ void SettingsStore::Put(std::string_view key, const Value& value) {
     // Bitwise, so that 0.0 and -0.0 count as different values.
     if (it != cache.end() && !isPending && it->second.isFloat == value.isFloat &&
         it->second.intValue == value.intValue &&
-        std::bit_cast<std::uint32_t>(it->second.floatValue) == std::bit_cast<std::uint32_t>(value.floatValue)) {
+        std::bit_cast<std::uint32_t>(it->second.floatValue) ==
+            std::bit_cast<std::uint32_t>(value.floatValue)) {
         return;
     }
     if (it == cache.end()) {
@@ -271,7 +279,8 @@ int SettingsStore::Write(const std::string& key, const Value& value) {
 // state to the next even after failures.
 void SettingsStore::Flush() {
     int rc = connection->Exec("BEGIN IMMEDIATE");
-    if (rc == SQLITE_OK && isDeleteUnsaved && connection->StepOnce(deleteAll) != SQLITE_DONE) rc = SQLITE_ERROR;
+    if (rc == SQLITE_OK && isDeleteUnsaved && connection->StepOnce(deleteAll) != SQLITE_DONE)
+        rc = SQLITE_ERROR;
     for (auto key = unsaved.begin(); rc == SQLITE_OK && key != unsaved.end(); ++key) {
         auto it = cache.find(*key);
         if (it != cache.end() && Write(it->first, it->second) != SQLITE_DONE) rc = SQLITE_ERROR;

@@ -93,7 +93,8 @@ private:
     using Cache = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 
     SettingsStore(std::string path, ErrorSink sink);
-    static std::unique_ptr<SettingsStore> OpenWith(const std::string& path, ErrorSink sink, StoreFile::Result opened);
+    static std::unique_ptr<SettingsStore> OpenWith(const std::string& path, ErrorSink sink,
+                                                   StoreFile::Result opened);
     /// For a deferred store: opens the file for writing again. True when it did.
     bool Reattach();
     void Load();

@@ -30,7 +30,8 @@ constexpr const char* k_NewBackupSuffix = ".new";
 // store's own name never holds a half-made file.
 constexpr const char* k_CreatingSuffix = ".creating";
 constexpr const char* k_Schema =
-    "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT, WITHOUT ROWID";
+    "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT, WITHOUT "
+    "ROWID";
 constexpr int k_ProblemTextLimit = 200;
 
 // Faults of the environment rather than the file, which go away by themselves (space is freed).
@@ -121,8 +122,9 @@ Check CheckFile(const std::string& path, Access access) {
         return check;
     }
     int rc = access == Access::ReadWrite ? check.connection.Open(path, SQLITE_OPEN_READWRITE)
-             : access == Access::ReadOnly ? check.connection.Open(path, SQLITE_OPEN_READONLY)
-                                          : check.connection.Open(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+             : access == Access::ReadOnly
+                 ? check.connection.Open(path, SQLITE_OPEN_READONLY)
+                 : check.connection.Open(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (rc != SQLITE_OK) return Classify(std::move(check), rc, "cannot open it: ");
     sqlite3* db = check.connection.Handle();
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -269,8 +271,8 @@ int CreateFresh(const std::string& path, Connection& connection) {
     Connection building;
     int rc = building.Open(scratch, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (rc == SQLITE_OK) rc = building.Exec("PRAGMA synchronous = FULL");
-    std::string sql = std::string("BEGIN IMMEDIATE; ") + k_Schema + "; PRAGMA user_version = " +
-                      std::to_string(StoreFile::k_SchemaVersion) + "; COMMIT";
+    std::string sql = std::string("BEGIN IMMEDIATE; ") + k_Schema +
+                      "; PRAGMA user_version = " + std::to_string(StoreFile::k_SchemaVersion) + "; COMMIT";
     if (rc == SQLITE_OK) rc = building.Exec(sql.c_str());
     if (rc != SQLITE_OK) {
         std::string error = building.LastError();
@@ -458,7 +460,9 @@ StoreFile::Result StoreFile::Open(const std::string& path) {
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) {
         fs::create_directories(parent, ec);
-        if (ec) return memoryOnly("cannot create the folder " + parent.string() + " for " + path + ": " + ec.message());
+        if (ec)
+            return memoryOnly("cannot create the folder " + parent.string() + " for " + path + ": " +
+                              ec.message());
     }
 
     std::vector<std::string> parts;
@@ -469,18 +473,20 @@ StoreFile::Result StoreFile::Open(const std::string& path) {
             std::string error;
             std::string target = SetAside(path, error);
             if (target.empty()) {
-                return memoryOnly(path + " is missing and its leftover side files could not be moved aside (" +
+                return memoryOnly(path +
+                                  " is missing and its leftover side files could not be moved aside (" +
                                   error + ")");
             }
             result.report.isSetAside = true;
             result.report.setAsidePath = target;
             result.report.problem = "the file is missing but its side files were there";
-            parts.push_back(path + " is missing but its side files were there; moved them aside to " + target +
-                            "-*");
+            parts.push_back(path + " is missing but its side files were there; moved them aside to " +
+                            target + "-*");
         }
         if (!Exists(BackupPath(path))) {
             Connection fresh;
-            if (CreateFresh(path, fresh) != SQLITE_OK) return memoryOnly("cannot create " + path + ": " + fresh.LastError());
+            if (CreateFresh(path, fresh) != SQLITE_OK)
+                return memoryOnly("cannot create " + path + ": " + fresh.LastError());
             result.connection = std::move(fresh);
             result.report.state = OpenState::Fresh;
             if (!parts.empty()) parts.push_back("started a fresh store");
@@ -517,8 +523,9 @@ StoreFile::Result StoreFile::Open(const std::string& path) {
             result.report.state = OpenState::Loaded;
             result.report.isDeferred = true;
             result.report.problem = "cannot write the file: " + problem;
-            result.logLine = "settings: cannot write " + path + " (" + problem +
-                             "); the saved values are loaded and changes are kept until it can be written again";
+            result.logLine =
+                "settings: cannot write " + path + " (" + problem +
+                "); the saved values are loaded and changes are kept until it can be written again";
             return result;
         }
     }
@@ -530,7 +537,8 @@ StoreFile::Result StoreFile::Open(const std::string& path) {
     if (check.health == Health::Unfinished && !Exists(BackupPath(path))) {
         RemoveWithSideFiles(path);
         Connection fresh;
-        if (CreateFresh(path, fresh) != SQLITE_OK) return memoryOnly("cannot create " + path + ": " + fresh.LastError());
+        if (CreateFresh(path, fresh) != SQLITE_OK)
+            return memoryOnly("cannot create " + path + ": " + fresh.LastError());
         result.connection = std::move(fresh);
         result.report.state = OpenState::Fresh;
         return result;

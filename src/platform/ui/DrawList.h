@@ -8,7 +8,7 @@
 namespace engine {
 class GameObject;
 class World;
-}
+}  // namespace engine
 
 namespace ui {
 

@@ -38,7 +38,8 @@ bool EventSystem::SetScreenSize(int width, int height) {
     }
     screenWidth = width;
     screenHeight = height;
-    world.input.tap.Report({engine::TappedInput::Source::Screen, 0, 0, float(width), float(height), {}, false});
+    world.input.tap.Report(
+        {engine::TappedInput::Source::Screen, 0, 0, float(width), float(height), {}, false});
     return true;
 }
 
@@ -61,8 +62,8 @@ void EventSystem::Enqueue(Queued e) {
         overflowReported = true;
         return;
     }
-    world.input.tap.Report({engine::TappedInput::Source::Pointer, int(e.kind), e.pointerId, e.point.x, e.point.y,
-                            e.path, true});
+    world.input.tap.Report(
+        {engine::TappedInput::Source::Pointer, int(e.kind), e.pointerId, e.point.x, e.point.y, e.path, true});
     queue.push_back(std::move(e));
 }
 

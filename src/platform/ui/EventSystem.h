@@ -31,8 +31,8 @@ namespace ui {
 /// Hit testing. A point hits the top-most graphic that contains it: the last in drawing order (see
 /// CollectDrawList: higher canvas sortingOrder, then later siblings and deeper children win),
 /// among enabled graphics with `raycastTarget` on active objects, inside the clip of any scroll view
-/// above them and outside their `raycastHoles`. Inactive objects, disabled components and raycastTarget-false graphics are passed
-/// over; what lies beneath them is hit instead. A point on no such graphic hits nothing.
+/// above them and outside their `raycastHoles`. Inactive objects, disabled components and raycastTarget-false
+/// graphics are passed over; what lies beneath them is hit instead. A point on no such graphic hits nothing.
 ///
 /// Who receives what. From the object hit, the nearest object on its parent chain (itself first)
 /// that carries an enabled Button, Slider or PointerHandler receives the press: each of those on it
@@ -121,8 +121,13 @@ public:
     void SetDragThreshold(float pixels);
 
 private:
-    enum class Kind { Down = int(TapCode::Down), Up = int(TapCode::Up), Move = int(TapCode::Move),
-                      Release = int(TapCode::Release), DownAtPath = int(TapCode::PressPath) };
+    enum class Kind {
+        Down = int(TapCode::Down),
+        Up = int(TapCode::Up),
+        Move = int(TapCode::Move),
+        Release = int(TapCode::Release),
+        DownAtPath = int(TapCode::PressPath)
+    };
     struct Queued {
         Kind kind;
         math::Vector2 point{0.0f, 0.0f};

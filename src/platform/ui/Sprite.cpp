@@ -33,7 +33,8 @@ void Sprite::RegisterLoaders(engine::Resources& resources) {
             error = file + ": not readable";
             return nullptr;
         }
-        std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
         auto sprite = std::make_unique<Sprite>();
         if (!sprite->SetEncoded(std::move(data), error)) {
             error = file + ": " + error;

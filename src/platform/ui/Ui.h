@@ -29,9 +29,10 @@ namespace ui {
 /// A second call adds nothing.
 void RegisterTypes(engine::World& world);
 
-/// Everything a world needs for widgets: `RegisterTypes` and the EventSystem and Gui services. Call once per world before scene data is loaded
-/// (the application at boot, test fixtures); a second call changes nothing. A canvas that wakes adds
-/// the two services itself, but labels drawn by a scene without a canvas need this call.
+/// Everything a world needs for widgets: `RegisterTypes` and the EventSystem and Gui services. Call once per
+/// world before scene data is loaded (the application at boot, test fixtures); a second call changes nothing.
+/// A canvas that wakes adds the two services itself, but labels drawn by a scene without a canvas need this
+/// call.
 void Install(engine::World& world);
 
 }  // namespace ui

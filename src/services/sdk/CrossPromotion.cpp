@@ -8,8 +8,8 @@
 #include "platform/net/Net.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 namespace VantrelSDK::CrossPromotion {
 
@@ -156,8 +156,9 @@ engine::Co CrossPromotion::FetchAppsDataFromServerCo(DataSuccess onSuccess, Fail
         co_return;
     }
     if (read.leftOut > 0)
-        world().log.Line(Where() + ": the data file lists " + std::to_string(read.data->apps.size() + read.leftOut) +
-                         " apps; the first " + std::to_string(read.data->apps.size()) + " are shown");
+        world().log.Line(Where() + ": the data file lists " +
+                         std::to_string(read.data->apps.size() + read.leftOut) + " apps; the first " +
+                         std::to_string(read.data->apps.size()) + " are shown");
     Models::AppsData data = std::move(*read.data);
     (this->*onSuccess)(std::move(data));
 }
@@ -233,7 +234,8 @@ void CrossPromotion::OnFetchImageSuccess(AppPtr app, TexturePtr texture) {
             isNew = false;
             break;
         }
-    if (isNew && texture) shared.keptPictureBytes += std::size_t(texture->Width()) * std::size_t(texture->Height()) * 4u;
+    if (isNew && texture)
+        shared.keptPictureBytes += std::size_t(texture->Width()) * std::size_t(texture->Height()) * 4u;
     app->SetImage(std::move(texture));
 
     const device::Device* device = world().GetService<device::Device>();

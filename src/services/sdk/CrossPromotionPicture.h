@@ -10,8 +10,8 @@ namespace VantrelSDK::CrossPromotion {
 /// A downloaded app picture kept as a texture asset for a raw image: the PNG or JPEG bytes as they
 /// arrived, with their format and the size their header gives. The bytes were walked whole and
 /// decoded once before they got here (net::ReadPicture, net::DecodePictureFile); the renderer
-/// decodes them again with the decoder the format names, never with a loader that guesses. Being a sprite, it is drawn like any
-/// picture shipped with the game.
+/// decodes them again with the decoder the format names, never with a loader that guesses. Being a sprite, it
+/// is drawn like any picture shipped with the game.
 ///
 /// Owned by the cross-promotion shared state (see SharedState) for the rest of the run, not by the
 /// world's resources: it has no resource path.

@@ -18,7 +18,8 @@ namespace engine {
 /// {"title": "...", "message": "..."}; a missing key reads as empty text, any other key is an error.
 template <>
 struct FieldCodec<VantrelSDK::Notifications::NotificationContent> {
-    static bool Decode(const nlohmann::json& j, VantrelSDK::Notifications::NotificationContent& out, LoadContext& ctx);
+    static bool Decode(const nlohmann::json& j, VantrelSDK::Notifications::NotificationContent& out,
+                       LoadContext& ctx);
 };
 
 }  // namespace engine

@@ -25,7 +25,8 @@ void NotificationsManager::Start() {
     if (notifications.empty()) return;
     if (!std::isfinite(sendAfterHours) || sendAfterHours <= 0.0f) {
         world().log.Error("NotificationsManager on " + gameObject().Path() + ": sendAfterHours is " +
-                          std::to_string(sendAfterHours) + ", not a positive number of hours; nothing was scheduled");
+                          std::to_string(sendAfterHours) +
+                          ", not a positive number of hours; nothing was scheduled");
         return;
     }
     // Picked with a generator seeded from the device's clock, not with the game's seeded numbers:

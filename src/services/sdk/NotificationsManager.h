@@ -9,8 +9,8 @@ namespace VantrelSDK::Notifications {
 /// Keeps one repeating reminder notification scheduled: each time its object starts, the reminder
 /// scheduled before is withdrawn and a new one scheduled with a title and message picked at random
 /// from `notifications` (with a generator seeded from the package's clock, so the pick differs
-/// between launches and leaves the world's seeded numbers alone), shown `sendAfterHours` hours later and again every `sendAfterHours` hours.
-/// So it always comes `sendAfterHours` after the latest start.
+/// between launches and leaves the world's seeded numbers alone), shown `sendAfterHours` hours later and
+/// again every `sendAfterHours` hours. So it always comes `sendAfterHours` after the latest start.
 ///
 /// The scheduling is done by the world's notification package (`notifications::NotificationService`);
 /// without it the start only logs an error.

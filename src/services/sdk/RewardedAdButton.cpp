@@ -11,7 +11,9 @@ void RewardedAdButton::Register(engine::TypeRegistry& types) {
         .Method("OnClick", &RewardedAdButton::OnClick);
 }
 
-void RewardedAdButton::Awake() { button = gameObject().GetComponent<ui::Button>(); }
+void RewardedAdButton::Awake() {
+    button = gameObject().GetComponent<ui::Button>();
+}
 
 void RewardedAdButton::Start() {
     if (!button) {
@@ -36,7 +38,9 @@ void RewardedAdButton::OnClick() {
     });
 }
 
-void RewardedAdButton::OnRewardedAdFinished() { onAdFinished.Invoke(); }
+void RewardedAdButton::OnRewardedAdFinished() {
+    onAdFinished.Invoke();
+}
 
 void RewardedAdButton::OnRewardedAdAvailabilityChanged(bool available) {
     if (button) button->interactable = available;

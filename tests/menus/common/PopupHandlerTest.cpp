@@ -137,10 +137,13 @@ TEST_F(PopupHandlerTest, ACallbackCanDestroyItsOwnPopup) {
     PopupHandler* p = Make();
     ASSERT_NE(p, nullptr);
     engine::Ref<PopupHandler> self(p);
-    p->SetupPopup("Level locked", "Clear the levels before it first.", [this, self] {
-        calls.push_back("ok");
-        if (self) self->DestroyPopup();
-    }, nullptr);
+    p->SetupPopup(
+        "Level locked", "Clear the levels before it first.",
+        [this, self] {
+            calls.push_back("ok");
+            if (self) self->DestroyPopup();
+        },
+        nullptr);
     p->SetPositiveBtnTxt("OK");
     Tap("/Popup/Panel/PositiveBtn");
     EXPECT_EQ(calls, std::vector<std::string>{"ok"});
@@ -154,7 +157,8 @@ TEST_F(PopupHandlerTest, APopupWithoutItsWidgetsNamesWhatIsMissing) {
     p->SetupPopup("H", "M", nullptr, nullptr);
     p->SetPositiveBtnTxt("OK");
     p->SetCloseBtnAction(Note("close"));
-    for (const char* field : {"headingTxt", "msgTxt", "positiveBtn", "negativeBtn", "positiveBtnTxt", "closeBtn"})
+    for (const char* field :
+         {"headingTxt", "msgTxt", "positiveBtn", "negativeBtn", "positiveBtnTxt", "closeBtn"})
         EXPECT_TRUE(world.log.Contains(std::string(field) + " is not set", true)) << field;
     p->DestroyPopup();
     world.Step();
@@ -174,7 +178,7 @@ TEST_F(PopupHandlerTest, TheDimTakesEveryTapMeantForTheScreenBeneath) {
         go->AddComponent<ui::Button>()->onClick.AddListener(Note(std::move(note)));
         return go;
     };
-    button("Play", {0.5f, 0.5f}, "play");                          // under the panel
+    button("Play", {0.5f, 0.5f}, "play");                                // under the panel
     engine::GameObject* pause = button("Pause", {0.9f, 0.9f}, "pause");  // under the dim only
     Tap("/Screen/Play");
     Tap("/Screen/Pause");

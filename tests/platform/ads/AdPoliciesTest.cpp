@@ -102,7 +102,8 @@ TEST_F(AdPoliciesTest, InterstitialsAreNeverCloserThanTheIntervalAndARefusalRead
 
 TEST_F(AdPoliciesTest, AFirstSessionShowsNoInterstitialUntilTheSecondLevelHasBegun) {
     // Scenes named "Level..." are levels; the rest are menus.
-    sdk->SetSession(true, [](const engine::World& w) { return w.ActiveScene().Name().rfind("Level", 0) == 0; });
+    sdk->SetSession(true,
+                    [](const engine::World& w) { return w.ActiveScene().Name().rfind("Level", 0) == 0; });
     InitAll();
     sdk->SetConsent(true);
     const nlohmann::json empty = {{"kind", "scene"}, {"objects", nlohmann::json::array()}};
@@ -125,7 +126,8 @@ TEST_F(AdPoliciesTest, AFailedLoadIsRetriedWithABackOffThatDoublesAndStopsAtItsC
     sdk->SetConsent(true);
     for (int i = 0; i < 7; ++i) sdk->ForceNextFill(ads::AdUnit::Interstitial, false);
     std::vector<double> failures;
-    sdk->interstitialAdLoadFailed.Add([&](const ads::AdError&) { failures.push_back(world.time.RealTimeExact()); });
+    sdk->interstitialAdLoadFailed.Add(
+        [&](const ads::AdError&) { failures.push_back(world.time.RealTimeExact()); });
     world.RunSeconds(410);
     ASSERT_EQ(failures.size(), 7u);
     // Each attempt takes the 1 s load; the waits between them are 5, 10, 20, 40, 80, 120 s.

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/ads/AdScreenView.h"
-#include "platform/ads/ConsentButton.h"
 #include "platform/ads/AdSdk.h"
+#include "platform/ads/ConsentButton.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"

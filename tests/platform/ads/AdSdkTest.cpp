@@ -38,7 +38,9 @@ protected:
         sdk->rewardedVideoAdRewarded.Add([this](const ads::Placement&) { Note("rewarded"); });
         sdk->rewardedVideoAdShowFailed.Add([this](const ads::AdError&) { Note("rewardedShowFailed"); });
     }
-    void Note(const std::string& what) { events.push_back(what + "@" + std::to_string(world.time.FrameCount())); }
+    void Note(const std::string& what) {
+        events.push_back(what + "@" + std::to_string(world.time.FrameCount()));
+    }
     void InitAll() {
         sdk->Init("key", {ads::AdUnit::Banner, ads::AdUnit::Interstitial, ads::AdUnit::RewardedVideo});
     }
@@ -87,7 +89,8 @@ TEST_F(AdSdkTest, RewardedVideoOutcomes) {
     };
     const std::vector<Case> cases = {
         {ads::RewardedOutcome::Completed,
-         {"rewardedOpened", "unavailable", "rewardedStarted", "rewardedEnded", "rewarded", "rewardedClosed", "available"},
+         {"rewardedOpened", "unavailable", "rewardedStarted", "rewardedEnded", "rewarded", "rewardedClosed",
+          "available"},
          true},
         {ads::RewardedOutcome::ClosedEarly,
          {"rewardedOpened", "unavailable", "rewardedStarted", "rewardedClosed", "available"},
@@ -106,7 +109,8 @@ TEST_F(AdSdkTest, RewardedVideoOutcomes) {
         Lines seen;
         s.rewardedVideoAdOpened.Add([&] { seen.push_back("rewardedOpened"); });
         s.rewardedVideoAdClosed.Add([&] { seen.push_back("rewardedClosed"); });
-        s.rewardedVideoAvailabilityChanged.Add([&](bool a) { seen.push_back(a ? "available" : "unavailable"); });
+        s.rewardedVideoAvailabilityChanged.Add(
+            [&](bool a) { seen.push_back(a ? "available" : "unavailable"); });
         s.rewardedVideoAdStarted.Add([&] { seen.push_back("rewardedStarted"); });
         s.rewardedVideoAdEnded.Add([&] { seen.push_back("rewardedEnded"); });
         s.rewardedVideoAdRewarded.Add([&](const ads::Placement&) { seen.push_back("rewarded"); });

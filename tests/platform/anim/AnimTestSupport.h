@@ -10,12 +10,12 @@
 #include <fstream>
 #include <string>
 
-#include "support/TempDir.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/engine/Engine.h"
+#include "support/TempDir.h"
 
 namespace animtest {
 

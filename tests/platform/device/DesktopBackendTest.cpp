@@ -28,7 +28,6 @@ using device::DesktopBackend;
 
 class DesktopBackendTest : public testing::Test {
 protected:
-
     /// An executable shell script in the test folder; `body` follows the interpreter line.
     std::string Script(const std::string& name, const std::string& body) {
         const fs::path path = dir / name;

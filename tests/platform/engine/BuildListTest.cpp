@@ -69,7 +69,8 @@ TEST_F(BuildList, LoadRequestedInAFrameHappensAtItsEndAndSurvivorsStay) {
     EXPECT_LT(journal.IndexOf("arena.Awake"), journal.IndexOf("arena.OnEnable"));
     EXPECT_GE(journal.IndexOf("Enemy.OnEnable"), 0);
     EXPECT_EQ(journal.IndexOf("arena.Start"), -1) << "the new scene starts on the next frame";
-    for (const char* gone : {"managers.OnDisable", "managers.OnDestroy", "audio.OnDisable", "audio.OnDestroy"})
+    for (const char* gone :
+         {"managers.OnDisable", "managers.OnDestroy", "audio.OnDisable", "audio.OnDestroy"})
         EXPECT_EQ(journal.Count(gone), 0) << gone;
 
     EXPECT_FALSE(menu);

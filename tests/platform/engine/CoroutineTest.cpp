@@ -361,11 +361,21 @@ TEST_F(CoroutineTest, KillingWhileNestedUnwindsEachFrameOnce) {
         world.RunFrames(10);
         ASSERT_EQ(journal.Count("~inner"), 0);
         switch (kill) {
-            case Kill::Stop: s->StopCoroutine(c); break;
-            case Kill::StopAll: s->StopAllCoroutines(); break;
-            case Kill::Deactivate: s->gameObject().SetActive(false); break;
-            case Kill::Destroy: world.Destroy(&s->gameObject()); break;
-            case Kill::DestroyImmediate: world.DestroyImmediate(&s->gameObject()); break;
+            case Kill::Stop:
+                s->StopCoroutine(c);
+                break;
+            case Kill::StopAll:
+                s->StopAllCoroutines();
+                break;
+            case Kill::Deactivate:
+                s->gameObject().SetActive(false);
+                break;
+            case Kill::Destroy:
+                world.Destroy(&s->gameObject());
+                break;
+            case Kill::DestroyImmediate:
+                world.DestroyImmediate(&s->gameObject());
+                break;
         }
         world.RunFrames(30);
         const std::string k = std::to_string(int(kill));

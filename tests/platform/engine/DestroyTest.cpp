@@ -59,8 +59,9 @@ TEST_F(DestroyTest, DestroyingAComponentKeepsItsObjectRunning) {
     journal.Take();
     world.Destroy(doomed);
     world.Step();
-    EXPECT_EQ(journal.Take(), (Lines{"doomed.Update", "keeper.Update", "doomed.LateUpdate", "keeper.LateUpdate",
-                                     "doomed.OnGUI", "keeper.OnGUI", "doomed.OnDisable", "doomed.OnDestroy"}));
+    EXPECT_EQ(journal.Take(),
+              (Lines{"doomed.Update", "keeper.Update", "doomed.LateUpdate", "keeper.LateUpdate",
+                     "doomed.OnGUI", "keeper.OnGUI", "doomed.OnDisable", "doomed.OnDestroy"}));
     world.Step();
     EXPECT_EQ(journal.Take(), (Lines{"keeper.Update", "keeper.LateUpdate", "keeper.OnGUI"}));
 }

@@ -52,7 +52,8 @@ TEST_F(ExecutionOrderTest, SortsComponentsLoadedFromSceneData) {
     nlohmann::json scene = {
         {"kind", "scene"},
         {"objects",
-         {{{"name", "One"}, {"components", {{{"type", "LateProbe"}, {"tag", "late"}}, {{"type", "Probe"}, {"tag", "plain"}}}}},
+         {{{"name", "One"},
+           {"components", {{{"type", "LateProbe"}, {"tag", "late"}}, {{"type", "Probe"}, {"tag", "plain"}}}}},
           {{"name", "Two"}, {"components", {{{"type", "EarlyProbe"}, {"tag", "early"}}}}}}}};
     LoadScene(scene);
     journal.Take();

@@ -39,7 +39,8 @@ public:
     ContentFolder() {
         fs::create_directories(root / "scenes");
         std::ofstream(root / "build-list.json") << R"({"scenes": ["Next"]})";
-        std::ofstream(root / "scenes" / "Next.json") << nlohmann::json{{"kind", "scene"}, {"objects", {ProbeObject("Newcomer")}}}.dump();
+        std::ofstream(root / "scenes" / "Next.json")
+            << nlohmann::json{{"kind", "scene"}, {"objects", {ProbeObject("Newcomer")}}}.dump();
     }
     std::string Path() const { return root.string(); }
 
@@ -116,8 +117,8 @@ TEST_F(FrameOrderTest, OneFrameRunsItsStepsInOrder) {
 
     world.Step();
     EXPECT_EQ(journal.Take(), (Lines{"hook.Input", "Newcomer.Start", "Keeper.Update", "Newcomer.Update",
-                                     "hook.Navigation", "Keeper.LateUpdate", "Newcomer.LateUpdate", "hook.Draw",
-                                     "Keeper.OnGUI", "Newcomer.OnGUI", "hook.EndOfFrame"}));
+                                     "hook.Navigation", "Keeper.LateUpdate", "Newcomer.LateUpdate",
+                                     "hook.Draw", "Keeper.OnGUI", "Newcomer.OnGUI", "hook.EndOfFrame"}));
     EXPECT_EQ(keeper->gameObject().GetScene(), &world.PersistentScene());
     EXPECT_EQ(world.Find("Keeper"), &keeper->gameObject());
 }
@@ -151,7 +152,8 @@ TEST_F(FrameOrderTest, HooksOfAPhaseRunInTheOrderAddedUntilRemoved) {
                                      "hook.EndOfFrame"}));
     world.RemoveFrameHook(first);
     world.Step();
-    EXPECT_EQ(journal.Take(), (Lines{"hook.Input", "hook.Navigation", "hook.Draw", "last", "hook.EndOfFrame"}));
+    EXPECT_EQ(journal.Take(),
+              (Lines{"hook.Input", "hook.Navigation", "hook.Draw", "last", "hook.EndOfFrame"}));
 }
 
 TEST_F(FrameOrderTest, ALoadRequestedTwiceInAFrameLoadsOnceAndABadOneKeepsTheScene) {

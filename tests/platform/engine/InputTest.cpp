@@ -58,7 +58,7 @@ TEST(InputNames, MapNamesToKeys) {
     struct Case {
         const char* name;
         Key key;
-    } cases[] = {{"Escape", Key::Escape}, {"F1", Key::F1},      {"A", Key::A},
+    } cases[] = {{"Escape", Key::Escape}, {"F1", Key::F1},       {"A", Key::A},
                  {"3", Key::Num3},        {"Space", Key::Space}, {"LeftControl", Key::LeftControl},
                  {"a", Key::Unknown},     {"", Key::Unknown},    {"Unknown", Key::Unknown}};
     for (const Case& c : cases) EXPECT_EQ(engine::Input::FromName(c.name), c.key) << c.name;

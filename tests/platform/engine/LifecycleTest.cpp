@@ -16,10 +16,11 @@ TEST_F(LifecycleTest, AwakeOnceEnableEachActivationStartOnceLateUpdateAfterAllUp
     EXPECT_EQ(journal.Take(), (Lines{"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable"}));
 
     world.Step();
-    EXPECT_EQ(journal.Take(), (Lines{"A.Start", "B.Start", "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate",
-                                     "A.OnGUI", "B.OnGUI"}));
+    EXPECT_EQ(journal.Take(), (Lines{"A.Start", "B.Start", "A.Update", "B.Update", "A.LateUpdate",
+                                     "B.LateUpdate", "A.OnGUI", "B.OnGUI"}));
     world.Step();
-    EXPECT_EQ(journal.Take(), (Lines{"A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate", "A.OnGUI", "B.OnGUI"}));
+    EXPECT_EQ(journal.Take(),
+              (Lines{"A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate", "A.OnGUI", "B.OnGUI"}));
 
     a->gameObject().SetActive(false);
     a->gameObject().SetActive(false);
@@ -32,7 +33,8 @@ TEST_F(LifecycleTest, AwakeOnceEnableEachActivationStartOnceLateUpdateAfterAllUp
     a->gameObject().SetActive(true);
     EXPECT_EQ(journal.Take(), (Lines{"A.OnEnable"}));
     world.Step();
-    EXPECT_EQ(journal.Take(), (Lines{"A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate", "A.OnGUI", "B.OnGUI"}));
+    EXPECT_EQ(journal.Take(),
+              (Lines{"A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate", "A.OnGUI", "B.OnGUI"}));
 }
 
 TEST_F(LifecycleTest, ParentActivationCarriesToActiveChildrenOnly) {
@@ -79,18 +81,18 @@ TEST_F(LifecycleTest, ObjectUnderInactiveParentWakesWhenFirstActive) {
 }
 
 TEST_F(LifecycleTest, LoadingASceneWakesEveryActiveObjectBeforeAnyStarts) {
-    nlohmann::json scene = {
-        {"kind", "scene"},
-        {"objects", {ProbeObject("A", true, {ProbeObject("A1")}), ProbeObject("B"),
-                     ProbeObject("Off", false, {ProbeObject("OffKid")})}}};
+    nlohmann::json scene = {{"kind", "scene"},
+                            {"objects",
+                             {ProbeObject("A", true, {ProbeObject("A1")}), ProbeObject("B"),
+                              ProbeObject("Off", false, {ProbeObject("OffKid")})}}};
     LoadScene(scene);
     EXPECT_EQ(journal.Take(),
               (Lines{"A.Awake", "A.OnEnable", "A1.Awake", "A1.OnEnable", "B.Awake", "B.OnEnable"}));
 
     world.Step();
-    EXPECT_EQ(journal.Take(), (Lines{"A.Start", "A1.Start", "B.Start", "A.Update", "A1.Update", "B.Update",
-                                     "A.LateUpdate", "A1.LateUpdate", "B.LateUpdate", "A.OnGUI", "A1.OnGUI",
-                                     "B.OnGUI"}));
+    EXPECT_EQ(journal.Take(),
+              (Lines{"A.Start", "A1.Start", "B.Start", "A.Update", "A1.Update", "B.Update", "A.LateUpdate",
+                     "A1.LateUpdate", "B.LateUpdate", "A.OnGUI", "A1.OnGUI", "B.OnGUI"}));
 
     // Inactive in the data: woken only when first switched on.
     engine::GameObject* off = world.ActiveScene().Roots().at(2);
@@ -99,8 +101,9 @@ TEST_F(LifecycleTest, LoadingASceneWakesEveryActiveObjectBeforeAnyStarts) {
     off->SetActive(true);
     EXPECT_EQ(journal.Take(), (Lines{"Off.Awake", "Off.OnEnable", "OffKid.Awake", "OffKid.OnEnable"}));
     world.Step();
-    EXPECT_EQ(journal.With("Off"), (Lines{"Off.Start", "OffKid.Start", "Off.Update", "OffKid.Update",
-                                          "Off.LateUpdate", "OffKid.LateUpdate", "Off.OnGUI", "OffKid.OnGUI"}));
+    EXPECT_EQ(journal.With("Off"),
+              (Lines{"Off.Start", "OffKid.Start", "Off.Update", "OffKid.Update", "Off.LateUpdate",
+                     "OffKid.LateUpdate", "Off.OnGUI", "OffKid.OnGUI"}));
 }
 
 TEST_F(LifecycleTest, DisabledComponentIsAwokenButNotEnabledOrStartedUntilEnabled) {
@@ -169,10 +172,9 @@ TEST_F(LifecycleTest, ComponentAddedToActiveObjectWakesInsideTheCallAndStartsNex
 class InstantiateTest : public EngineTest {
 protected:
     InstantiateTest() {
-        tpl.SetData({{"name", "Clone"},
-                     {"components", {{{"type", "Probe"}}}},
-                     {"children", {ProbeObject("Part")}}},
-                    "<memory>");
+        tpl.SetData(
+            {{"name", "Clone"}, {"components", {{{"type", "Probe"}}}}, {"children", {ProbeObject("Part")}}},
+            "<memory>");
     }
     engine::Template tpl;
 };
@@ -188,24 +190,24 @@ TEST_F(InstantiateTest, WakesInsideTheCallAndStartsBeforeItsFirstUpdate) {
         self.Note("spawned");
     };
     world.Step();
-    EXPECT_EQ(journal.Take(), (Lines{"Spawner.Update", "Clone.Awake", "Clone.OnEnable", "Part.Awake",
-                                     "Part.OnEnable", "Spawner.spawned", "Spawner.LateUpdate", "Spawner.OnGUI"}));
+    EXPECT_EQ(journal.Take(),
+              (Lines{"Spawner.Update", "Clone.Awake", "Clone.OnEnable", "Part.Awake", "Part.OnEnable",
+                     "Spawner.spawned", "Spawner.LateUpdate", "Spawner.OnGUI"}));
     ASSERT_TRUE(clone);
     EXPECT_EQ(clone->GetScene(), &world.ActiveScene());
     EXPECT_EQ(world.Find("/Clone/Part"), &clone->transform().GetChild(0)->gameObject());
 
     world.Step();
-    EXPECT_EQ(journal.Take(), (Lines{"Clone.Start", "Part.Start", "Spawner.Update", "Clone.Update", "Part.Update",
-                                     "Spawner.LateUpdate", "Clone.LateUpdate", "Part.LateUpdate", "Spawner.OnGUI",
-                                     "Clone.OnGUI", "Part.OnGUI"}));
+    EXPECT_EQ(journal.Take(), (Lines{"Clone.Start", "Part.Start", "Spawner.Update", "Clone.Update",
+                                     "Part.Update", "Spawner.LateUpdate", "Clone.LateUpdate",
+                                     "Part.LateUpdate", "Spawner.OnGUI", "Clone.OnGUI", "Part.OnGUI"}));
 }
 
 TEST_F(InstantiateTest, PlacesTheCopyAndWakesItOnlyUnderAnActiveParent) {
     engine::GameObject* holder = Make("Holder");
     holder->transform().SetPosition({10, 0, 0});
     holder->SetActive(false);
-    engine::GameObject* copy =
-        world.Instantiate(&tpl, math::Vector3{1, 2, 3}, math::Euler(0, 90, 0), holder);
+    engine::GameObject* copy = world.Instantiate(&tpl, math::Vector3{1, 2, 3}, math::Euler(0, 90, 0), holder);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->transform().Parent(), &holder->transform());
     EXPECT_NEAR(glm::distance(copy->transform().Position(), math::Vector3(1, 2, 3)), 0.0f, 1e-5f);

@@ -20,7 +20,8 @@ TEST_F(RefTest, DestroyEmptiesReferencesAtTheEndOfTheFrame) {
         if (toObject && !toObject->IsPendingDestroy()) self.world().Destroy(toObject.Get());
     };
     watcher->on["LateUpdate"] = [&](Probe& self) {
-        self.Note(std::string("later in the frame: ") + (toObject && toComponent && toChild ? "alive" : "gone"));
+        self.Note(std::string("later in the frame: ") +
+                  (toObject && toComponent && toChild ? "alive" : "gone"));
     };
     world.Step();
     EXPECT_EQ(journal.Count("Watcher.later in the frame: alive"), 1);

@@ -17,7 +17,9 @@ using nlohmann::json;
 /// A Clicker with one more method, registered with Clicker as its base.
 class LoudClicker : public Clicker {
 public:
-    void Shout() { world().GetService<enginetest::Journal>()->Add("LoudClicker.Shout()@" + gameObject().Path()); }
+    void Shout() {
+        world().GetService<enginetest::Journal>()->Add("LoudClicker.Shout()@" + gameObject().Path());
+    }
 };
 
 /// An asset type registered after the component whose method takes it.
@@ -26,7 +28,8 @@ class Gadget : public engine::Asset {};
 class Workbench : public engine::Component {
 public:
     void Use(const Gadget* g) {
-        world().GetService<enginetest::Journal>()->Add(g ? "Use(" + g->Name() + ")" : std::string("Use(null)"));
+        world().GetService<enginetest::Journal>()->Add(g ? "Use(" + g->Name() + ")"
+                                                         : std::string("Use(null)"));
     }
 };
 
@@ -42,7 +45,8 @@ protected:
 
     /// Loads one object "/Thing" carrying `components`; returns false with the loader's message.
     bool LoadThing(json components) {
-        json scene = {{"kind", "scene"}, {"objects", {{{"name", "Thing"}, {"components", std::move(components)}}}}};
+        json scene = {{"kind", "scene"},
+                      {"objects", {{{"name", "Thing"}, {"components", std::move(components)}}}}};
         return world.LoadSceneFromData(scene, "Reflection");
     }
 };
@@ -55,8 +59,10 @@ TEST_F(Reflection, FieldsAcceptTheEdgesOfTheirRange) {
     };
     static constexpr float third = 0x55 / 255.0f;
     const std::vector<Case> cases = {
-        {"count", std::numeric_limits<int>::min(), [](const Tuning& t) { return t.count == std::numeric_limits<int>::min(); }},
-        {"count", std::numeric_limits<int>::max(), [](const Tuning& t) { return t.count == std::numeric_limits<int>::max(); }},
+        {"count", std::numeric_limits<int>::min(),
+         [](const Tuning& t) { return t.count == std::numeric_limits<int>::min(); }},
+        {"count", std::numeric_limits<int>::max(),
+         [](const Tuning& t) { return t.count == std::numeric_limits<int>::max(); }},
         {"level", 0, [](const Tuning& t) { return t.level == 0; }},
         {"big", 4294967295u, [](const Tuning& t) { return t.big == 4294967295u; }},
         {"huge", std::numeric_limits<std::int64_t>::min(),
@@ -65,13 +71,19 @@ TEST_F(Reflection, FieldsAcceptTheEdgesOfTheirRange) {
         {"precise", 1e-9, [](const Tuning& t) { return t.precise == 1e-9; }},
         {"mode", 1, [](const Tuning& t) { return t.mode == Mode::Patrol; }},
         {"label", "", [](const Tuning& t) { return t.label.empty(); }},
-        {"tint", "#ff800055", [](const Tuning& t) { return t.tint == math::Vector4(1, 128 / 255.0f, 0, third); }},
+        {"tint", "#ff800055",
+         [](const Tuning& t) { return t.tint == math::Vector4(1, 128 / 255.0f, 0, third); }},
         {"tint", "#000000", [](const Tuning& t) { return t.tint == math::Vector4(0, 0, 0, 1); }},
-        {"tint", json::array({0.5, 0.25, 1}), [](const Tuning& t) { return t.tint == math::Vector4(0.5f, 0.25f, 1, 1); }},
+        {"tint", json::array({0.5, 0.25, 1}),
+         [](const Tuning& t) { return t.tint == math::Vector4(0.5f, 0.25f, 1, 1); }},
         {"turn", json::array({90, 0, 0}),
-         [](const Tuning& t) { return math::Distance(math::Rotate(t.turn, math::kForward), {0, -1, 0}) < 1e-5f; }},
+         [](const Tuning& t) {
+             return math::Distance(math::Rotate(t.turn, math::kForward), {0, -1, 0}) < 1e-5f;
+         }},
         {"turn", json::array({0, 90, 0}),
-         [](const Tuning& t) { return math::Distance(math::Rotate(t.turn, math::kForward), {1, 0, 0}) < 1e-5f; }},
+         [](const Tuning& t) {
+             return math::Distance(math::Rotate(t.turn, math::kForward), {1, 0, 0}) < 1e-5f;
+         }},
         {"numbers", json::array(), [](const Tuning& t) { return t.numbers.empty(); }},
     };
     for (const Case& c : cases) {
@@ -92,19 +104,22 @@ TEST_F(Reflection, DerivedTypesInheritFieldsAndMethods) {
         << world.LastLoadError();
     journal.Take();
     Get<Button>("/Thing")->onClick.Invoke();
-    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"LoudClicker.Shout()@/Thing", "Clicker.SetInt(4)@/Thing",
-                                                        "Clicker.Ping()@/Thing"}));
+    EXPECT_EQ(journal.Take(),
+              (std::vector<std::string>{"LoudClicker.Shout()@/Thing", "Clicker.SetInt(4)@/Thing",
+                                        "Clicker.Ping()@/Thing"}));
 
     // The list of fields in a message includes the inherited ones.
     EXPECT_FALSE(LoadThing({{{"type", "ArmoredZone"}, {"armour", 2}}}));
-    EXPECT_NE(world.LastLoadError().find("fields: armor, multiplier"), std::string::npos) << world.LastLoadError();
+    EXPECT_NE(world.LastLoadError().find("fields: armor, multiplier"), std::string::npos)
+        << world.LastLoadError();
 }
 
 TEST_F(Reflection, AssetArgumentsAreCheckedWhateverTheRegistrationOrder) {
     world.resources.Add("Data/Wrench", std::make_unique<Gadget>());
     auto bind = [](const char* arg) {
-        return json{{{"type", "Workbench"}},
-                    {{"type", "Button"}, {"onClick", {{{"target", "/Thing"}, {"method", "Use"}, {"arg", arg}}}}}};
+        return json{
+            {{"type", "Workbench"}},
+            {{"type", "Button"}, {"onClick", {{{"target", "/Thing"}, {"method", "Use"}, {"arg", arg}}}}}};
     };
     ASSERT_TRUE(LoadThing(bind("Data/Wrench"))) << world.LastLoadError();
     journal.Take();

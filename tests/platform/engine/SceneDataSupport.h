@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
 #include "EngineTestSupport.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflect.h"
+#include "support/TempDir.h"
 
 namespace scenetest {
 
@@ -165,7 +165,9 @@ inline void RegisterSceneTypes(engine::TypeRegistry& r) {
         .Field("recommended", &LevelInfo::recommended);
 
     engine::RegisterComponent<HitZone>(r, "HitZone").Field("multiplier", &HitZone::multiplier);
-    engine::RegisterComponent<ArmoredZone>(r, "ArmoredZone").Base<HitZone>().Field("armor", &ArmoredZone::armor);
+    engine::RegisterComponent<ArmoredZone>(r, "ArmoredZone")
+        .Base<HitZone>()
+        .Field("armor", &ArmoredZone::armor);
     engine::RegisterComponent<Health>(r, "Health").Field("hp", &Health::hp).Field("lives", &Health::lives);
     engine::RegisterComponent<Tuning>(r, "Tuning")
         .Field("flag", &Tuning::flag)

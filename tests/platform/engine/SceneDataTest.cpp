@@ -18,7 +18,8 @@ void ExpectNear(const math::Vector3& got, const math::Vector3& want, const char*
 
 std::vector<std::string> ChildNames(const GameObject& go) {
     std::vector<std::string> out;
-    for (int i = 0; i < go.transform().ChildCount(); ++i) out.push_back(go.transform().GetChild(i)->gameObject().Name());
+    for (int i = 0; i < go.transform().ChildCount(); ++i)
+        out.push_back(go.transform().GetChild(i)->gameObject().Name());
     return out;
 }
 
@@ -166,10 +167,12 @@ TEST_F(SceneData, FindsObjectsAndComponents) {
     EXPECT_EQ(level->GetComponentInChildren<HitZone>(true), crateZone);
     EXPECT_EQ(level->GetComponentInChildren<ArmoredZone>(), gateArmor);
     EXPECT_EQ(level->GetComponentsInChildren<HitZone>(), (std::vector<HitZone*>{gateZone, gateArmor}));
-    EXPECT_EQ(level->GetComponentsInChildren<HitZone>(true), (std::vector<HitZone*>{crateZone, gateZone, gateArmor}));
+    EXPECT_EQ(level->GetComponentsInChildren<HitZone>(true),
+              (std::vector<HitZone*>{crateZone, gateZone, gateArmor}));
     EXPECT_EQ(crate->GetComponentInChildren<HitZone>(), nullptr) << "an inactive object skips itself too";
     EXPECT_EQ(world.FindObjectsOfType<HitZone>(), (std::vector<HitZone*>{gateZone, gateArmor}));
-    EXPECT_EQ(world.FindObjectsOfType<HitZone>(true), (std::vector<HitZone*>{crateZone, gateZone, gateArmor}));
+    EXPECT_EQ(world.FindObjectsOfType<HitZone>(true),
+              (std::vector<HitZone*>{crateZone, gateZone, gateArmor}));
 
     EXPECT_EQ(ChildNames(*At("/Route")), (std::vector<std::string>{"W1", "W2", "W3", "Marker"}));
     EXPECT_EQ(At("/Route")->transform().GetChild(4), nullptr);

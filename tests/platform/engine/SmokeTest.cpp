@@ -40,7 +40,7 @@ TEST(EngineSmoke, SceneLoadsAndRuns) {
                               {{"name", "B"}, {"components", {{{"type", "Probe"}, {"tag", "b"}}}}}}}};
     ASSERT_TRUE(world.LoadSceneFromData(scene, "S")) << world.LastLoadError();
     world.Step();
-    std::vector<std::string> want = {"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable",
+    std::vector<std::string> want = {"a.Awake", "a.OnEnable", "b.Awake",  "b.OnEnable",
                                      "a.Start", "b.Start",    "a.Update", "b.Update"};
     EXPECT_EQ(j, want);
     auto* a = world.Find("A")->GetComponent<Probe>();

@@ -13,7 +13,8 @@ using engine::Template;
 
 std::vector<std::string> ChildNames(const GameObject& go) {
     std::vector<std::string> out;
-    for (int i = 0; i < go.transform().ChildCount(); ++i) out.push_back(go.transform().GetChild(i)->gameObject().Name());
+    for (int i = 0; i < go.transform().ChildCount(); ++i)
+        out.push_back(go.transform().GetChild(i)->gameObject().Name());
     return out;
 }
 

@@ -116,7 +116,9 @@ TEST(WorldTest, ComponentsLeavingWithTheWorldGetTheirLastCalls) {
         world.Step();
         journal.Take();
         // The journal is a service, so it outlives every object; read it from the last OnDestroy.
-        world.Find("B")->GetComponent<Probe>()->on["OnDestroy"] = [&lines](Probe& self) { lines = self.Book().lines; };
+        world.Find("B")->GetComponent<Probe>()->on["OnDestroy"] = [&lines](Probe& self) {
+            lines = self.Book().lines;
+        };
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"A.OnDisable", "A.OnDestroy", "B.OnDisable", "B.OnDestroy"}));
 }

@@ -18,9 +18,9 @@
 namespace nav::testing {
 namespace {
 
-using math::Vector3;
 using fixtures::Floor;
 using fixtures::WalledFloorWithIsland;
+using math::Vector3;
 
 std::optional<NavMesh> BakeOrFail(const BakeInput& in, const BakeSettings& s) {
     std::optional<NavMesh> mesh = NavMesh::Bake(in, s, [](std::string_view line) { ADD_FAILURE() << line; });
@@ -53,8 +53,8 @@ TEST(NavMeshCache, AKeptMeshComesBackAsBakedForTheSameInputOnly) {
     finer.cellSize = 0.15f;
     BakeSettings fewer = settings;
     fewer.regionMinSize += 1;
-    for (const std::uint64_t other : {NavMeshCache::Key(moved, settings), NavMeshCache::Key(in, finer),
-                                      NavMeshCache::Key(in, fewer)}) {
+    for (const std::uint64_t other :
+         {NavMeshCache::Key(moved, settings), NavMeshCache::Key(in, finer), NavMeshCache::Key(in, fewer)}) {
         EXPECT_NE(other, key);
         EXPECT_FALSE(cache.Find(other, settings));
     }
@@ -79,8 +79,16 @@ TEST(NavMeshCache, ADamagedOrForeignFileIsAMissAndAnUnwritableFolderOnlyCostsThe
 
     const std::vector<std::pair<const char*, std::function<std::string(std::string)>>> damages = {
         {"cut short", [](std::string s) { return s.substr(0, s.size() - 7); }},
-        {"a byte of the tile flipped", [](std::string s) { s[s.size() / 2] ^= 0x5a; return s; }},
-        {"another key's file", [](std::string s) { s[9] ^= 1; return s; }},
+        {"a byte of the tile flipped",
+         [](std::string s) {
+             s[s.size() / 2] ^= 0x5a;
+             return s;
+         }},
+        {"another key's file",
+         [](std::string s) {
+             s[9] ^= 1;
+             return s;
+         }},
         {"not a mesh at all", [](std::string) { return std::string("a shopping list"); }},
         {"empty", [](std::string) { return std::string(); }},
     };

@@ -122,12 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   "the geometry source failed: collider 7 has no shape"},
                       FailureCase{"SourceGivesAnIndexOutOfRange",
                                   [](NavService& s) {
-                                      s.SetGeometrySource(
-                                          [](engine::World&, BakeInput& in) {
-                                              in.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
-                                              in.indices = {0, 1, 3};
-                                              return true;
-                                          });
+                                      s.SetGeometrySource([](engine::World&, BakeInput& in) {
+                                          in.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+                                          in.indices = {0, 1, 3};
+                                          return true;
+                                      });
                                   },
                                   "triangle 0 uses vertex 3 of 3"},
                       FailureCase{"SettingsOutOfRange",

@@ -105,19 +105,28 @@ TEST_F(HttpClientTest, EveryFailureNamesTheAddressAndTheReason) {
         {"500", "@/broken", {}, "the server answered with status 500", 500},
         {"four redirects", "@/h1", {}, "more than 3 redirects"},
         {"redirect loop", "@/loop", {}, "more than 3 redirects"},
-        {"redirect to file:", "@/to-file", {}, "redirected to file:///etc/passwd, which is not an http or https address"},
-        {"redirect to ftp:", "@/to-ftp", {}, "redirected to ftp://127.0.0.1/x, which is not an http or https address"},
+        {"redirect to file:",
+         "@/to-file",
+         {},
+         "redirected to file:///etc/passwd, which is not an http or https address"},
+        {"redirect to ftp:",
+         "@/to-ftp",
+         {},
+         "redirected to ftp://127.0.0.1/x, which is not an http or https address"},
         {"known length too big", "@/big", net::Limits::DataFile(), "larger than the limit of 65536 bytes"},
-        {"chunked too big", "@/big-chunked", net::Limits::Picture(), "larger than the limit of 2097152 bytes"},
+        {"chunked too big", "@/big-chunked", net::Limits::Picture(),
+         "larger than the limit of 2097152 bytes"},
         {"slow server", "@/slow", WithTotal(0.5), "timed out before the answer was complete (limit 0.5 s"},
     };
     for (const FailureCase& c : cases) {
         const std::string url = c.url.rfind("@", 0) == 0 ? server.Url(c.url.substr(1)) : c.url;
         const auto started = std::chrono::steady_clock::now();
         net::Response r = Fetch(url, c.limits);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         EXPECT_FALSE(r.Ok()) << c.name;
-        EXPECT_EQ(r.error.rfind("HTTP GET " + (url.empty() ? std::string("(empty address)") : url) + ": ", 0), 0u)
+        EXPECT_EQ(r.error.rfind("HTTP GET " + (url.empty() ? std::string("(empty address)") : url) + ": ", 0),
+                  0u)
             << c.name << ": " << r.error;
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.name << ": " << r.error;
         EXPECT_TRUE(r.bytes.empty()) << c.name;

@@ -8,22 +8,27 @@ namespace {
 
 using nettest::Reply;
 
-std::string Nested(int depth) { return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'); }
+std::string Nested(int depth) {
+    return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']');
+}
 
 TEST(ParseJson, ReadsADocument) {
-    net::JsonResult r = net::ParseJson(R"({"apps":[{"packageId":"a.b","imageUrl":"http://x/1.png"}],"extra":1.5})");
+    net::JsonResult r =
+        net::ParseJson(R"({"apps":[{"packageId":"a.b","imageUrl":"http://x/1.png"}],"extra":1.5})");
     ASSERT_TRUE(r.Ok()) << r.error;
     EXPECT_EQ(r.value["apps"][0]["packageId"], "a.b");
     EXPECT_EQ(r.value["extra"], 1.5);
 }
 
 TEST(ParseJson, RefusesWhatIsNotOneJsonValue) {
-    for (const char* text : {"", "hello", "{\"a\":", "{} trailing", "{\"a\":1,}", "\"\xff\"", "\xc3\xa9t\xc3\xa9"}) {
+    for (const char* text :
+         {"", "hello", "{\"a\":", "{} trailing", "{\"a\":1,}", "\"\xff\"", "\xc3\xa9t\xc3\xa9"}) {
         net::JsonResult r = net::ParseJson(text);
         EXPECT_FALSE(r.Ok()) << text;
         EXPECT_EQ(r.error.rfind("not JSON", 0), 0u) << text << ": " << r.error;
         EXPECT_TRUE(r.value.is_null()) << text;
-        for (char c : r.error) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "not plain text: " << r.error;
+        for (char c : r.error)
+            EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "not plain text: " << r.error;
     }
     EXPECT_NE(net::ParseJson("{\"a\": tru}").error.find("line 1, column"), std::string::npos);
     // Text after a NUL byte is not silently dropped.
@@ -60,7 +65,8 @@ TEST_F(ReadJsonTest, ErrorsNameTheAddress) {
     EXPECT_EQ(deep.error, "HTTP GET " + server.Url("/deep.json") + ": JSON nested deeper than 32 levels");
 
     net::JsonResult missing = net::ReadJson(Fetch(server.Url("/nothing-here.json")));
-    EXPECT_EQ(missing.error, "HTTP GET " + server.Url("/nothing-here.json") + ": the server answered with status 404");
+    EXPECT_EQ(missing.error,
+              "HTTP GET " + server.Url("/nothing-here.json") + ": the server answered with status 404");
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ namespace {
 
 using nettest::Reply;
 
-std::vector<std::uint8_t> Bytes(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
+std::vector<std::uint8_t> Bytes(const std::string& s) {
+    return std::vector<std::uint8_t>(s.begin(), s.end());
+}
 
 TEST(CheckPicture, SidesUpToTheLimitPass) {
     struct Case {
@@ -18,11 +20,14 @@ TEST(CheckPicture, SidesUpToTheLimitPass) {
         bool ok;
     };
     const std::vector<Case> cases = {
-        {nettest::PngHeader(4096, 4096), true},   {nettest::PngHeader(4097, 1), false},
-        {nettest::PngHeader(1, 4097), false},     {nettest::JpegHeader(4096, 4096), true},
-        {nettest::JpegHeader(4097, 10), false},   {nettest::PngHeader(0, 10), false},
+        {nettest::PngHeader(4096, 4096), true},
+        {nettest::PngHeader(4097, 1), false},
+        {nettest::PngHeader(1, 4097), false},
+        {nettest::JpegHeader(4096, 4096), true},
+        {nettest::JpegHeader(4097, 10), false},
+        {nettest::PngHeader(0, 10), false},
         {nettest::PngHeader(10, 10).substr(0, 20), false},  // cut inside IHDR
-        {"\xff\xd8\xff", false},                             // a JPEG start and nothing else
+        {"\xff\xd8\xff", false},                            // a JPEG start and nothing else
         {"", false},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -92,7 +97,8 @@ TEST(CheckPicture, AFileCutAnywhereOrDamagedIsRefusedAndNeverDecoded) {
 
     testsupport::Bytes flipped = png;
     flipped[flipped.size() - 20] ^= 0x01;  // inside the image data
-    EXPECT_EQ(net::CheckPicture(flipped).error.rfind("PNG IDAT chunk at byte", 0), 0u) << net::CheckPicture(flipped).error;
+    EXPECT_EQ(net::CheckPicture(flipped).error.rfind("PNG IDAT chunk at byte", 0), 0u)
+        << net::CheckPicture(flipped).error;
     EXPECT_NE(net::CheckPicture(flipped).error.find("wrong CRC"), std::string::npos);
 
     // A scan more than a decoder is given time for.
@@ -100,7 +106,8 @@ TEST(CheckPicture, AFileCutAnywhereOrDamagedIsRefusedAndNeverDecoded) {
     const std::string scan = std::string("\xff\xda\0\x0c\x03\x01\0\x02\x11\x03\x11\0\x3f\0", 14) + "\x12";
     scans.resize(scans.size() - 2);
     for (int i = 1; i < net::k_MaxJpegScans; ++i) scans += scan;
-    EXPECT_TRUE(net::CheckPicture(Bytes(scans + "\xff\xd9")).Ok()) << net::CheckPicture(Bytes(scans + "\xff\xd9")).error;
+    EXPECT_TRUE(net::CheckPicture(Bytes(scans + "\xff\xd9")).Ok())
+        << net::CheckPicture(Bytes(scans + "\xff\xd9")).error;
     EXPECT_EQ(net::CheckPicture(Bytes(scans + scan + "\xff\xd9")).error, "JPEG with more than 64 scans");
 
     EXPECT_EQ(net::CheckPicture(Bytes(nettest::JpegHeader(4096, 4096)), 1024).error,
@@ -115,7 +122,8 @@ TEST(DecodePictureFile, KeepsTheTransparencyOfGreyPaletteAndDeepPictures) {
         testsupport::PngSpec spec;
         std::array<int, 8> expected;  // the two pixels, RGBA each; -1: any value
     };
-    auto spec = [](int type, int depth, testsupport::Bytes rows, testsupport::Bytes trns, testsupport::Bytes palette = {}) {
+    auto spec = [](int type, int depth, testsupport::Bytes rows, testsupport::Bytes trns,
+                   testsupport::Bytes palette = {}) {
         testsupport::PngSpec s;
         s.width = 2;
         s.colourType = type;
@@ -127,16 +135,19 @@ TEST(DecodePictureFile, KeepsTheTransparencyOfGreyPaletteAndDeepPictures) {
     };
     const std::vector<Case> cases = {
         {"grey, 0x40 clear", spec(0, 8, {0x40, 0x80}, {0x00, 0x40}), {-1, -1, -1, 0, 0x80, 0x80, 0x80, 255}},
-        {"palette, entry 0 half clear", spec(3, 8, {0, 1}, {0x80}, {255, 0, 0, 0, 0, 255}),
+        {"palette, entry 0 half clear",
+         spec(3, 8, {0, 1}, {0x80}, {255, 0, 0, 0, 0, 255}),
          {255, 0, 0, 0x80, 0, 0, 255, 255}},
         {"16-bit colour, one colour clear",
-         spec(2, 16, {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xff, 0xff, 0, 0, 0, 0}, {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc}),
+         spec(2, 16, {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xff, 0xff, 0, 0, 0, 0},
+              {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc}),
          {-1, -1, -1, 0, 255, 0, 0, 255}},
     };
     for (const Case& c : cases) {
         net::DecodedPicture decoded;
         std::string error;
-        ASSERT_TRUE(net::DecodePictureFile(testsupport::Png(c.spec), decoded, error)) << c.what << ": " << error;
+        ASSERT_TRUE(net::DecodePictureFile(testsupport::Png(c.spec), decoded, error))
+            << c.what << ": " << error;
         ASSERT_EQ(decoded.width, 2) << c.what;
         ASSERT_EQ(decoded.rgba.size(), 8u) << c.what;
         for (std::size_t i = 0; i < 8; ++i) {

@@ -26,12 +26,18 @@ namespace {
 
 const char* StatusText(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
     }
 }
 
@@ -66,8 +72,8 @@ struct TestServer::Tls {
             X509_gmtime_adj(X509_getm_notBefore(cert), -60);
             X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
             X509_NAME* name = X509_get_subject_name(cert);
-            X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
-                                       -1, -1, 0);
+            X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                       reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
             X509_set_issuer_name(cert, name);
             X509_set_pubkey(cert, key);
             ok = X509_sign(cert, key, EVP_sha256()) > 0;
@@ -220,10 +226,12 @@ void TestServer::Serve(int fd) {
     }
     if (reply.delaySeconds > 0) {
         std::unique_lock<std::mutex> lock(mutex);
-        stopped.wait_for(lock, std::chrono::duration<double>(reply.delaySeconds), [this] { return stopping.load(); });
+        stopped.wait_for(lock, std::chrono::duration<double>(reply.delaySeconds),
+                         [this] { return stopping.load(); });
     }
     if (!stopping) {
-        std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + StatusText(reply.status) + "\r\n";
+        std::string head =
+            "HTTP/1.1 " + std::to_string(reply.status) + " " + StatusText(reply.status) + "\r\n";
         for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
         head += reply.isChunked ? "Transfer-Encoding: chunked\r\n"
                                 : "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
@@ -270,7 +278,9 @@ std::string PngHeader(unsigned width, unsigned height, std::size_t size) {
     testsupport::PutBe32(header, height);
     header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA
     testsupport::Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    auto add = [&file](const testsupport::Bytes& chunk) { file.insert(file.end(), chunk.begin(), chunk.end()); };
+    auto add = [&file](const testsupport::Bytes& chunk) {
+        file.insert(file.end(), chunk.begin(), chunk.end());
+    };
     add(testsupport::PngChunk("IHDR", header));
     const testsupport::Bytes data = testsupport::PngChunk("IDAT", testsupport::ZlibStored({0}));
     const testsupport::Bytes end = testsupport::PngChunk("IEND", {});
@@ -284,7 +294,7 @@ std::string PngHeader(unsigned width, unsigned height, std::size_t size) {
 std::string JpegHeader(unsigned width, unsigned height) {
     std::string d = "\xff\xd8";
     d += std::string("\xff\xe0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 18);  // APP0, 16 bytes
-    d += std::string("\xff\xc0\0\x11\x08", 5);                            // SOF0, 8-bit
+    d += std::string("\xff\xc0\0\x11\x08", 5);                               // SOF0, 8-bit
     d += char(height >> 8);
     d += char(height & 0xff);
     d += char(width >> 8);

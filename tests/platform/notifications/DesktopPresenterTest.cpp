@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/notifications/DesktopPresenter.h"
@@ -57,8 +57,8 @@ public:
         dbus_error_init(&err);
         c = dbus_connection_open_private(address.c_str(), &err);
         if (c && dbus_bus_register(c, &err))
-            owned = dbus_bus_request_name(c, DesktopPresenter::k_Service, DBUS_NAME_FLAG_DO_NOT_QUEUE, &err) ==
-                    DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
+            owned = dbus_bus_request_name(c, DesktopPresenter::k_Service, DBUS_NAME_FLAG_DO_NOT_QUEUE,
+                                          &err) == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
         dbus_error_free(&err);
     }
     ~FakeService() {
@@ -72,7 +72,8 @@ public:
         for (int i = 0; i < 100 && got.size() < expected; ++i) {
             dbus_connection_read_write(c, 10);
             while (DBusMessage* m = dbus_connection_pop_message(c)) {
-                if (dbus_message_is_method_call(m, DesktopPresenter::k_Service, "Notify")) got.push_back(Read(m));
+                if (dbus_message_is_method_call(m, DesktopPresenter::k_Service, "Notify"))
+                    got.push_back(Read(m));
                 dbus_message_unref(m);
             }
         }
@@ -130,7 +131,8 @@ protected:
         if (bus.address.empty()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps)";
     }
     std::unique_ptr<DesktopPresenter> Connect(std::string& why) {
-        return DesktopPresenter::Connect(bus.address, [this](const std::string& l) { lines.push_back(l); }, why);
+        return DesktopPresenter::Connect(
+            bus.address, [this](const std::string& l) { lines.push_back(l); }, why);
     }
     PrivateBus bus;
     std::vector<std::string> lines;

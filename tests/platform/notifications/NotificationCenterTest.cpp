@@ -155,8 +155,10 @@ TEST_F(NotificationCenterTest, ATableInAnotherFormIsSetAsideAndAFreshOneStarted)
     const char* forms[] = {
         "CREATE TABLE notifications(x); INSERT INTO notifications VALUES('junk')",
         // Our column names, but no types, key or NOT NULL: such a table could hold anything.
-        "CREATE TABLE notifications(id, title, message, ticker, sound, vibration, light, small_icon, large_icon, "
-        "timing, delay_ms, repeat_ms, scheduled_ms, next_due_ms); INSERT INTO notifications VALUES(1, NULL, 2, 3, "
+        "CREATE TABLE notifications(id, title, message, ticker, sound, vibration, light, small_icon, "
+        "large_icon, "
+        "timing, delay_ms, repeat_ms, scheduled_ms, next_due_ms); INSERT INTO notifications VALUES(1, NULL, "
+        "2, 3, "
         "'a', 'b', 'c', 4, 5, 6, 'x', 'y', 'z', NULL)",
     };
     for (const char* form : forms) {
@@ -173,7 +175,8 @@ TEST_F(NotificationCenterTest, ATableInAnotherFormIsSetAsideAndAFreshOneStarted)
         EXPECT_NE(Lines().find("is not in the expected form; moved it aside as notifications_damaged_1"),
                   std::string::npos)
             << Lines();
-        EXPECT_EQ(Tables(dbFile), (std::vector<std::string>{"notifications", "notifications_damaged_1", "settings"}));
+        EXPECT_EQ(Tables(dbFile),
+                  (std::vector<std::string>{"notifications", "notifications_damaged_1", "settings"}));
         ASSERT_TRUE(center->Schedule(Daily(1)));
         Close();
         lines.clear();
@@ -185,21 +188,24 @@ TEST_F(NotificationCenterTest, ATableInAnotherFormIsSetAsideAndAFreshOneStarted)
 
 TEST_F(NotificationCenterTest, UnreadableRowsAreDroppedAndTheRestKept) {
     Close();
-    Sql(dbFile, std::string(k_GoodRow) +
-                    "; INSERT INTO notifications VALUES(2, 't', 'm', '', 5, 1, 1, 'i', 'l', 'exact', 0, 0, 0, 0)"
-                    "; INSERT INTO notifications VALUES(3, 't', 'm', '', 1, 1, 1, 'i', 'l', 'sometimes', 0, 0, 0, 0)"
-                    "; INSERT INTO notifications VALUES(4, 't', 'm', '', 1, 1, 1, 'i', 'l', 'exact', 0, -5, 0, 0)"
-                    "; INSERT INTO notifications VALUES(5, 't', 'm', '', 1, 1, 1, 'i', 'l', 'exact', 0, 0, 100, 50)"
-                    "; INSERT INTO notifications VALUES(6, 't', 'm', '', 1, 1, 1, 'i', 'l', 'exact', 0, 0, 0, 0)"
-                    "; INSERT INTO notifications VALUES(4294967296, 't', 'm', '', 1, 1, 1, 'i', 'l', 'exact', 0, 0, 0, 0)");
+    Sql(dbFile,
+        std::string(k_GoodRow) +
+            "; INSERT INTO notifications VALUES(2, 't', 'm', '', 5, 1, 1, 'i', 'l', 'exact', 0, 0, 0, 0)"
+            "; INSERT INTO notifications VALUES(3, 't', 'm', '', 1, 1, 1, 'i', 'l', 'sometimes', 0, 0, 0, 0)"
+            "; INSERT INTO notifications VALUES(4, 't', 'm', '', 1, 1, 1, 'i', 'l', 'exact', 0, -5, 0, 0)"
+            "; INSERT INTO notifications VALUES(5, 't', 'm', '', 1, 1, 1, 'i', 'l', 'exact', 0, 0, 100, 50)"
+            "; INSERT INTO notifications VALUES(6, 't', 'm', '', 1, 1, 1, 'i', 'l', 'exact', 0, 0, 0, 0)"
+            "; INSERT INTO notifications VALUES(4294967296, 't', 'm', '', 1, 1, 1, 'i', 'l', 'exact', 0, 0, "
+            "0, 0)");
     Open();
     const auto list = center->ListPending();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].params.identifier, 6);
     EXPECT_EQ(list[1].params.identifier, 1);
     EXPECT_EQ(list[1].params.timing, notifications::Timing::Inexact);
-    EXPECT_NE(Lines().find("dropped 5 unreadable entries from " + dbFile + " (first: sound is neither 0 nor 1)"),
-              std::string::npos)
+    EXPECT_NE(
+        Lines().find("dropped 5 unreadable entries from " + dbFile + " (first: sound is neither 0 nor 1)"),
+        std::string::npos)
         << Lines();
     Close();
     lines.clear();
@@ -223,7 +229,8 @@ TEST_F(NotificationCenterTest, WithoutAUsableTableTheScheduleLivesForTheSession)
     center.reset();
     store = settings::SettingsStore::Open("", nullptr);
     lines.clear();
-    center = notifications::NotificationCenter::Open(*store, clock, [this](const std::string& l) { lines.push_back(l); });
+    center = notifications::NotificationCenter::Open(*store, clock,
+                                                     [this](const std::string& l) { lines.push_back(l); });
     EXPECT_NE(Lines().find("the settings store is not on disk"), std::string::npos) << Lines();
     EXPECT_TRUE(center->Schedule(Daily(1)));
     EXPECT_FALSE(center->IsPersistent());
@@ -337,7 +344,8 @@ TEST(NotificationService, WithoutASettingsStoreItSaysSoAndStillWorks) {
     engine::World world;
     world.log.SetEcho(false);
     world.log.SetCapture(true);
-    auto& service = notifications::NotificationService::Install(world, std::make_shared<notifications::ManualClock>(0));
+    auto& service =
+        notifications::NotificationService::Install(world, std::make_shared<notifications::ManualClock>(0));
     EXPECT_TRUE(world.log.Contains("no settings store is installed", /*errorsOnly=*/true));
     EXPECT_TRUE(service.Center().Schedule(Daily(1)));
     EXPECT_EQ(service.Center().ListPending().size(), 1u);

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/settings/SettingsStore.h"
+#include "support/TempDir.h"
 
 namespace notiftest {
 
@@ -44,8 +44,10 @@ inline std::vector<std::string> Tables(const std::string& file) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* q = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name", -1, &q, nullptr);
-        while (q && sqlite3_step(q) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name", -1, &q,
+                           nullptr);
+        while (q && sqlite3_step(q) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
         sqlite3_finalize(q);
     }
     sqlite3_close(db);
@@ -61,8 +63,10 @@ protected:
     void Open() {
         center.reset();
         store.reset();
-        store = settings::SettingsStore::Open(dbFile, [this](const std::string& l) { lines.push_back("settings| " + l); });
-        center = notifications::NotificationCenter::Open(*store, clock, [this](const std::string& l) { lines.push_back(l); });
+        store = settings::SettingsStore::Open(
+            dbFile, [this](const std::string& l) { lines.push_back("settings| " + l); });
+        center = notifications::NotificationCenter::Open(
+            *store, clock, [this](const std::string& l) { lines.push_back(l); });
     }
     void Close() {
         center.reset();

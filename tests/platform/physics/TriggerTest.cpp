@@ -222,7 +222,8 @@ TEST_F(TriggerTest, AStandingTriggerHearsEveryChangeOfTheCollidersAroundIt) {
         Build(c.playerZ);
         Add<SphereCollider>("Crate", {0.5f, 0, 10.5f})->radius = 0.3f;  // inside the gate, never moves
         world.RunFrames(2);
-        ASSERT_EQ(journal.Take(), c.playerZ == 10.0f ? (Lines{"Gate+Player", "Gate+Crate"}) : Lines{"Gate+Crate"});
+        ASSERT_EQ(journal.Take(),
+                  c.playerZ == 10.0f ? (Lines{"Gate+Player", "Gate+Crate"}) : Lines{"Gate+Crate"});
         c.change();
         world.RunFrames(2);
         EXPECT_EQ(journal.Take(), c.expected);

@@ -229,8 +229,8 @@ TEST_F(FrontendTest, SoldiersShowTheirPartsInTheirFactionColourAndFallWhenDead) 
     const render::Pixels px = frontend.ReadPixels();
     const render::View& eye = frontend.LastScene().view;
     auto colourOf = [&](int figure, render::FigurePart part) {
-        const auto& solid = frontend.LastScene().solids[std::size_t(1 + figure * render::kFigureBoxes) +
-                                                       std::size_t(part)];
+        const auto& solid =
+            frontend.LastScene().solids[std::size_t(1 + figure * render::kFigureBoxes) + std::size_t(part)];
         const auto at = eye.WorldToScreen(glm::vec3(solid.model[3]), kWidth, kHeight);
         EXPECT_TRUE(at.has_value());
         return at ? px.AtScreen(int(at->x), int(at->y)) : math::Vector4{0.0f};
@@ -253,12 +253,15 @@ TEST_F(FrontendTest, SoldiersShowTheirPartsInTheirFactionColourAndFallWhenDead) 
     for (int i = 0; i < 60; ++i) Frame();
     ASSERT_EQ(frontend.LastScene().figures.size(), 2u);
     EXPECT_EQ(frontend.LastScene().figures[0].pose, render::PoseKind::Dead);
-    const float standingHead = glm::vec3(frontend.LastScene()
-                                             .solids[std::size_t(1 + render::kFigureBoxes) + std::size_t(render::FigurePart::Head)]
-                                             .model[3])
-                                   .y;
+    const float standingHead =
+        glm::vec3(frontend.LastScene()
+                      .solids[std::size_t(1 + render::kFigureBoxes) + std::size_t(render::FigurePart::Head)]
+                      .model[3])
+            .y;
     const float lyingHead =
-        glm::vec3(frontend.LastScene().solids[std::size_t(1) + std::size_t(render::FigurePart::Head)].model[3]).y;
+        glm::vec3(
+            frontend.LastScene().solids[std::size_t(1) + std::size_t(render::FigurePart::Head)].model[3])
+            .y;
     EXPECT_LT(lyingHead, 0.5f);
     EXPECT_GT(standingHead, 1.4f);
 }

@@ -4,18 +4,26 @@
 #include <functional>
 
 #include "RenderTestSupport.h"
+#include "platform/kit/HudCues.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CanvasRenderer.h"
-#include "platform/kit/HudCues.h"
 
 namespace {
 
 using rendertest::FrontendFixture;
 
-bool IsWhite(const math::Vector4& c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.8f; }
-bool IsRed(const math::Vector4& c) { return c.r > 0.55f && c.g < 0.35f && c.b < 0.35f; }
-bool IsGold(const math::Vector4& c) { return c.r > 0.8f && c.g > 0.55f && c.b < 0.35f; }
-bool IsDark(const math::Vector4& c) { return c.r < 0.3f && c.g < 0.3f && c.b < 0.3f; }
+bool IsWhite(const math::Vector4& c) {
+    return c.r > 0.8f && c.g > 0.8f && c.b > 0.8f;
+}
+bool IsRed(const math::Vector4& c) {
+    return c.r > 0.55f && c.g < 0.35f && c.b < 0.35f;
+}
+bool IsGold(const math::Vector4& c) {
+    return c.r > 0.8f && c.g > 0.55f && c.b < 0.35f;
+}
+bool IsDark(const math::Vector4& c) {
+    return c.r < 0.3f && c.g < 0.3f && c.b < 0.3f;
+}
 
 class HudCuesDrawTest : public FrontendFixture {
 protected:

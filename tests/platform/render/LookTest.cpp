@@ -76,7 +76,8 @@ TEST_F(LookTest, TheSkyShowsTheSunWhereItStands) {
     CameraAt({0, 1, 0}, glm::vec3(0, 1, 0) + glm::normalize(glm::vec3(0.3f, 0.5f, 1.0f)))
         ->AddComponent<render::Camera>();
     const render::Pixels px = Frame();
-    const math::Vector4 sun = px.AtScreen(kWidth / 2, kHeight / 2), sky = px.AtScreen(kWidth / 2, kHeight - 4);
+    const math::Vector4 sun = px.AtScreen(kWidth / 2, kHeight / 2),
+                        sky = px.AtScreen(kWidth / 2, kHeight - 4);
     EXPECT_GT(Brightness(sun), 0.9f) << "the sun's disc in the middle of the view";
     EXPECT_LT(Brightness(sky), Brightness(sun) - 0.2f);
     EXPECT_GT(sky.b, sky.r) << "blue sky away from it";
@@ -88,8 +89,9 @@ TEST_F(LookTest, MaterialsShowTheirPatternAndPlainShowsNone) {
         render::Material material;
         float minSpread;
     } cases[] = {
-        {render::Material::Brick, 0.15f}, {render::Material::Wood, 0.10f}, {render::Material::Concrete, 0.04f},
-        {render::Material::Metal, 0.05f}, {render::Material::Plain, 0.0f},
+        {render::Material::Brick, 0.15f},    {render::Material::Wood, 0.10f},
+        {render::Material::Concrete, 0.04f}, {render::Material::Metal, 0.05f},
+        {render::Material::Plain, 0.0f},
     };
     Sun({0.0f, 0.3f, -1.0f});
     engine::GameObject* wall = Solid("Wall", {0, 1, 3}, {12, 8, 1}, render::Material::Plain);
@@ -169,9 +171,9 @@ TEST(Materials, DefaultsByNameThenLayer) {
         const char* name;
         render::Material want;
     } cases[] = {
-        {0, "S1 Sandbags", render::Material::Cloth}, {0, "Floor", render::Material::Ground},
-        {0, "Dune 3", render::Material::Sand},       {10, "Crate7", render::Material::Wood},
-        {0, "Barrels", render::Material::Metal},     {0, "Old Brick House", render::Material::Brick},
+        {0, "S1 Sandbags", render::Material::Cloth},  {0, "Floor", render::Material::Ground},
+        {0, "Dune 3", render::Material::Sand},        {10, "Crate7", render::Material::Wood},
+        {0, "Barrels", render::Material::Metal},      {0, "Old Brick House", render::Material::Brick},
         {0, "WallNorth", render::Material::Concrete}, {10, "Rock", render::Material::Ground},
         {0, "Rock", render::Material::Concrete},      {5, "Rock", render::Material::Plain},
     };
@@ -184,7 +186,8 @@ TEST(Materials, DefaultsByNameThenLayer) {
 TEST(Materials, PatternsTileWithoutASeam) {
     // The last column runs into the first and the last row into the first as neighbours inside do.
     constexpr int n = render::kMaterialTextureSize;
-    for (render::Material m : {render::Material::Concrete, render::Material::Ground, render::Material::Sand}) {
+    for (render::Material m :
+         {render::Material::Concrete, render::Material::Ground, render::Material::Sand}) {
         const std::vector<std::uint8_t> px = render::MaterialTexture(m);
         ASSERT_EQ(px.size(), std::size_t(n * n * 4));
         auto at = [&](int x, int y) { return int(px[(std::size_t(y) * n + std::size_t(x)) * 4 + 1]); };
@@ -195,7 +198,8 @@ TEST(Materials, PatternsTileWithoutASeam) {
         }
         EXPECT_LT(across, inside * 2.5 + 4.0 * n) << render::MaterialName(m);
     }
-    EXPECT_EQ(render::MaterialTexture(render::Material::Brick), render::MaterialTexture(render::Material::Brick))
+    EXPECT_EQ(render::MaterialTexture(render::Material::Brick),
+              render::MaterialTexture(render::Material::Brick))
         << "the same bytes every time";
 }
 

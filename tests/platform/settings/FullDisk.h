@@ -83,7 +83,8 @@ private:
             disk->methods.xDeviceCharacteristics = [](sqlite3_file* f) {
                 return Of(f)->real()->pMethods->xDeviceCharacteristics(Of(f)->real());
             };
-            disk->methods.xShmMap = [](sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+            disk->methods.xShmMap = [](sqlite3_file* f, int region, int size, int extend,
+                                       void volatile** out) {
                 if (Of(f)->disk->full && extend) {
                     *out = nullptr;
                     return SQLITE_IOERR_SHMSIZE;
@@ -93,7 +94,9 @@ private:
             disk->methods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
                 return Of(f)->real()->pMethods->xShmLock(Of(f)->real(), offset, n, flags);
             };
-            disk->methods.xShmBarrier = [](sqlite3_file* f) { Of(f)->real()->pMethods->xShmBarrier(Of(f)->real()); };
+            disk->methods.xShmBarrier = [](sqlite3_file* f) {
+                Of(f)->real()->pMethods->xShmBarrier(Of(f)->real());
+            };
             disk->methods.xShmUnmap = [](sqlite3_file* f, int del) {
                 return Of(f)->real()->pMethods->xShmUnmap(Of(f)->real(), del);
             };

@@ -90,7 +90,8 @@ TEST(SettingsStoreValues, RoundTripThroughTheFileWithTheirKind) {
     ASSERT_EQ(entries.size(), cases.size());
     for (const Case& c : cases) {
         SCOPED_TRACE("key '" + c.key + "'");
-        auto entry = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.key == c.key; });
+        auto entry =
+            std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.key == c.key; });
         ASSERT_NE(entry, entries.end());
         EXPECT_EQ(entry->isFloat, c.isFloat);
         EXPECT_TRUE(store->HasKey(c.key));
@@ -117,7 +118,8 @@ TEST(SettingsStoreValues, ReadsConvertBetweenKinds) {
         int asInt;
     };
     const std::vector<Case> cases = {
-        {2.9f, 2}, {-2.9f, -2}, {0.5f, 0}, {-0.5f, 0}, {3.0e9f, INT_MAX}, {-3.0e9f, INT_MIN},
+        {2.9f, 2},        {-2.9f, -2},       {0.5f, 0},
+        {-0.5f, 0},       {3.0e9f, INT_MAX}, {-3.0e9f, INT_MIN},
         {k_Inf, INT_MAX}, {-k_Inf, INT_MIN}, {-2147483648.0f, INT_MIN},
     };
     for (const Case& c : cases) {
@@ -125,7 +127,8 @@ TEST(SettingsStoreValues, ReadsConvertBetweenKinds) {
         store->SetFloat("float", c.stored);
         EXPECT_EQ(store->GetInt("float", 99), c.asInt);
         std::vector<Entry> entries = store->Entries();
-        auto entry = std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return e.key == "float"; });
+        auto entry =
+            std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return e.key == "float"; });
         ASSERT_NE(entry, entries.end());
         EXPECT_TRUE(entry->isFloat);
         EXPECT_EQ(entry->intValue, c.asInt);
@@ -343,7 +346,8 @@ TEST(SettingsStoreUnwritable, NoFolderMeansAMemoryStoreThatSaysSoOnce) {
 
 // File modes stop everyone but root; as root the locked-store tests above stand in for these.
 TEST(SettingsStoreUnwritable, AReadOnlyFileOrFolderLoadsAndKeepsChangesInMemory) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes through file modes; the locked-store tests cover failed writes";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes through file modes; the locked-store tests cover failed writes";
     for (bool isFolder : {false, true}) {
         SCOPED_TRACE(isFolder ? "read-only folder" : "read-only file");
         TempDir dir;

@@ -66,7 +66,8 @@ struct Damage {
 };
 
 const Damage k_Damages[] = {
-    {"Garbage", [](const std::string& p) { WriteBytes(p, RandomBytes(fs::file_size(p), 7)); }, "not a database"},
+    {"Garbage", [](const std::string& p) { WriteBytes(p, RandomBytes(fs::file_size(p), 7)); },
+     "not a database"},
     {"TruncatedToHalf", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }, "malformed"},
     {"ZeroLength", [](const std::string& p) { fs::resize_file(p, 0); }, "empty"},
     {"TextFile", [](const std::string& p) { WriteBytes(p, "coins=100\nvolume=0.5\n"); }, "not a database"},
@@ -85,7 +86,8 @@ const Damage k_Damages[] = {
     {"ForeignDatabase",
      [](const std::string& p) {
          fs::remove(p);
-         settingstest::RawExec(p, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)");
+         settingstest::RawExec(
+             p, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)");
      },
      "not a settings store"},
 };
@@ -110,9 +112,9 @@ TEST_P(StoreFileDamage, IsSetAsideWithItsSideFilesAndReplacedByTheBackupOrAFresh
         auto store = SettingsStore::Open(path, log.Sink());
         const settings::OpenReport& report = store->Report();
         ASSERT_TRUE(report.isSetAside) << log.All();
-        EXPECT_TRUE(std::regex_match(report.setAsidePath,
-                                     std::regex(std::regex_replace(path, std::regex("[.]"), "\\.") +
-                                                "\\.corrupt-[0-9]{8}-[0-9]{6}")))
+        EXPECT_TRUE(std::regex_match(
+            report.setAsidePath,
+            std::regex(std::regex_replace(path, std::regex("[.]"), "\\.") + "\\.corrupt-[0-9]{8}-[0-9]{6}")))
             << report.setAsidePath;
         EXPECT_EQ(ReadBytes(report.setAsidePath), damaged) << "the damaged file must be moved untouched";
         EXPECT_EQ(ReadBytes(report.setAsidePath + "-wal"), k_WalBytes);
@@ -147,7 +149,8 @@ TEST_P(StoreFileDamage, IsSetAsideWithItsSideFilesAndReplacedByTheBackupOrAFresh
     EXPECT_TRUE(again.lines.empty()) << again.All();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StoreFileDamage, ::testing::Combine(::testing::ValuesIn(k_Damages), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Cases, StoreFileDamage,
+                         ::testing::Combine(::testing::ValuesIn(k_Damages), ::testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "WithBackup" : "NoBackup");
@@ -236,7 +239,8 @@ TEST(StoreFileSetAside, NeverOverwritesAnEarlierDamagedStore) {
     }
     // Usually all three land in the same second; each still gets a name of its own.
     EXPECT_EQ(dir.Names("settings.db.corrupt-").size(), 3u);
-    for (std::size_t i = 0; i < contents.size(); ++i) EXPECT_EQ(ReadBytes(setAside[i]), contents[i]) << setAside[i];
+    for (std::size_t i = 0; i < contents.size(); ++i)
+        EXPECT_EQ(ReadBytes(setAside[i]), contents[i]) << setAside[i];
 }
 
 // What a kill during the creation of a store can leave, from this version (a scratch file) or an
@@ -244,7 +248,8 @@ TEST(StoreFileSetAside, NeverOverwritesAnEarlierDamagedStore) {
 TEST(StoreFileCreation, WhatAnInterruptedCreationLeavesIsAFirstRunNotDamage) {
     const std::vector<std::pair<const char*, void (*)(const std::string&)>> leftovers = {
         {"empty file", [](const std::string& p) { WriteBytes(p, ""); }},
-        {"empty database", [](const std::string& p) { settingstest::RawExec(p, "PRAGMA journal_mode = WAL"); }},
+        {"empty database",
+         [](const std::string& p) { settingstest::RawExec(p, "PRAGMA journal_mode = WAL"); }},
         {"scratch file only", [](const std::string& p) { WriteBytes(p + ".creating", "half a store"); }},
     };
     for (const auto& [what, leave] : leftovers) {

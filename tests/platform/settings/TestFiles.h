@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
 #include "platform/settings/SettingsStore.h"
+#include "support/TempDir.h"
 
 namespace settingstest {
 

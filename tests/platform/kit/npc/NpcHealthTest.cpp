@@ -239,7 +239,8 @@ TEST_F(NpcHealthTest, HitReactionTurnsTheNpcOnItsAttackerAsTheRulesSay) {
         } else {
             EXPECT_EQ(npc->target.Get(), &shooter->gameObject());
             EXPECT_EQ(npc->TargetAIComponent.Get(), shooter);
-            EXPECT_FLOAT_EQ(npc->targetEyeHeight, 1.35f) << "the chest of its 1.8 m body, below its eyes at 1.5 m";
+            EXPECT_FLOAT_EQ(npc->targetEyeHeight, 1.35f)
+                << "the chest of its 1.8 m body, below its eyes at 1.5 m";
             EXPECT_FALSE(npc->playerAttacked);
         }
         world.DestroyImmediate(&npc->gameObject());

@@ -187,7 +187,8 @@ TEST_F(GunComponentTest, SemiAutomaticFiresOncePerPressAndReloadsAnEmptyMagazine
 }
 
 TEST_F(GunComponentTest, ShotsStayInsideTheSpreadConeAndSkipTriggers) {
-    nlohmann::json guns = nlohmann::json::array({GunObject("Smg", {{"inaccuracy", 3.0}, {"bulletsPerClip", 500}})});
+    nlohmann::json guns =
+        nlohmann::json::array({GunObject("Smg", {{"inaccuracy", 3.0}, {"bulletsPerClip", 500}})});
     Rig r = LoadRig(RigScene(guns));
     Target* wall = MakeWall("Wall", {0.0f, 1.6f, 20.0f}, {30.0f, 30.0f, 0.2f});
     Target* volume = MakeWall("Volume", {0.0f, 1.6f, 5.0f}, {30.0f, 30.0f, 0.2f});

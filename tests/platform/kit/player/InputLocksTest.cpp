@@ -26,9 +26,9 @@ TEST_F(InputLocksTest, SwitchedOffItReadsNothingAndTouchHasNoEffect) {
     EXPECT_FALSE(r.locks->reloadPress);
     EXPECT_FALSE(r.locks->nextWeaponPress);
     EXPECT_EQ(r.locks->lookX, 0.0f);
-    EXPECT_EQ(r.guns[0]->BulletsLeft(), 12);   // nothing fired
-    EXPECT_EQ(r.arsenal->currentWeapon, 0);    // nothing switched
-    EXPECT_FLOAT_EQ(r.look->yaw, 0.0f);        // nothing turned
+    EXPECT_EQ(r.guns[0]->BulletsLeft(), 12);  // nothing fired
+    EXPECT_EQ(r.arsenal->currentWeapon, 0);   // nothing switched
+    EXPECT_FLOAT_EQ(r.look->yaw, 0.0f);       // nothing turned
 
     // Back on: the buttons are read in the next frame; the look fed while off is dropped.
     r.locks->SetEnabled(true);
@@ -130,11 +130,12 @@ TEST_F(InputLocksTest, WithGameTimeFrozenNoKeyOrButtonActs) {
     Rig r = LoadRig();
     r.locks->readKeyboard = true;
     world.time.SetTimeScale(0.0f);  // the pause overlay, or a message, is up
-    for (engine::Key k : {engine::Key::F, engine::Key::R, engine::Key::Q, engine::Key::E, engine::Key::Space}) {
+    for (engine::Key k :
+         {engine::Key::F, engine::Key::R, engine::Key::Q, engine::Key::E, engine::Key::Space}) {
         world.input.Press(k);
         world.Step();
-        EXPECT_FALSE(r.locks->firePress || r.locks->fireHold || r.locks->reloadPress || r.locks->nextWeaponPress ||
-                     r.locks->usePress || r.locks->jumpPress)
+        EXPECT_FALSE(r.locks->firePress || r.locks->fireHold || r.locks->reloadPress ||
+                     r.locks->nextWeaponPress || r.locks->usePress || r.locks->jumpPress)
             << int(k);
         world.input.Release(k);
         world.Step();

@@ -7,7 +7,9 @@ namespace {
 
 using LookControllerTest = PlayerKitTest;
 
-float WorldYaw(const kit::LookController& look) { return look.transform().EulerAngles().y; }
+float WorldYaw(const kit::LookController& look) {
+    return look.transform().EulerAngles().y;
+}
 
 TEST_F(LookControllerTest, ReinitialisingMakesTheTouchSensitivityTheOneInUse) {
     Rig r = LoadRig();

@@ -61,7 +61,8 @@ TEST_F(PlayerCharacterTest, DiesOnceWhenDamageLeavesHitPointsBelowOne) {
             pc->ApplyDamage(Hit(c.hits[i]));
             if (died.Count() == 1 && diedAt == 0) diedAt = int(i) + 1;
         }
-        const std::string label = "hits " + std::to_string(c.hits.size()) + " first " + std::to_string(c.hits[0]);
+        const std::string label =
+            "hits " + std::to_string(c.hits.size()) + " first " + std::to_string(c.hits[0]);
         EXPECT_EQ(died.Count(), c.diedAfterHit ? 1 : 0) << label;
         EXPECT_EQ(diedAt, c.diedAfterHit) << label;
         EXPECT_FLOAT_EQ(pc->HitPoints(), c.hitPoints) << label;

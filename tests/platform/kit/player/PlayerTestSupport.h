@@ -103,12 +103,20 @@ protected:
     /// with `guns` (default: "Pistol" and "Rifle"), and touch buttons. `extra` objects are appended.
     nlohmann::json RigScene(nlohmann::json guns = nullptr, nlohmann::json extra = nlohmann::json::array()) {
         if (guns.is_null())
-            guns = nlohmann::json::array({GunObject("Pistol", {{"bulletsPerClip", 12}, {"bulletsToReload", 12},
-                                                                {"ammo", 24}, {"damage", 25}, {"inaccuracy", 0.0},
-                                                                {"semiAuto", true}, {"reloadTime", 1.0}}),
-                                          GunObject("Rifle", {{"bulletsPerClip", 30}, {"bulletsToReload", 30},
-                                                               {"ammo", 90}, {"damage", 30}, {"inaccuracy", 0.0},
-                                                               {"fireRate", 0.1}, {"reloadTime", 1.0}})});
+            guns = nlohmann::json::array({GunObject("Pistol", {{"bulletsPerClip", 12},
+                                                               {"bulletsToReload", 12},
+                                                               {"ammo", 24},
+                                                               {"damage", 25},
+                                                               {"inaccuracy", 0.0},
+                                                               {"semiAuto", true},
+                                                               {"reloadTime", 1.0}}),
+                                          GunObject("Rifle", {{"bulletsPerClip", 30},
+                                                              {"bulletsToReload", 30},
+                                                              {"ammo", 90},
+                                                              {"damage", 30},
+                                                              {"inaccuracy", 0.0},
+                                                              {"fireRate", 0.1},
+                                                              {"reloadTime", 1.0}})});
         nlohmann::json order = nlohmann::json::array();
         for (const auto& g : guns) order.push_back("/Weapons/" + g["name"].get<std::string>());
         nlohmann::json objects = nlohmann::json::array({
@@ -126,7 +134,8 @@ protected:
              {"position", {0, 1.6, 0}},
              {"components", {{{"type", "LookController"}, {"smooth", false}}}}},
             {{"name", "Weapons"},
-             {"components", {{{"type", "PlayerArsenal"}, {"weaponOrder", order}, {"drawTime", 0.3}, {"holsterTime", 0.2}}}},
+             {"components",
+              {{{"type", "PlayerArsenal"}, {"weaponOrder", order}, {"drawTime", 0.3}, {"holsterTime", 0.2}}}},
              {"children", guns}},
             {{"name", "Controls"}, {"components", {{{"type", "FakeButtons"}}}}},
             {{"name", "Owner"}, {"components", {{{"type", "Owner"}}}}},
@@ -199,8 +208,7 @@ protected:
 
     /// Points the view at `point` at once.
     void Aim(const Rig& r, math::Vector3 point) {
-        const math::Vector3 e = math::EulerAngles(
-            math::LookRotation(point - r.look->transform().Position()));
+        const math::Vector3 e = math::EulerAngles(math::LookRotation(point - r.look->transform().Position()));
         r.look->yaw = e.y;
         r.look->pitch = e.x > 180.0f ? e.x - 360.0f : e.x;
         r.look->Snap();
