@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build play test bench test-asan screenshots transcripts clean
+.PHONY: all deps configure build play test bench test-asan screenshots transcripts format clean
 
 all: build
 
@@ -51,3 +51,7 @@ transcripts: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+
+# Formats the C++ sources with .clang-format (`make test` checks them).
+format:
+	scripts/check-format --fix
