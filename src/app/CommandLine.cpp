@@ -30,6 +30,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     Options o;
     std::string dataDir, contentDir;
     int level = 0;
+    std::string difficulty;
     std::vector<CLI::Option*> fromRecording;  // options a replay takes from its recording
     std::vector<CLI::Option*> recordOpts;
     auto addDataDir = [&](CLI::App* app) {
@@ -68,6 +69,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                         "Address of the cross-promotion data file (http or https)");
         fromRecording.push_back(app->add_flag(
             "--offline", o.offline, "Play without a network: adverts never fill, downloads fail at once"));
+        fromRecording.push_back(
+            app->add_option("--difficulty", difficulty,
+                            "Enemy difficulty, kept as the player's setting: recruit, regular or veteran")
+                ->check(CLI::Validator(
+                    [](std::string& value) -> std::string {
+                        if (state::ParseDifficulty(value)) return {};
+                        return "'" + value + "' is not a difficulty (recruit, regular or veteran)";
+                    },
+                    "recruit|regular|veteran", "difficulty")));
         addDataDir(app);
         app->add_option("--content", contentDir, "Content folder (default: the game's own content)");
     };
@@ -122,15 +132,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (opt->count() && clash.empty()) clash = opt->get_name();
         if (!clash.empty()) {
             result.output =
-                "mission-fps: --replay takes the seed, the level and the network from its recording and "
-                "records "
-                "nothing; drop " +
+                "mission-fps: --replay takes the seed, the level, the difficulty and the network from its "
+                "recording and records nothing; drop " +
                 clash + "\nRun 'mission-fps --help' for the command line.";
             result.exitCode = 2;
             return result;
         }
     }
     if (level > 0) o.level = level;
+    if (!difficulty.empty()) o.difficulty = state::ParseDifficulty(difficulty);
     o.dataDir = dataDir.empty() ? DefaultDataDir() : dataDir;
     o.contentDir = contentDir.empty() ? DefaultContentDir() : contentDir;
     if (o.command == Options::Command::Validate && o.validateDir.empty()) o.validateDir = o.contentDir;

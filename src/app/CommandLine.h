@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "state/Difficulty.h"
+
 namespace app {
 
 /// What the command line asked for, after parsing and checking.
@@ -27,6 +29,8 @@ struct Options {
     std::string record;       // play --record FILE: write the run's inputs and state hashes here
     std::string replay;       // play --replay FILE: play a recording again and compare its hashes
     bool hash = false;        // play --hash: print the state hash at every second of game time
+    /// play --difficulty: stored as the player's difficulty (as the Settings panel does) before the run.
+    std::optional<state::Difficulty> difficulty;
 };
 
 /// Result of parsing: either options to run, or text to print and an exit status.

@@ -60,7 +60,8 @@ int RunWindow(const Options& given) {
                     PlatformOptions{.window = !replay || replay->window,
                                     .offline = options.offline,
                                     .tapConsent = !replay,
-                                    .saveAtStart = &save});
+                                    .saveAtStart = &save,
+                                    .difficulty = options.difficulty});
     SetPromotionUrl(world, options.promoUrl);
     // In the window the device acts for real: store pages and links open in the desktop's browser.
     device::Install(world, device::Backend::Desktop);

@@ -119,6 +119,9 @@ Difficulty Prefs::GetDifficulty() const {
 void Prefs::SetDifficulty(Difficulty d) {
     SetInt(k_difficulty, int(d));
 }
+void Prefs::StoreDifficulty(settings::SettingsStore& store, Difficulty d) {
+    store.SetInt(kDifficultyKey, int(d));
+}
 
 bool Prefs::HasWeapon(int weaponNumber) const {
     return GetBool(k_hasWeapon + std::to_string(weaponNumber), weaponNumber == 0);

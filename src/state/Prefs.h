@@ -39,7 +39,8 @@ public:
     const std::string k_soundVolume = "SoundVolume";
     const std::string k_invertLook = "InvertLook";
     const std::string k_fieldOfView = "FieldOfView";
-    const std::string k_difficulty = "Difficulty";
+    static constexpr const char* kDifficultyKey = "Difficulty";
+    const std::string k_difficulty = kDifficultyKey;
 
     static constexpr int kMaxVolume = 100;
     /// Field of view range on the desktop, degrees, and the view the player template has.
@@ -87,6 +88,8 @@ public:
     /// number reads as Regular.
     Difficulty GetDifficulty() const;
     void SetDifficulty(Difficulty d);
+    /// Writes `d` the way SetDifficulty does, into a store no scene has reached yet (the command line).
+    static void StoreDifficulty(settings::SettingsStore& store, Difficulty d);
 
     /// Weapon `weaponNumber` is owned; absent reads as owned for weapon 0 only.
     bool HasWeapon(int weaponNumber) const;

@@ -45,6 +45,29 @@ TEST(CommandLine, PlayOptionsAreRead) {
     EXPECT_EQ(dir.options->validateDir, "elsewhere");
 }
 
+TEST(CommandLine, DifficultyIsNamedInAnyCaseAndABadOneIsNamedInTheError) {
+    const std::pair<const char*, state::Difficulty> good[] = {{"recruit", state::Difficulty::Recruit},
+                                                              {"Regular", state::Difficulty::Regular},
+                                                              {"VETERAN", state::Difficulty::Veteran}};
+    for (const auto& [name, want] : good) {
+        app::ParseResult r = app::ParseCommandLine({"play", "--headless", "--difficulty", name});
+        ASSERT_TRUE(r.options) << r.output;
+        EXPECT_EQ(r.options->difficulty, want) << name;
+    }
+    EXPECT_FALSE(app::ParseCommandLine({"--headless"}).options->difficulty);
+
+    app::ParseResult bad = app::ParseCommandLine({"--headless", "--difficulty", "nightmare"});
+    EXPECT_FALSE(bad.options);
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.output.find("'nightmare' is not a difficulty (recruit, regular or veteran)"),
+              std::string::npos)
+        << bad.output;
+    // A replay plays on the difficulty it was recorded with.
+    app::ParseResult replay = app::ParseCommandLine({"--replay", "run.rec", "--difficulty", "veteran"});
+    EXPECT_FALSE(replay.options);
+    EXPECT_NE(replay.output.find("drop --difficulty"), std::string::npos) << replay.output;
+}
+
 TEST(CommandLine, BadArgumentsGiveAMessageAndNonZeroStatus) {
     const std::vector<std::vector<std::string>> bad = {
         {"--level", "0"}, {"--level", "x"}, {"--seed", "-3"}, {"--speed", "-1"}, {"save"},
