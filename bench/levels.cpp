@@ -82,10 +82,7 @@ void BM_LevelFrames1280x720(benchmark::State& state) {
     auto frame = [&](bool timed) {
         const auto t0 = std::chrono::steady_clock::now();
         frontend.PumpEvents(world);
-        const render::LookDelta look = frontend.TakeLookDelta();
-        if (!look.IsZero())
-            for (kit::InputLocks* locks : world.FindObjectsOfType<kit::InputLocks>())
-                if (locks->IsActiveAndEnabled()) locks->FeedLook(look.x, look.y);
+        frontend.FeedLook(world);
         world.Step();
         const auto t1 = std::chrono::steady_clock::now();
         frontend.Draw(world);

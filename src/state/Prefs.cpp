@@ -123,6 +123,45 @@ void Prefs::StoreDifficulty(settings::SettingsStore& store, Difficulty d) {
     store.SetInt(kDifficultyKey, int(d));
 }
 
+const char* NameOf(AimAssist a) {
+    switch (a) {
+        case AimAssist::Off:
+            return "Off";
+        case AimAssist::High:
+            return "High";
+        case AimAssist::Low:
+            break;
+    }
+    return "Low";
+}
+
+AimAssist Prefs::GetAimAssist() const {
+    const int stored = GetInt(k_aimAssist, int(AimAssist::Low));
+    return stored == int(AimAssist::Off) || stored == int(AimAssist::High) ? AimAssist(stored)
+                                                                           : AimAssist::Low;
+}
+void Prefs::SetAimAssist(AimAssist a) {
+    SetInt(k_aimAssist, int(a));
+}
+bool Prefs::IsAimAssistOnMouse() const {
+    return GetBool(k_aimAssistMouse, false);
+}
+void Prefs::SetIsAimAssistOnMouse(bool on) {
+    SetBool(k_aimAssistMouse, on);
+}
+bool Prefs::IsReminderOn() const {
+    return GetBool(k_reminder, true);
+}
+void Prefs::SetIsReminderOn(bool on) {
+    SetBool(k_reminder, on);
+}
+bool Prefs::IsFullscreen() const {
+    return GetBool(k_fullscreen, false);
+}
+void Prefs::SetIsFullscreen(bool on) {
+    SetBool(k_fullscreen, on);
+}
+
 bool Prefs::HasWeapon(int weaponNumber) const {
     return GetBool(k_hasWeapon + std::to_string(weaponNumber), weaponNumber == 0);
 }

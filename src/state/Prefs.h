@@ -4,6 +4,12 @@
 #include "platform/engine/Engine.h"
 #include "state/Difficulty.h"
 
+namespace state {
+/// Aim assistance levels as the settings store keeps them (the look controller has its own copy).
+enum class AimAssist { Off = 0, Low = 1, High = 2 };
+const char* NameOf(AimAssist a);
+}  // namespace state
+
 namespace settings {
 class SettingsStore;
 }
@@ -41,6 +47,10 @@ public:
     const std::string k_fieldOfView = "FieldOfView";
     static constexpr const char* kDifficultyKey = "Difficulty";
     const std::string k_difficulty = kDifficultyKey;
+    const std::string k_aimAssist = "AimAssist";
+    const std::string k_aimAssistMouse = "AimAssistMouse";
+    const std::string k_reminder = "Reminder";
+    const std::string k_fullscreen = "Fullscreen";
 
     static constexpr int kMaxVolume = 100;
     /// Field of view range on the desktop, degrees, and the view the player template has.
@@ -90,6 +100,20 @@ public:
     void SetDifficulty(Difficulty d);
     /// Writes `d` the way SetDifficulty does, into a store no scene has reached yet (the command line).
     static void StoreDifficulty(settings::SettingsStore& store, Difficulty d);
+
+    /// Aim assistance for touch and pad look, stored as 0 (off), 1 (low) or 2 (high); absent or any
+    /// other number reads as low.
+    AimAssist GetAimAssist() const;
+    void SetAimAssist(AimAssist a);
+    /// The mouse gets the aim assistance too; absent reads as false.
+    bool IsAimAssistOnMouse() const;
+    void SetIsAimAssistOnMouse(bool on);
+    /// The daily reminder is scheduled; absent reads as true.
+    bool IsReminderOn() const;
+    void SetIsReminderOn(bool on);
+    /// The window fills the screen; absent reads as false.
+    bool IsFullscreen() const;
+    void SetIsFullscreen(bool on);
 
     /// Weapon `weaponNumber` is owned; absent reads as owned for weapon 0 only.
     bool HasWeapon(int weaponNumber) const;

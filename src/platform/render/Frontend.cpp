@@ -185,4 +185,13 @@ bool Frontend::SaveScreenshot(const std::string& path) {
     return true;
 }
 
+void Frontend::FeedLook(engine::World& world) {
+    for (kit::LookSource source : {kit::LookSource::Mouse, kit::LookSource::Touch, kit::LookSource::Pad}) {
+        const LookDelta look = TakeLookDelta(source);
+        if (look.IsZero()) continue;
+        for (kit::InputLocks* locks : world.FindObjectsOfType<kit::InputLocks>())
+            if (locks->IsActiveAndEnabled()) locks->FeedLook(look.x, look.y, source);
+    }
+}
+
 }  // namespace render

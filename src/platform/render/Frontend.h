@@ -70,7 +70,10 @@ public:
     int Height() const { return pixelHeight; }
 
     /// Look input gathered from drags and the right stick since the last call (see LookDelta).
-    LookDelta TakeLookDelta() { return input.TakeLookDelta(); }
+    LookDelta TakeLookDelta(kit::LookSource source) { return input.TakeLookDelta(source); }
+    /// Feeds the look input gathered since the last call to every active input reader of `world`,
+    /// each source apart (aim assistance treats the mouse, the fingers and the pad differently).
+    void FeedLook(engine::World& world);
     InputMapper& Input() { return input; }
 
     /// Whether shots are watched for effects (see ShotWatcher); on by default.

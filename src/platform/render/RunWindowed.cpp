@@ -36,10 +36,12 @@ int RunWindowed(engine::World& world, const WindowedOptions& options) {
     std::uint64_t last = SDL_GetPerformanceCounter();
     for (int frame = 0; !capture || frame < options.frames; ++frame) {
         if (!frontend.PumpEvents(world)) break;
-        const LookDelta look = frontend.TakeLookDelta();
-        if (!look.IsZero() && options.windowInput)
-            for (kit::InputLocks* locks : world.FindObjectsOfType<kit::InputLocks>())
-                if (locks->IsActiveAndEnabled()) locks->FeedLook(look.x, look.y);
+        if (options.windowInput)
+            frontend.FeedLook(world);
+        else
+            for (kit::LookSource source :
+                 {kit::LookSource::Mouse, kit::LookSource::Touch, kit::LookSource::Pad})
+                frontend.TakeLookDelta(source);  // a replay's look comes from its recording
 
         const std::uint64_t now = SDL_GetPerformanceCounter();
         const double real = double(now - last) / frequency;

@@ -132,7 +132,7 @@ TEST_F(FrontendTest, AGameControllerPlaysWhenPluggedIn) {
     EXPECT_TRUE(world.input.GetKey(engine::Key::W)) << "the left stick pushed forward walks";
     EXPECT_FALSE(world.input.GetKey(engine::Key::S));
     EXPECT_TRUE(world.input.GetKey(engine::Key::F));
-    const render::LookDelta look = frontend.TakeLookDelta();
+    const render::LookDelta look = frontend.TakeLookDelta(kit::LookSource::Pad);
     EXPECT_GT(look.x, 0.0f) << "the right stick looks right";
     EXPECT_NEAR(look.y, 0.0f, 1e-4f);
 

@@ -144,7 +144,8 @@ TEST_F(InputMapperTest, AClickOnAWidgetClicksItAndDoesNotLook) {
     Send(MouseButton(60, 150, false));
     world.Step();
     EXPECT_EQ(clicks, 1);
-    EXPECT_TRUE(input.TakeLookDelta().IsZero()) << "a drag that starts on a widget works the widget only";
+    EXPECT_TRUE(input.TakeLookDelta(kit::LookSource::Mouse).IsZero())
+        << "a drag that starts on a widget works the widget only";
 }
 
 TEST_F(InputMapperTest, ADragOverTheViewLooksRightAndUp) {
@@ -156,10 +157,11 @@ TEST_F(InputMapperTest, ADragOverTheViewLooksRightAndUp) {
     Send(MouseMove(220, 95));
     Send(MouseButton(220, 95, false));
     Send(MouseMove(300, 20));  // the button is up: moving does not look
-    const render::LookDelta look = input.TakeLookDelta();
+    EXPECT_TRUE(input.TakeLookDelta(kit::LookSource::Touch).IsZero()) << "the mouse is not a finger";
+    const render::LookDelta look = input.TakeLookDelta(kit::LookSource::Mouse);
     EXPECT_FLOAT_EQ(look.x, 20.0f);
     EXPECT_FLOAT_EQ(look.y, 5.0f);
-    EXPECT_TRUE(input.TakeLookDelta().IsZero());
+    EXPECT_TRUE(input.TakeLookDelta(kit::LookSource::Mouse).IsZero());
     world.Step();
     EXPECT_EQ(clicks, 0);
 }
@@ -178,7 +180,8 @@ TEST_F(InputMapperTest, FingersArePointersOfTheirOwn) {
     Send(Finger(SDL_FINGERUP, 42, 0.1f, 0.9f));
     world.Step();
     EXPECT_EQ(clicks, 1);
-    EXPECT_GT(input.TakeLookDelta().x, 0.0f);
+    EXPECT_TRUE(input.TakeLookDelta(kit::LookSource::Mouse).IsZero()) << "a finger is not the mouse";
+    EXPECT_GT(input.TakeLookDelta(kit::LookSource::Touch).x, 0.0f);
     Send(Finger(SDL_FINGERUP, 777, 0.9f, 0.5f));
     world.Step();
     EXPECT_FALSE(es->IsPointerDown(1));
