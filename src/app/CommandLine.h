@@ -31,6 +31,9 @@ struct Options {
     bool hash = false;        // play --hash: print the state hash at every second of game time
     /// play --difficulty: stored as the player's difficulty (as the Settings panel does) before the run.
     std::optional<state::Difficulty> difficulty;
+    bool gles = false;       // play in the window: an OpenGL ES 3.0 context, as on a phone
+    int windowWidth = 1280;  // play: the window's size asked for (--window-size WxH)
+    int windowHeight = 720;
 };
 
 /// Result of parsing: either options to run, or text to print and an exit status.

@@ -16,13 +16,14 @@ int RunWindowed(engine::World& world, const WindowedOptions& options) {
         return kExitWindowFailed;
     }
     Frontend frontend;
-    if (!frontend.Open(options.width, options.height, options.title)) {
+    if (!frontend.Open(options.width, options.height, options.title, options.api)) {
         std::fprintf(stderr, "mission-fps: %s\n", frontend.LastError().c_str());
         return kExitWindowFailed;
     }
     world.log.Line("render: window " + std::to_string(frontend.Width()) + " x " +
                    std::to_string(frontend.Height()) + " on " + frontend.GetWindow().DriverName() + ", " +
-                   frontend.GetWindow().RendererName());
+                   frontend.GetWindow().RendererName() +
+                   (options.api == GlApi::Es30 ? " (OpenGL ES 3.0)" : ""));
 
     if (options.debugDraw) world.debugDraw.SetEnabled(true);
     frontend.SetWatchShots(options.watchShots);
