@@ -49,6 +49,13 @@ public:
     bool SwitchBtnPressed() const override { return switchPressed; }
 };
 
+/// A friendly soldier that counts the use button's commands.
+class Sergeant : public kit::NpcBrain {
+public:
+    int commands = 0;
+    void CommandNPC() override { ++commands; }
+};
+
 /// Owns sequences the game would start (the mission controller's select-weapon call).
 class Owner : public engine::Component {};
 
@@ -196,6 +203,21 @@ protected:
         zone->damageMultiplier = multiplier;
         zone->headshotSound = sound;
         return zone;
+    }
+
+    /// A soldier with a body on the NPC body layer at `position` (no hit zones).
+    Sergeant* MakeSergeant(math::Vector3 position, int faction = 1, bool followOnUse = true) {
+        engine::GameObject* go = world.CreateGameObject("Sergeant");
+        go->transform().SetPosition(position);
+        go->SetLayer(kNpcBodyLayer);
+        auto* body = go->AddComponent<physics::CapsuleCollider>();
+        body->radius = 0.5f;
+        body->height = 1.8f;
+        body->center = {0.0f, 0.9f, 0.0f};
+        auto* s = go->AddComponent<Sergeant>();
+        s->factionNum = faction;
+        s->followOnUse = followOnUse;
+        return s;
     }
 
     /// A box on layer 0 that keeps every hit.
