@@ -18,7 +18,8 @@ protected:
     Rig Load() {
         nlohmann::json scene = RigScene();
         nlohmann::json buttons = nlohmann::json::array();
-        for (const char* name : {"FireBtn", "ReloadBtn", "SwitchBtn", "UseBtn"}) buttons.push_back({{"name", name}});
+        for (const char* name : {"FireBtn", "ReloadBtn", "SwitchBtn", "UseBtn"})
+            buttons.push_back({{"name", name}});
         scene["objects"][3] = {{"name", "Controls"},
                                {"components", {{{"type", "Controls"}, {"useBtn", "/Controls/UseBtn"}}}},
                                {"children", buttons}};

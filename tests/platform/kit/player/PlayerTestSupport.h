@@ -176,13 +176,7 @@ protected:
     /// the NPC body layer, and a head zone (with a headshot sound) and a chest zone.
     kit::NpcBrain* MakeNpc(const std::string& name, math::Vector3 position, float hitPoints = 100.0f,
                            float headMultiplier = 2.0f) {
-        engine::GameObject* go = world.CreateGameObject(name);
-        go->transform().SetPosition(position);
-        go->SetLayer(kNpcBodyLayer);
-        auto* body = go->AddComponent<physics::CapsuleCollider>();
-        body->radius = 0.5f;
-        body->height = 1.8f;
-        body->center = {0.0f, 0.9f, 0.0f};
+        engine::GameObject* go = SoldierBody(name, position);
         auto* brain = go->AddComponent<kit::NpcBrain>();
         auto* health = go->AddComponent<kit::NpcHealth>();
         health->hitPoints = hitPoints;
@@ -205,16 +199,21 @@ protected:
         return zone;
     }
 
-    /// A soldier with a body on the NPC body layer at `position` (no hit zones).
-    Sergeant* MakeSergeant(math::Vector3 position, int faction = 1, bool followOnUse = true) {
-        engine::GameObject* go = world.CreateGameObject("Sergeant");
+    /// An object at `position` with a soldier's 1.8 m body on the NPC body layer.
+    engine::GameObject* SoldierBody(const std::string& name, math::Vector3 position) {
+        engine::GameObject* go = world.CreateGameObject(name);
         go->transform().SetPosition(position);
         go->SetLayer(kNpcBodyLayer);
         auto* body = go->AddComponent<physics::CapsuleCollider>();
         body->radius = 0.5f;
         body->height = 1.8f;
         body->center = {0.0f, 0.9f, 0.0f};
-        auto* s = go->AddComponent<Sergeant>();
+        return go;
+    }
+
+    /// A soldier with a body on the NPC body layer at `position` (no hit zones).
+    Sergeant* MakeSergeant(math::Vector3 position, int faction = 1, bool followOnUse = true) {
+        auto* s = SoldierBody("Sergeant", position)->AddComponent<Sergeant>();
         s->factionNum = faction;
         s->followOnUse = followOnUse;
         return s;
