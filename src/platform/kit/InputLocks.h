@@ -1,4 +1,6 @@
 #pragma once
+#include <span>
+
 #include "platform/engine/Engine.h"
 
 namespace engine {
@@ -8,6 +10,19 @@ class TypeRegistry;
 namespace kit {
 
 class ITouchButtons;
+
+/// One action of the player's input as the pause screen lists it: the game key the reading below
+/// takes it from (Unknown for the look and the moves, which have several), the keyboard and mouse
+/// names, and the game-pad control the window maps onto that key.
+struct Binding {
+    const char* action;
+    engine::Key key;
+    const char* keys;
+    const char* pad;
+};
+
+/// Every action, in the order the pause screen lists them.
+std::span<const Binding> Bindings();
 
 /// Where a look delta came from. Aim assistance treats them apart (see `LookController`); a script
 /// (the autopilot, a test, the arrow keys) is never assisted. The numbers are kept in recordings.
@@ -20,7 +35,8 @@ inline constexpr int kLookSources = 4;
 /// reads the scene's touch action buttons (`ITouchButtons`, found when it starts), the keyboard and the
 /// look delta fed by the window or the autopilot, into the input fields below:
 /// - while fire is not locked: `fireHold` and `firePress` from the fire button (or the F key);
-/// - always: `reloadPress` and `nextWeaponPress` from the reload and switch buttons (or R and Q);
+/// - always: `reloadPress`, `nextWeaponPress` and `usePress` from the reload, switch and use buttons
+///   (or R, Q and E);
 /// - while movement is not locked: `moveForward` and `moveSideways` from W/S and D/A;
 /// - while look is not locked: `lookX`, `lookY` from the fed delta and the arrow keys; while locked
 ///   they are 0 and the fed delta is thrown away.
@@ -55,7 +71,8 @@ public:
     bool zoomHold = false;
     /// Jump went down this frame (space).
     bool jumpPress = false;
-    /// The use button (key E) went down this frame: speak to the friendly soldier in view.
+    /// The use button (touch USE or key E) went down this frame: speak to the friendly soldier in
+    /// view, or send the followers to the surface looked at.
     bool usePress = false;
     /// Look delta of this frame in look units (the look controller turns it into degrees with its
     /// sensitivity): +x turns right, +y looks up.
