@@ -250,7 +250,7 @@ TEST_F(InputMapperTest, AThumbOnFireHoldsItAndItsDragAlsoLooksWhileAnotherFinger
         world.Step();
         EXPECT_TRUE(fire->IsPressed());
         Send(Finger(SDL_FINGERMOTION, 5, 0.2f, 0.8f));  // the thumb slides right and up, off the button
-        const render::LookDelta thumb = input.TakeLookDelta();
+        const render::LookDelta thumb = input.TakeLookDelta(kit::LookSource::Touch);
         EXPECT_FLOAT_EQ(thumb.x, dragLooks ? 0.25f * 64.0f : 0.0f);
         EXPECT_FLOAT_EQ(thumb.y, dragLooks ? 0.25f * 36.0f : 0.0f);
         world.Step();
@@ -260,7 +260,7 @@ TEST_F(InputMapperTest, AThumbOnFireHoldsItAndItsDragAlsoLooksWhileAnotherFinger
         Send(Finger(SDL_FINGERDOWN, 9, 0.7f, 0.5f));
         Send(Finger(SDL_FINGERMOTION, 9, 0.6f, 0.5f));
         world.Step();
-        EXPECT_FLOAT_EQ(input.TakeLookDelta().x, -0.25f * 64.0f);
+        EXPECT_FLOAT_EQ(input.TakeLookDelta(kit::LookSource::Touch).x, -0.25f * 64.0f);
         EXPECT_TRUE(fire->IsPressed());
         Send(Finger(SDL_FINGERUP, 5, 0.2f, 0.8f));
         Send(Finger(SDL_FINGERUP, 9, 0.6f, 0.5f));
