@@ -31,10 +31,8 @@ void Window::FitToDisplay(int& width, int& height) const {
     if (driver == "offscreen" || driver == "dummy") return;
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
-    // Room for the title bar and borders, which the usable bounds do not leave out.
-    const int roomW = std::max(320, usable.w - 16), roomH = std::max(180, usable.h - 48);
-    if (width <= roomW && height <= roomH) return;
-    const double scale = std::min(double(roomW) / width, double(roomH) / height);
+    if (width <= usable.w && height <= usable.h) return;
+    const double scale = std::min(double(usable.w) / width, double(usable.h) / height);
     width = std::max(1, int(width * scale));
     height = std::max(1, int(height * scale));
 }
