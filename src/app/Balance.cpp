@@ -1,5 +1,6 @@
 #include "app/Balance.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -11,7 +12,6 @@
 #include <random>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 #include "app/AppTypes.h"
 #include "app/Platform.h"
@@ -41,7 +41,8 @@ constexpr int kLoadFrames = 600;
 std::string Squeezed(std::string_view name) {
     std::string out;
     for (char c : name)
-        if (std::isalnum(static_cast<unsigned char>(c))) out += char(std::tolower(static_cast<unsigned char>(c)));
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            out += char(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -71,16 +72,18 @@ engine::Result<Catalogue> ReadCatalogue(const std::string& contentDir) {
     const auto* levels = world.resources.Load<state::LevelsInfo>(state::LevelsInfo::kResourcePath);
     const auto* weapons = world.resources.Load<state::WeaponsInfo>(state::WeaponsInfo::kResourcePath);
     if (!levels || levels->levels.empty())
-        return engine::Result<Catalogue>::Fail(contentDir + ": no levels (" + state::LevelsInfo::kResourcePath +
-                                               " is missing or empty)");
+        return engine::Result<Catalogue>::Fail(contentDir + ": no levels (" +
+                                               state::LevelsInfo::kResourcePath + " is missing or empty)");
     if (!weapons || weapons->weapons.empty())
         return engine::Result<Catalogue>::Fail(contentDir + ": no weapons (" +
                                                state::WeaponsInfo::kResourcePath + " is missing or empty)");
     Catalogue c;
     for (const state::Level* l : levels->levels)
-        c.levels.push_back({l ? l->Name() : std::string("?"), l ? weapons->IndexOf(l->recommendedWeapon) : -1});
+        c.levels.push_back(
+            {l ? l->Name() : std::string("?"), l ? weapons->IndexOf(l->recommendedWeapon) : -1});
     for (const state::Weapon* w : weapons->weapons)
-        c.weapons.push_back({w ? w->Name() : std::string("?"), w ? w->weaponName : std::string("?"), w ? w->price : 0});
+        c.weapons.push_back(
+            {w ? w->Name() : std::string("?"), w ? w->weaponName : std::string("?"), w ? w->price : 0});
     return c;
 }
 
@@ -286,9 +289,12 @@ std::optional<TacticsMode> ParseTacticsMode(std::string_view name) {
 
 const char* NameOf(TacticsMode mode) {
     switch (mode) {
-        case TacticsMode::On: return "on";
-        case TacticsMode::Off: return "off";
-        case TacticsMode::AsShipped: return "as-shipped";
+        case TacticsMode::On:
+            return "on";
+        case TacticsMode::Off:
+            return "off";
+        case TacticsMode::AsShipped:
+            return "as-shipped";
     }
     return "as-shipped";
 }
@@ -441,30 +447,35 @@ std::string FormatBalanceText(const BalanceTable& t) {
                       r.p90ClearSeconds, r.damageTaken, r.ammoLeft, r.headshots, r.coins);
         out += line;
     }
-    out += "* the level's recommended weapon; clear times over the cleared missions, the rest means per mission\n";
+    out +=
+        "* the level's recommended weapon; clear times over the cleared missions, the rest means per "
+        "mission\n";
     if (t.missionsWithErrors > 0)
-        out += std::to_string(t.missionsWithErrors) + " mission(s) logged errors; the first: " + t.firstError + "\n";
+        out += std::to_string(t.missionsWithErrors) +
+               " mission(s) logged errors; the first: " + t.firstError + "\n";
     return out;
 }
 
 std::string FormatBalanceMarkdown(const BalanceTable& t) {
     std::string out = "Balance: " + Heading(t) + ".\n\n";
     out +=
-        "| Level | Weapon | Price | Cleared | Median clear (s) | 90th pct clear (s) | Damage taken | Ammo left | "
+        "| Level | Weapon | Price | Cleared | Median clear (s) | 90th pct clear (s) | Damage taken | Ammo "
+        "left | "
         "Headshots | Coins |\n";
     out += "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const BalanceRow& r : t.rows) {
         out += "| " + std::to_string(r.level) + " " + r.levelName + " | " +
                (r.recommended ? "**" + r.weaponName + "**" : r.weaponName) + " | " + std::to_string(r.price) +
-               " | " + ClearCell(r) + " | " + Fixed(r.medianClearSeconds, 1) + " | " + Fixed(r.p90ClearSeconds, 1) +
-               " | " + Fixed(r.damageTaken, 1) + " | " + Fixed(r.ammoLeft, 1) + " | " + Fixed(r.headshots, 2) +
-               " | " + Fixed(r.coins, 1) + " |\n";
+               " | " + ClearCell(r) + " | " + Fixed(r.medianClearSeconds, 1) + " | " +
+               Fixed(r.p90ClearSeconds, 1) + " | " + Fixed(r.damageTaken, 1) + " | " + Fixed(r.ammoLeft, 1) +
+               " | " + Fixed(r.headshots, 2) + " | " + Fixed(r.coins, 1) + " |\n";
     }
-    out += "\nBold: the level's recommended weapon. Clear times are over the cleared missions; damage, ammo, "
-           "headshots and coins are means per mission.\n";
+    out +=
+        "\nBold: the level's recommended weapon. Clear times are over the cleared missions; damage, ammo, "
+        "headshots and coins are means per mission.\n";
     if (t.missionsWithErrors > 0)
-        out += "\n" + std::to_string(t.missionsWithErrors) + " mission(s) logged errors; the first: " +
-               t.firstError + "\n";
+        out += "\n" + std::to_string(t.missionsWithErrors) +
+               " mission(s) logged errors; the first: " + t.firstError + "\n";
     return out;
 }
 
@@ -516,12 +527,13 @@ std::string FormatBalanceJson(const BalanceTable& t) {
 std::string BalanceChartSvg(const BalanceTable& t) {
     // One group of bars per level, one bar per weapon in catalogue order; the recommended weapon's bar
     // is outlined. The band the recommended weapon is tuned into is shaded.
-    static const char* const kColours[] = {"#4e79a7", "#f28e2b", "#59a14f", "#e15759", "#b07aa1",
-                                           "#76b7b2", "#edc948", "#9c755f"};
+    static const char* const kColours[] = {"#4e79a7", "#f28e2b", "#59a14f", "#e15759",
+                                           "#b07aa1", "#76b7b2", "#edc948", "#9c755f"};
     const auto& o = t.options;
     const int levels = std::max<int>(1, int(o.levels.size()));
     const int weapons = std::max<int>(1, int(o.weapons.size()));
-    const double left = 60, top = 50, plotW = 140.0 * levels, plotH = 260, legendH = 24.0 * ((weapons + 3) / 3);
+    const double left = 60, top = 50, plotW = 140.0 * levels, plotH = 260,
+                 legendH = 24.0 * ((weapons + 3) / 3);
     const double width = left + plotW + 20, height = top + plotH + 50 + legendH;
     const double groupW = plotW / levels, barW = (groupW - 24) / weapons;
     auto y = [&](double share) { return top + plotH * (1.0 - share); };
@@ -531,8 +543,8 @@ std::string BalanceChartSvg(const BalanceTable& t) {
     s << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     s << "<text x=\"" << left << "\" y=\"20\" font-size=\"15\">Clear rate per level and weapon</text>\n";
     s << "<text x=\"" << left << "\" y=\"38\" fill=\"#555\">" << Heading(t) << "</text>\n";
-    s << "<rect x=\"" << left << "\" y=\"" << y(0.9) << "\" width=\"" << plotW << "\" height=\"" << y(0.6) - y(0.9)
-      << "\" fill=\"#e8f4e8\"/>\n";
+    s << "<rect x=\"" << left << "\" y=\"" << y(0.9) << "\" width=\"" << plotW << "\" height=\""
+      << y(0.6) - y(0.9) << "\" fill=\"#e8f4e8\"/>\n";
     for (int g = 0; g <= 4; ++g) {
         const double share = g / 4.0;
         s << "<line x1=\"" << left << "\" x2=\"" << left + plotW << "\" y1=\"" << y(share) << "\" y2=\""
@@ -546,13 +558,14 @@ std::string BalanceChartSvg(const BalanceTable& t) {
         const int li = int(i) / weapons, wi = int(i) % weapons;
         const double x = left + groupW * double(li) + 12 + barW * wi;
         const double h = plotH * r.clearRate;
-        s << "<rect x=\"" << x + 1 << "\" y=\"" << y(r.clearRate) << "\" width=\"" << barW - 2 << "\" height=\""
-          << h << "\" fill=\"" << kColours[r.weapon % 8] << "\""
-          << (r.recommended ? " stroke=\"black\" stroke-width=\"2\"" : "") << "><title>" << r.levelName << ", "
-          << r.weaponName << ": " << ClearCell(r) << "</title></rect>\n";
+        s << "<rect x=\"" << x + 1 << "\" y=\"" << y(r.clearRate) << "\" width=\"" << barW - 2
+          << "\" height=\"" << h << "\" fill=\"" << kColours[r.weapon % 8] << "\""
+          << (r.recommended ? " stroke=\"black\" stroke-width=\"2\"" : "") << "><title>" << r.levelName
+          << ", " << r.weaponName << ": " << ClearCell(r) << "</title></rect>\n";
     }
     for (int li = 0; li < levels; ++li)
-        s << "<text x=\"" << left + groupW * (li + 0.5) << "\" y=\"" << top + plotH + 18 << "\" text-anchor=\"middle\">"
+        s << "<text x=\"" << left + groupW * (li + 0.5) << "\" y=\"" << top + plotH + 18
+          << "\" text-anchor=\"middle\">"
           << "Level " << o.levels[std::size_t(li)] << "</text>\n";
     for (int k = 0; k < weapons && k < int(t.rows.size()); ++k) {
         const BalanceRow& r = t.rows[std::size_t(k)];
@@ -603,10 +616,12 @@ int RunBalanceCommand(const Options& cl) {
     const bool terminal = ::isatty(::fileno(stderr)) != 0;
     if (terminal)
         o.progress = [started](int done, int total) {
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             constexpr int kWidth = 30;
             const int filled = total > 0 ? done * kWidth / total : kWidth;
-            std::fprintf(stderr, "\rbalance [%s%s] %d/%d missions, %.0f s", std::string(std::size_t(filled), '#').c_str(),
+            std::fprintf(stderr, "\rbalance [%s%s] %d/%d missions, %.0f s",
+                         std::string(std::size_t(filled), '#').c_str(),
                          std::string(std::size_t(kWidth - filled), '.').c_str(), done, total, seconds);
             std::fflush(stderr);
         };
@@ -618,7 +633,7 @@ int RunBalanceCommand(const Options& cl) {
     }
     const BalanceTable& table = run.Value();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const std::string text = cl.json ? FormatBalanceJson(table)
+    const std::string text = cl.json      ? FormatBalanceJson(table)
                              : a.markdown ? FormatBalanceMarkdown(table)
                                           : FormatBalanceText(table);
     std::fputs(text.c_str(), stdout);
@@ -632,8 +647,8 @@ int RunBalanceCommand(const Options& cl) {
         }
         std::fclose(f);
     }
-    std::fprintf(stderr, "balance: %zu missions in %.1f s (%.1f missions per second)\n", table.missions.size(),
-                 seconds, seconds > 0 ? double(table.missions.size()) / seconds : 0.0);
+    std::fprintf(stderr, "balance: %zu missions in %.1f s (%.1f missions per second)\n",
+                 table.missions.size(), seconds, seconds > 0 ? double(table.missions.size()) / seconds : 0.0);
     return 0;
 }
 

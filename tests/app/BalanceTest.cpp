@@ -56,7 +56,8 @@ TEST(BalanceTest, TheTableIsTheSameAtAnyThreadCount) {
     EXPECT_EQ(a.missions[0].seed, 5u);
     EXPECT_EQ(a.missions[2].seed, 7u);
     EXPECT_EQ(a.missions[3].weapon, a.rows[1].weapon);
-    EXPECT_TRUE(std::any_of(a.missions.begin(), a.missions.end(), [](const auto& m) { return m.damageTaken > 0; }));
+    EXPECT_TRUE(
+        std::any_of(a.missions.begin(), a.missions.end(), [](const auto& m) { return m.damageTaken > 0; }));
     EXPECT_FALSE(Same(a.missions[0], a.missions[1]) && Same(a.missions[1], a.missions[2]));
     for (const app::MissionResult& m : a.missions) EXPECT_LT(m.ammoLeft, 500) << "the gun was fired";
 }
@@ -68,9 +69,16 @@ TEST(BalanceTest, BadOptionsAreRefusedNamingWhatWasWrong) {
         const char* message;
     };
     const Case cases[] = {
-        {"level past the end", [](app::BalanceOptions& o) { o.levels = {1, 9}; }, "there is no level 9 (levels 1 to 5)"},
+        {"level past the end",
+         [](app::BalanceOptions& o) {
+             o.levels = {1, 9};
+         },
+         "there is no level 9 (levels 1 to 5)"},
         {"level 0", [](app::BalanceOptions& o) { o.levels = {0}; }, "there is no level 0"},
-        {"unknown weapon", [](app::BalanceOptions& o) { o.weapons = {"Pistol", "Laser"}; },
+        {"unknown weapon",
+         [](app::BalanceOptions& o) {
+             o.weapons = {"Pistol", "Laser"};
+         },
          "there is no weapon \"Laser\" (weapons: Pistol, SMG, Shotgun, AssaultRifle, SniperRifle)"},
         {"no seeds", [](app::BalanceOptions& o) { o.seeds = 0; }, "--seeds must be at least 1, got 0"},
         {"content without levels",
@@ -98,8 +106,8 @@ TEST(BalanceTest, BadOptionsAreRefusedNamingWhatWasWrong) {
         EXPECT_NE(r.output.find(args[1]), std::string::npos) << r.output;
     }
     const app::ParseResult good = app::ParseCommandLine(
-        {"balance", "--levels", "2,4", "--weapons", "Pistol,Assault Rifle", "--seeds", "7", "--first-seed", "100",
-         "--skill", "Expert", "--difficulty", "veteran", "--tactics", "on", "--json"});
+        {"balance", "--levels", "2,4", "--weapons", "Pistol,Assault Rifle", "--seeds", "7", "--first-seed",
+         "100", "--skill", "Expert", "--difficulty", "veteran", "--tactics", "on", "--json"});
     ASSERT_TRUE(good.options) << good.output;
     EXPECT_EQ(good.options->command, app::Options::Command::Balance);
     const app::BalanceArgs& b = good.options->balance;
