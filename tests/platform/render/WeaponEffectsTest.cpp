@@ -60,7 +60,8 @@ TEST_F(HeldGunTest, EveryShippedWeaponIsHeldAsItsOwnModelAtItsOwnLength) {
     std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& node) {
         if (!node.is_object()) return;
         for (const auto& c : node.value("components", nlohmann::json::array()))
-            if (c.value("type", "") == "HeldModel") held.push_back({c.value("model", ""), c.value("length", 0.0f)});
+            if (c.value("type", "") == "HeldModel")
+                held.push_back({c.value("model", ""), c.value("length", 0.0f)});
         for (const auto& child : node.value("children", nlohmann::json::array())) walk(child);
         if (node.contains("object")) walk(node["object"]);
     };
@@ -108,7 +109,8 @@ TEST_F(HeldGunTest, TheGunStaysInSightEmptyOrReloadingAndKicksThenSettles) {
         float highest = -2.0f;
         for (const render::SolidDraw& b : boxes)
             for (int c = 0; c < 8; ++c) {
-                const glm::vec3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f);
+                const glm::vec3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f,
+                                       (c & 4) ? 0.5f : -0.5f);
                 const glm::vec4 clip = view.Projection(aspect) * b.model * glm::vec4(corner, 1.0f);
                 if (clip.w <= 0.0f || std::fabs(clip.x / clip.w) > 1.0f) continue;
                 highest = std::max(highest, clip.y / clip.w);
@@ -364,7 +366,8 @@ TEST_F(EffectPixelsTest, AMuzzleFlashLightsTheWallInFrontOfIt) {
     EXPECT_GT(frontend.LastScene().flashLight.color.r, 1.0f);
     // Away from the flash's own sprite, on the bare wall.
     for (const auto& [x, y] : {std::pair{40, 40}, std::pair{60, 150}, std::pair{280, 30}})
-        EXPECT_GT(Brightness(lit.AtScreen(x, y)), Brightness(before.AtScreen(x, y)) + 0.08f) << x << ", " << y;
+        EXPECT_GT(Brightness(lit.AtScreen(x, y)), Brightness(before.AtScreen(x, y)) + 0.08f)
+            << x << ", " << y;
     // Gone with the flash.
     world.SetFixedStep(0.05);
     world.RunSeconds(0.3);
