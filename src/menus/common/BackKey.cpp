@@ -33,7 +33,8 @@ bool BackKey::Pressed(const engine::World& world) {
 int BackKey::LayerOf(const engine::Component& c) {
     int layer = 0;
     for (const engine::Transform* t = &c.transform(); t; t = t->Parent())
-        if (const ui::Canvas* canvas = t->gameObject().GetComponent<ui::Canvas>()) layer = canvas->sortingOrder;
+        if (const ui::Canvas* canvas = t->gameObject().GetComponent<ui::Canvas>())
+            layer = canvas->sortingOrder;
     return layer;
 }
 
