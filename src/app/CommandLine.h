@@ -8,9 +8,24 @@
 
 namespace app {
 
+/// `balance`: the table of many missions (app/Balance.h checks the names against the content).
+struct BalanceArgs {
+    std::vector<int> levels;           // one-based; empty: all
+    std::vector<std::string> weapons;  // names; empty: all
+    int seeds = 20;
+    std::uint64_t firstSeed = 1;
+    std::string skill = "average";
+    std::string difficulty = "regular";
+    std::string tactics = "as-shipped";
+    int threads = 0;         // 0: one per core
+    double seconds = 600.0;  // game seconds a mission may last
+    bool markdown = false;
+    std::string svg;  // write the clear-rate chart here
+};
+
 /// What the command line asked for, after parsing and checking.
 struct Options {
-    enum class Command { Play, SaveShow, SaveReset, Validate, Notifications, Help };
+    enum class Command { Play, SaveShow, SaveReset, Validate, Notifications, Balance, Help };
     Command command = Command::Play;
     bool headless = false;
     std::optional<int> level;  // one-based level number
@@ -34,6 +49,7 @@ struct Options {
     bool gles = false;       // play in the window: an OpenGL ES 3.0 context, as on a phone
     int windowWidth = 1280;  // play: the window's size asked for (--window-size WxH)
     int windowHeight = 720;
+    BalanceArgs balance;      // balance
 };
 
 /// Result of parsing: either options to run, or text to print and an exit status.

@@ -7,6 +7,7 @@
 #include "menus/MenuSupport.h"
 #include "menus/common/AudioManager.h"
 #include "platform/device/Device.h"
+#include "menus/common/BackKey.h"
 #include "platform/engine/Reflect.h"
 #include "platform/engine/Singleton.h"
 #include "services/sdk/NotificationsManager.h"
@@ -92,6 +93,12 @@ void Settings::Register(engine::TypeRegistry& types) {
         .Method("FullscreenOnBtn_OnClick", &Settings::FullscreenOnBtn_OnClick)
         .Method("FullscreenOffBtn_OnClick", &Settings::FullscreenOffBtn_OnClick)
         .Method("MoreBtn_OnClick", &Settings::MoreBtn_OnClick);
+}
+
+void Settings::Update() {
+    BackKey::OfferFrom(*this, [this] {
+        if (const ui::Button* done = doneBtn.Get()) done->onClick.Invoke();
+    });
 }
 
 void Settings::Start() {

@@ -85,6 +85,10 @@ public:
     /// The scene of the last Draw (its mesh pointers are stale after that Draw returned).
     const FrameScene& LastScene() const { return lastScene; }
     const SceneRenderer::Stats& LastStats() const { return scene.LastStats(); }
+    /// Times each pass of the draw (SceneRenderer::SetPassTiming) and the canvas; for benchmarks.
+    void SetPassTiming(bool on) { scene.SetPassTiming(on); }
+    /// Milliseconds the canvas of the last Draw took, finished on the GPU, with pass timing on.
+    double LastCanvasMs() const { return canvasMs; }
     const CanvasRenderer& Canvas() const { return canvas; }
     const Window& GetWindow() const { return window; }
     /// Frames drawn since Open.
@@ -119,6 +123,7 @@ private:
     std::uint64_t framesDrawn = 0;
     unsigned away = 0;  // kMinimised | kUnfocused | kBackground
     bool fullscreen = false;
+    double canvasMs = 0.0;
     bool inputToGame = true;
     bool closeSeen = false;
 };
