@@ -49,7 +49,7 @@ struct Options {
     bool gles = false;       // play in the window: an OpenGL ES 3.0 context, as on a phone
     int windowWidth = 1280;  // play: the window's size asked for (--window-size WxH)
     int windowHeight = 720;
-    BalanceArgs balance;      // balance
+    BalanceArgs balance;  // balance
 };
 
 /// Result of parsing: either options to run, or text to print and an exit status.

@@ -6,8 +6,8 @@
 
 #include "menus/MenuSupport.h"
 #include "menus/common/AudioManager.h"
-#include "platform/device/Device.h"
 #include "menus/common/BackKey.h"
+#include "platform/device/Device.h"
 #include "platform/engine/Reflect.h"
 #include "platform/engine/Singleton.h"
 #include "services/sdk/NotificationsManager.h"
