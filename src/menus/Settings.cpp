@@ -401,10 +401,10 @@ void Settings::InitExtraSliders() {
         Stored& s;
         float min, max, value;
     };
-    const Init inits[] = {{sliders[1], 0.0f, float(state::Prefs::kMaxVolume), float(prefs->MusicVolume())},
-                          {sliders[2], 0.0f, float(state::Prefs::kMaxVolume), float(prefs->SoundVolume())},
-                          {sliders[3], float(state::Prefs::kMinFov), float(state::Prefs::kMaxFov),
-                           float(prefs->FieldOfView())}};
+    const Init inits[] = {
+        {sliders[1], 0.0f, float(state::Prefs::kMaxVolume), float(prefs->MusicVolume())},
+        {sliders[2], 0.0f, float(state::Prefs::kMaxVolume), float(prefs->SoundVolume())},
+        {sliders[3], float(prefs->MinFov()), float(prefs->MaxFov()), float(prefs->FieldOfView())}};
     settingUp = true;
     for (const Init& in : inits) {
         ui::Slider* slider = (this->*in.s.slider).Get();

@@ -105,10 +105,10 @@ void Prefs::SetIsLookInverted(bool inverted) {
     SetBool(k_invertLook, inverted);
 }
 int Prefs::FieldOfView() const {
-    return std::clamp(GetInt(k_fieldOfView, kDefaultFov), kMinFov, kMaxFov);
+    return std::clamp(GetInt(k_fieldOfView, kDefaultFov), MinFov(), MaxFov());
 }
 void Prefs::SetFieldOfView(int degrees) {
-    SetInt(k_fieldOfView, std::clamp(degrees, kMinFov, kMaxFov));
+    SetInt(k_fieldOfView, std::clamp(degrees, MinFov(), MaxFov()));
 }
 
 Difficulty Prefs::GetDifficulty() const {

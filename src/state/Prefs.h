@@ -57,6 +57,22 @@ public:
     static constexpr int kMinFov = 60;
     static constexpr int kMaxFov = 90;
     static constexpr int kDefaultFov = 65;
+    /// On a phone the range is 60..75: the screen is small and near the eye, so a wider view makes the
+    /// enemies tiny and stretches the edges, and the touch look speed is tuned round the default.
+    static constexpr int kMaxPhoneFov = 75;
+#if defined(__ANDROID__)
+    static constexpr bool kPhoneBuild = true;
+#else
+    static constexpr bool kPhoneBuild = false;
+#endif
+    /// The field of view range in force: the phone's in a phone build (tests may switch it).
+    bool phoneFovRange = kPhoneBuild;
+    int MinFov() const {
+        return kMinFov;
+    }
+    int MaxFov() const {
+        return phoneFovRange ? kMaxPhoneFov : kMaxFov;
+    }
 
     /// Touch look sensitivity: the stored float, else `defaultSensi`.
     float AimSensitivity() const;
@@ -89,8 +105,9 @@ public:
     /// Vertical look inverted (dragging up looks down); absent reads as false.
     bool IsLookInverted() const;
     void SetIsLookInverted(bool inverted);
-    /// Field of view outside the sights (the one the camera is given), degrees in kMinFov..kMaxFov; absent
-    /// reads as kDefaultFov. Limited on read and on write like the volumes.
+    /// Field of view outside the sights (the one the camera is given), degrees in MinFov()..MaxFov();
+    /// absent reads as kDefaultFov. Limited on read and on write like the volumes (a wider value stored
+    /// on a desktop plays as the phone's widest).
     int FieldOfView() const;
     void SetFieldOfView(int degrees);
 
@@ -138,8 +155,12 @@ private:
     settings::SettingsStore* Store() const;
     int GetInt(const std::string& key, int def) const;
     void SetInt(const std::string& key, int value);
-    bool GetBool(const std::string& key, bool absent) const { return GetInt(key, absent ? 1 : 0) == 1; }
-    void SetBool(const std::string& key, bool value) { SetInt(key, value ? 1 : 0); }
+    bool GetBool(const std::string& key, bool absent) const {
+        return GetInt(key, absent ? 1 : 0) == 1;
+    }
+    void SetBool(const std::string& key, bool value) {
+        SetInt(key, value ? 1 : 0);
+    }
 };
 
 }  // namespace state

@@ -314,6 +314,40 @@ TEST_F(SettingsPanelTest, TheDifficultyButtonStepsRoundAndIsReadBackAfterARestar
     EXPECT_EQ(state::Prefs::Instance()->GetDifficulty(), state::Difficulty::Regular);
 }
 
+TEST_F(SettingsPanelTest, ThePauseScreenOpensThePanelOverItselfAndDoneClosesIt) {
+    auto* overlayTemplate = world->resources.Load<engine::Template>("templates/PauseOverlay");
+    ASSERT_TRUE(overlayTemplate);
+    engine::GameObject* overlay = world->Instantiate(overlayTemplate);
+    world->Step();
+    Click("/PauseOverlay/Panel/SettingsBtn");
+    engine::GameObject* opened = Find("/SettingsPanel");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_GT(opened->GetComponent<ui::Canvas>()->sortingOrder,
+              overlay->GetComponent<ui::Canvas>()->sortingOrder)
+        << "drawn over the pause overlay, so its buttons take the taps";
+    Click("/PauseOverlay/Panel/SettingsBtn");
+    EXPECT_EQ(CountLive("SettingsPanel"), 1) << "the overlay's button lies under the panel now";
+
+    Click("/SettingsPanel/Panel/InvertOffBtn");
+    EXPECT_EQ(Store().GetInt("InvertLook", -1), 1);
+    Click("/SettingsPanel/Panel/DoneBtn");
+    EXPECT_EQ(CountLive("SettingsPanel"), 0);
+    EXPECT_TRUE(overlay->IsActiveInHierarchy()) << "back on the pause overlay";
+    Click("/PauseOverlay/Panel/SettingsBtn");
+    EXPECT_EQ(CountLive("SettingsPanel"), 1) << "and it opens again";
+}
+
+TEST_F(SettingsPanelTest, APhoneKeepsTheFieldOfViewInItsNarrowerRange) {
+    Store().SetInt("FieldOfView", 88);  // chosen on a desktop
+    state::Prefs::Instance()->phoneFovRange = true;
+    EXPECT_EQ(state::Prefs::Instance()->FieldOfView(), state::Prefs::kMaxPhoneFov);
+    Open();
+    EXPECT_FLOAT_EQ(panel->fovSlider->MaxValue(), float(state::Prefs::kMaxPhoneFov));
+    EXPECT_EQ(TextOf("/SettingsPanel/Panel/FovValue"), "75");
+    state::Prefs::Instance()->SetFieldOfView(80);
+    EXPECT_EQ(Store().GetInt("FieldOfView", -1), 75) << "written limited, like the desktop range";
+}
+
 TEST_F(SettingsPanelTest, TheSecondPageStoresAimAssistTheReminderAndFullscreenAndActsAtOnce) {
     ASSERT_EQ(reminders->ListPending().size(), 1u) << "the menu schedules the reminder when it opens";
     Open();
