@@ -21,7 +21,8 @@ struct Aspect {
     const char* name;
     int width, height;
 };
-const Aspect kAspects[] = {{"4:3", 1024, 768}, {"16:9", 1920, 1080}, {"19.5:9", 2340, 1080}, {"21:9", 2560, 1080}};
+const Aspect kAspects[] = {
+    {"4:3", 1024, 768}, {"16:9", 1920, 1080}, {"19.5:9", 2340, 1080}, {"21:9", 2560, 1080}};
 
 /// Share of the screen's width and height kept clear of touch buttons on each side.
 constexpr float kSafeSide = 0.03f, kSafeTopBottom = 0.03f;
@@ -33,8 +34,8 @@ bool Overlap(const ui::Rect& a, const ui::Rect& b) {
 }
 
 std::string Describe(const ui::Rect& r) {
-    return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ") " + std::to_string(int(r.width)) +
-           " x " + std::to_string(int(r.height));
+    return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ") " +
+           std::to_string(int(r.width)) + " x " + std::to_string(int(r.height));
 }
 
 class CanvasLayout : public MenuTest, public ::testing::WithParamInterface<Aspect> {
@@ -49,7 +50,8 @@ protected:
         SCOPED_TRACE(screen + " at " + GetParam().name);
         const float W = float(GetParam().width), H = float(GetParam().height);
         for (const ui::DrawItem& item : ui::CollectDrawList(*world)) {
-            if (const auto* text = dynamic_cast<const ui::Text*>(item.graphic); text && text->text.empty()) continue;
+            if (const auto* text = dynamic_cast<const ui::Text*>(item.graphic); text && text->text.empty())
+                continue;
             // What a scroll view shows of its content.
             ui::Rect r;
             r.x = std::max(item.rect.x, item.clip.x);
@@ -77,8 +79,8 @@ protected:
             if (!hit || !hit->transform().IsChildOf(t->transform())) continue;  // under something else
             reachable.push_back({t->gameObject().Path(), r, &t->transform()});
             if (!touchCanvas.empty() && t->gameObject().Path().rfind(touchCanvas, 0) == 0)
-                EXPECT_TRUE(r.x >= W * kSafeSide && r.XMax() <= W * (1.0f - kSafeSide) && r.y >= H * kSafeTopBottom &&
-                            r.YMax() <= H * (1.0f - kSafeTopBottom))
+                EXPECT_TRUE(r.x >= W * kSafeSide && r.XMax() <= W * (1.0f - kSafeSide) &&
+                            r.y >= H * kSafeTopBottom && r.YMax() <= H * (1.0f - kSafeTopBottom))
                     << t->gameObject().Path() << " at " << Describe(r) << " is outside the safe area";
         }
         EXPECT_FALSE(reachable.empty()) << "no button to press";
@@ -88,8 +90,8 @@ protected:
                 if (!reachable[i].transform->IsChildOf(*reachable[j].transform) &&
                     !reachable[j].transform->IsChildOf(*reachable[i].transform))
                     EXPECT_FALSE(Overlap(reachable[i].rect, reachable[j].rect))
-                    << reachable[i].path << " " << Describe(reachable[i].rect) << " overlaps " << reachable[j].path
-                    << " " << Describe(reachable[j].rect);
+                        << reachable[i].path << " " << Describe(reachable[i].rect) << " overlaps "
+                        << reachable[j].path << " " << Describe(reachable[j].rect);
     }
 
     /// A template put on the screen alone, active.
