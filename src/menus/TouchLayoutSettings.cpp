@@ -67,19 +67,19 @@ void TouchLayoutSettings::OnDestroy() {
 }
 
 void TouchLayoutSettings::OnSize(float value) {
-    shown.sizePercent = int(std::lround(value));
-    Show();
-    const ui::Slider* s = sizeSlider.Get();
-    pending = true;
-    if (!s || !s->IsHeld()) Store();
+    OnSlider(shown.sizePercent, sizeSlider.Get(), value);
 }
 
 void TouchLayoutSettings::OnOpacity(float value) {
-    shown.opacityPercent = int(std::lround(value));
+    OnSlider(shown.opacityPercent, opacitySlider.Get(), value);
+}
+
+void TouchLayoutSettings::OnSlider(int& percent, const ui::Slider* slider, float value) {
+    percent = int(std::lround(value));
     Show();
-    const ui::Slider* s = opacitySlider.Get();
+    // Each store is a synced write of the save file: a drag stores once, when it is let go.
     pending = true;
-    if (!s || !s->IsHeld()) Store();
+    if (!slider || !slider->IsHeld()) Store();
 }
 
 void TouchLayoutSettings::HandBtn_OnClick() {

@@ -48,6 +48,7 @@ protected:
 private:
     void OnSize(float value);
     void OnOpacity(float value);
+    void OnSlider(int& percent, const ui::Slider* slider, float value);
     void Show();
     void Store();
 

@@ -23,8 +23,14 @@ void TouchLayoutTarget::Capture(engine::Transform& group) {
         engine::GameObject& go = group.GetChild(i)->gameObject();
         auto* rt = go.GetComponent<ui::RectTransform>();
         if (!rt) continue;
-        Button b{rt, rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition, rt->sizeDelta,
-                 go.GetComponent<ui::Image>(), {}};
+        Button b{rt,
+                 rt->anchorMin,
+                 rt->anchorMax,
+                 rt->pivot,
+                 rt->anchoredPosition,
+                 rt->sizeDelta,
+                 go.GetComponent<ui::Image>(),
+                 {}};
         for (ui::Text* t : go.GetComponentsInChildren<ui::Text>(true)) b.texts.emplace_back(t, t->fontSize);
         buttons.push_back(std::move(b));
     }
