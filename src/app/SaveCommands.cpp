@@ -107,6 +107,9 @@ int RunSaveShow(const Options& o) {
     std::printf("  %-18s %s\n", "AimAssistMouse", OnOff(p.IsAimAssistOnMouse()));
     std::printf("  %-18s %s\n", "Reminder", OnOff(p.IsReminderOn()));
     std::printf("  %-18s %s\n", "Fullscreen", OnOff(p.IsFullscreen()));
+    std::printf("  %-18s %d\n", "TouchButtonSize", p.TouchButtonSize());
+    std::printf("  %-18s %d\n", "TouchButtonOpacity", p.TouchButtonOpacity());
+    std::printf("  %-18s %s\n", "TouchLeftHanded", OnOff(p.IsTouchLeftHanded()));
     std::string unlocked, cleared, owned;
     for (int i = 0; i < totalLevels; ++i) {
         const std::string n = std::to_string(i + 1);
