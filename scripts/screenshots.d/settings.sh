@@ -8,10 +8,11 @@ TOOL=${PLAY_WINDOW:-/work/shared/tools/play-window}
 # A returning player: the advert question answered and the first mission's message seen.
 "$BIN" play --headless --level 1 --seconds 8 --data-dir "$tmp/data" >/dev/null
 
-# at W H X Y: the window pixel of canvas point (X, Y) from the canvas centre (reference 1920 x 1080,
-# scaled by the geometric mean of the width and height ratios, as the canvas does).
+# at W H X Y [DX DY]: the screen pixel of canvas point (X, Y) from the canvas centre (reference
+# 1920 x 1080, scaled by the geometric mean of the width and height ratios, as the canvas does) in a
+# W x H window whose corner is at (DX, DY) on the screen (a smaller window opens centred).
 at() {
-  python3 -c "import math,sys; w,h,x,y=map(float,sys.argv[1:]); s=math.sqrt(w/1920*h/1080); print(int(w/2+x*s), int(h/2-y*s))" "$@"
+  python3 -c "import math,sys; a=list(map(float,sys.argv[1:]))+[0,0]; w,h,x,y,dx,dy=a[:6]; s=math.sqrt(w/1920*h/1080); print(int(dx+w/2+x*s), int(dy+h/2-y*s))" "$@"
 }
 # The pause button: 90 canvas units in from the top right corner.
 pause_at() {
@@ -19,10 +20,11 @@ pause_at() {
 }
 
 menu_shots() {  # menu_shots SCREEN WINDOW SIZE-IT-GETS PREFIX
-  local screen=$1 window=$2 got=$3 prefix=$4 w h
+  local screen=$1 window=$2 got=$3 prefix=$4 w h dx dy
   w=${got%x*}; h=${got#*x}
+  dx=$(( (${screen%x*} - w) / 2 )); dy=$(( (${screen#*x} - h) / 2 ))
   printf 'wait 3\nclick %s\nwait 1\nshot %s\nclick %s\nwait 1\nshot %s-more\n' \
-    "$(at "$w" "$h" 0 -170)" "$prefix" "$(at "$w" "$h" 450 -370)" "$prefix" >"$tmp/actions"
+    "$(at "$w" "$h" 0 -170 "$dx" "$dy")" "$prefix" "$(at "$w" "$h" 450 -370 "$dx" "$dy")" "$prefix" >"$tmp/actions"
   SIZE=$screen "$TOOL" "$tmp/out" "$BIN" --data-dir "$tmp/data" --window-size "$window" <"$tmp/actions" >/dev/null
 }
 menu_shots 1280x720 1280x720 1280x720 settings-panel
