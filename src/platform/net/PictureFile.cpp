@@ -212,41 +212,40 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, std:
 
 }  // namespace
 
-std::string CheckPictureFile(const std::vector<std::uint8_t>& bytes, int maxSide, std::string* formatOut) {
+engine::Result<std::string> CheckPictureFile(const std::vector<std::uint8_t>& bytes, int maxSide) {
+    using Result = engine::Result<std::string>;
     int width = 0, height = 0;
     std::string format;
     if (!engine::ReadPictureSize(bytes, width, height, format))
-        return "not a PNG or JPEG picture (or its header is cut short or gives no size)";
+        return Result::Fail("not a PNG or JPEG picture (or its header is cut short or gives no size)");
     if (width > maxSide || height > maxSide)
-        return format + " picture of " + std::to_string(width) + "x" + std::to_string(height) +
-               " pixels is larger than the limit of " + std::to_string(maxSide) + "x" +
-               std::to_string(maxSide);
-    if (formatOut) *formatOut = format;
-    return format == "PNG" ? CheckPng(bytes) : CheckJpeg(bytes, maxSide);
+        return Result::Fail(format + " picture of " + std::to_string(width) + "x" + std::to_string(height) +
+                            " pixels is larger than the limit of " + std::to_string(maxSide) + "x" +
+                            std::to_string(maxSide));
+    const std::string problem = format == "PNG" ? CheckPng(bytes) : CheckJpeg(bytes, maxSide);
+    if (!problem.empty()) return Result::Fail(problem);
+    return format;
 }
 
-bool DecodePictureFile(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, std::string& error,
-                       int maxSide) {
-    out = {};
-    std::string format;
-    error = CheckPictureFile(bytes, maxSide, &format);
-    if (!error.empty()) return false;
-    if (format == "PNG") return DecodePng(bytes, out, error);
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (!rw) {
-        error = std::string("cannot read the bytes: ") + SDL_GetError();
-        return false;
+engine::Result<DecodedPicture> DecodePictureFile(const std::vector<std::uint8_t>& bytes, int maxSide) {
+    using Result = engine::Result<DecodedPicture>;
+    const engine::Result<std::string> format = CheckPictureFile(bytes, maxSide);
+    if (!format) return Result::Fail(format.Error());
+    DecodedPicture out;
+    std::string error;
+    if (format.Value() == "PNG") {
+        if (!DecodePng(bytes, out, error)) return Result::Fail(error);
+        return out;
     }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    if (!rw) return Result::Fail(std::string("cannot read the bytes: ") + SDL_GetError());
     SDL_Surface* loaded = IMG_LoadJPG_RW(rw);
     SDL_RWclose(rw);
-    if (!loaded) {
-        error = format + " decoding failed: " + IMG_GetError();
-        return false;
-    }
+    if (!loaded) return Result::Fail(format.Value() + " decoding failed: " + IMG_GetError());
     const bool ok = ToRgba(loaded, out, error);
     SDL_FreeSurface(loaded);
-    if (!ok) out = {};
-    return ok;
+    if (!ok) return Result::Fail(error);
+    return out;
 }
 
 }  // namespace net
