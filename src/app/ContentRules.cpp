@@ -158,6 +158,19 @@ void CheckLevelScene(engine::World& world, const std::string& scene, const state
                     if (!trigger->npcsToTrigger[k])
                         offence("the wave at PlayerWaypoints/" + child.Name() + " lists no NPC at entry " +
                                 std::to_string(k));
+                // A held soldier is one of the wave's own: holding another would never show him.
+                for (std::size_t k = 0; k < trigger->npcsToHold.size(); ++k) {
+                    const engine::GameObject* held = trigger->npcsToHold[k].Get();
+                    bool listed = false;
+                    for (const auto& ref : trigger->npcsToTrigger)
+                        listed = listed || (held && ref.Get() == held);
+                    if (!held)
+                        offence("the wave at PlayerWaypoints/" + child.Name() + " holds no NPC at entry " +
+                                std::to_string(k) + " of npcsToHold");
+                    else if (!listed)
+                        offence("the wave at PlayerWaypoints/" + child.Name() + " holds " + held->Path() +
+                                ", who is not in its npcsToTrigger");
+                }
             }
         }
         if (waves.empty()) offence("no SpawnTrigger among the direct children of \"PlayerWaypoints\"");

@@ -5,8 +5,9 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
+#include "app/OpenWindow.h"
 #include "app/SaveCommands.h"
-#include "app/WindowRunner.h"
+#include "app/WindowRunner.h"  // kNoWindow
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
                 if (!display) {
                     std::printf("mission-fps: no display (DISPLAY is not set): playing headless\n");
                 } else {
-                    const int rc = app::RunWindow(o);
+                    const int rc = app::OpenWindow(o, argv);
                     if (rc != app::kNoWindow) return rc;
                     std::printf("mission-fps: the window could not be opened: playing headless\n");
                 }

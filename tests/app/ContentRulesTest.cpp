@@ -157,6 +157,10 @@ std::string Joined(const std::vector<std::string>& lines) {
 TEST_F(ContentRulesTest, AGoodLevelPasses) {
     const auto offences = Check(GoodContent());
     EXPECT_TRUE(offences.empty()) << Joined(offences);
+    Content holding = GoodContent();
+    holding.level["objects"][1]["children"][1]["components"][0]["npcsToHold"] = {"/Enemy"};
+    const auto held = Check(holding);
+    EXPECT_TRUE(held.empty()) << "a wave may hold its own soldier: " << Joined(held);
 }
 
 TEST_F(ContentRulesTest, EachFaultIsNamedWithItsFile) {
@@ -179,6 +183,15 @@ TEST_F(ContentRulesTest, EachFaultIsNamedWithItsFile) {
         {"EmptyWave",
          [&](Content& c) { objects(c)[1]["children"][1]["components"][0]["npcsToTrigger"] = json::array(); },
          "scenes/L0.json", "Wave1 has no NPCs"},
+        {"HoldsASoldierOfNoWave",
+         [&](Content& c) {
+             objects(c).push_back({{"name", "Stranger"}, {"components", {{{"type", "NpcBrain"}}}}});
+             objects(c)[1]["children"][1]["components"][0]["npcsToHold"] = {"/Stranger"};
+         },
+         "scenes/L0.json", "Wave1 holds /Stranger, who is not in its npcsToTrigger"},
+        {"HoldsNobody",
+         [&](Content& c) { objects(c)[1]["children"][1]["components"][0]["npcsToHold"] = {nullptr}; },
+         "scenes/L0.json", "Wave1 holds no NPC at entry 0 of npcsToHold"},
         {"WaveOffTheRoute",
          [&](Content& c) { objects(c)[1]["components"][0]["waypoints"] = {"/PlayerWaypoints/P0"}; },
          "scenes/L0.json", "is not on the player's route"},

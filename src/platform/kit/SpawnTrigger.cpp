@@ -30,10 +30,16 @@ void SpawnTrigger::Trigger(math::Vector3 playerPosition) {
         engine::GameObject* npc = ref.Get();
         if (!npc) continue;
         npc->SetActive(true);
-        if (!ref) continue;
+        if (!ref || Holds(*npc)) continue;
         if (NpcBrain* brain = npc->GetComponent<NpcBrain>(); brain && brain->IsAlive())
             brain->GoToPosition(playerPosition, true);
     }
+}
+
+bool SpawnTrigger::Holds(const engine::GameObject& npc) const {
+    for (const auto& ref : npcsToHold)
+        if (ref.Get() == &npc) return true;
+    return false;
 }
 
 SpawnTrigger* SpawnTrigger::WaveOf(engine::World& world, const engine::GameObject& npc) {
@@ -46,6 +52,7 @@ SpawnTrigger* SpawnTrigger::WaveOf(engine::World& world, const engine::GameObjec
 void SpawnTrigger::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<SpawnTrigger>(types, "SpawnTrigger")
         .Field("npcsToTrigger", &SpawnTrigger::npcsToTrigger)
+        .Field("npcsToHold", &SpawnTrigger::npcsToHold)
         .Field("player", &SpawnTrigger::player);
 }
 

@@ -15,7 +15,8 @@ namespace kit {
 
 /// A wave: a trigger volume (a trigger collider on the same object) whose NPC objects are hidden when
 /// the scene starts and shown when the player enters it. Each shown NPC with a brain is ordered to run
-/// to where the player stood when he entered. The trigger fires once.
+/// to where the player stood when he entered, except those in `npcsToHold`, which keep to their own
+/// post or route until they notice him. The trigger fires once.
 ///
 /// The player is the object named "FPS Player" (or `player` when set) with its children; when there is
 /// no such object, any collider whose object or an ancestor carries an IPlayerTarget counts.
@@ -23,14 +24,19 @@ class SpawnTrigger : public engine::Component, public physics::ITriggerListener 
 public:
     /// The wave's NPC objects. Its length, empty entries included, is the wave size.
     std::vector<engine::Ref<engine::GameObject>> npcsToTrigger;
+    /// NPCs of `npcsToTrigger` that are shown but not sent to the player. Empty (the default): every
+    /// shown NPC is sent.
+    std::vector<engine::Ref<engine::GameObject>> npcsToHold;
     /// The player object; found by name when empty.
     engine::Ref<engine::GameObject> player;
 
     int WaveSize() const { return int(npcsToTrigger.size()); }
     bool HasTriggered() const { return triggered; }
+    /// True when `npc` is listed in `npcsToHold`.
+    bool Holds(const engine::GameObject& npc) const;
 
-    /// Shows the wave and orders it to `playerPosition` (world metres), as entering does; only the
-    /// first call acts. For scripted starts and tests.
+    /// Shows the wave and orders it (but the held NPCs) to `playerPosition` (world metres), as
+    /// entering does; only the first call acts. For scripted starts and tests.
     void Trigger(math::Vector3 playerPosition);
 
     void OnTriggerEnter(physics::Collider& other) override;

@@ -7,9 +7,17 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/net/CurlCalls.h"
+
 namespace net {
 
 namespace {
+
+// libcurl is loaded by the first client, not at process start; null until then or when it failed.
+const CurlCalls* curl = nullptr;
+const CurlCalls& Curl() {
+    return *curl;
+}
 
 CURLM* Multi(void* m) {
     return static_cast<CURLM*>(m);
@@ -31,22 +39,22 @@ std::string Seconds(double s) {
 std::string CheckUrl(std::string_view url) {
     if (url.empty()) return "no address was given";
     if (url.find('\0') != std::string_view::npos) return "the address holds a NUL character";
-    CURLU* parsed = curl_url();
+    CURLU* parsed = Curl().url();
     if (!parsed) return "out of memory while reading the address";
     std::string reason;
     const std::string text(url);
-    CURLUcode rc = curl_url_set(parsed, CURLUPART_URL, text.c_str(), 0);
+    CURLUcode rc = Curl().url_set(parsed, CURLUPART_URL, text.c_str(), 0);
     if (rc != CURLUE_OK) {
-        reason = std::string("not a valid address (") + curl_url_strerror(rc) + ")";
+        reason = std::string("not a valid address (") + Curl().url_strerror(rc) + ")";
     } else {
         char* scheme = nullptr;
-        rc = curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
+        rc = Curl().url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
         const std::string name = rc == CURLUE_OK && scheme ? Lower(scheme) : std::string();
-        curl_free(scheme);
+        Curl().free(scheme);
         if (name != "http" && name != "https")
             reason = "only http and https addresses are allowed, not \"" + name + ":\"";
     }
-    curl_url_cleanup(parsed);
+    Curl().url_cleanup(parsed);
     return reason;
 }
 
@@ -101,22 +109,28 @@ HttpClient& HttpClient::Of(engine::World& world) {
 }
 
 HttpClient::HttpClient(engine::World& w) : world(w) {
+    std::string why;
+    curl = LoadCurl(why);
+    hookId = world.AddFrameHook(engine::FramePhase::Input, [this] { Poll(); });
+    if (!curl) {
+        world.log.Error("net: could not start the HTTP client (" + why + "); every download will fail");
+        return;
+    }
     static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi = curl_multi_init();
+    std::call_once(initialised, [] { Curl().global_init(CURL_GLOBAL_DEFAULT); });
+    multi = Curl().multi_init();
     if (multi) {
         // Pictures are fetched all at once; a handful of connections is plenty and keeps a long list
         // from opening a socket per entry.
-        curl_multi_setopt(Multi(multi), CURLMOPT_MAX_TOTAL_CONNECTIONS, 8L);
+        Curl().multi_setopt(Multi(multi), CURLMOPT_MAX_TOTAL_CONNECTIONS, 8L);
     } else {
         world.log.Error(
             "net: could not start the HTTP client (curl_multi_init failed); every download will fail");
     }
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    const curl_version_info_data* info = Curl().version_info(CURLVERSION_NOW);
     if (info && !(info->features & CURL_VERSION_ASYNCHDNS))
         world.log.Line(
             "net: this libcurl resolves host names synchronously; a slow name look-up stalls the frame");
-    hookId = world.AddFrameHook(engine::FramePhase::Input, [this] { Poll(); });
 }
 
 HttpClient::~HttpClient() {
@@ -127,7 +141,7 @@ HttpClient::~HttpClient() {
         Remove(*t);
     }
     transfers.clear();
-    if (multi) curl_multi_cleanup(Multi(multi));
+    if (multi) Curl().multi_cleanup(Multi(multi));
 }
 
 Download HttpClient::Get(std::string_view url, const Limits& limits) {
@@ -138,6 +152,7 @@ Download HttpClient::Get(std::string_view url, const Limits& limits) {
         state->done = true;
         return Download(state);
     };
+    if (!curl) return fail("the HTTP library could not be loaded");
     if (std::string why = CheckUrl(url); !why.empty()) return fail(why);
     if (std::string why = CheckLimits(limits); !why.empty()) return fail(why);
     if (!multi) return fail("the HTTP client could not be started");
@@ -146,7 +161,7 @@ Download HttpClient::Get(std::string_view url, const Limits& limits) {
     t->state = state;
     t->url = std::string(url);
     t->limits = limits;
-    t->easy = curl_easy_init();
+    t->easy = Curl().easy_init();
     if (!t->easy) return fail("could not start a transfer (curl_easy_init failed)");
 
     // Every option is checked: an older libcurl answers CURLE_UNKNOWN_OPTION for the protocol lists,
@@ -154,36 +169,36 @@ Download HttpClient::Get(std::string_view url, const Limits& limits) {
     CURL* e = t->easy;
     std::string refused;
     auto set = [&](const char* name, CURLcode rc) {
-        if (rc != CURLE_OK && refused.empty()) refused = std::string(name) + ": " + curl_easy_strerror(rc);
+        if (rc != CURLE_OK && refused.empty()) refused = std::string(name) + ": " + Curl().easy_strerror(rc);
     };
-    set("CURLOPT_ERRORBUFFER", curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer));
-    set("CURLOPT_URL", curl_easy_setopt(e, CURLOPT_URL, t->url.c_str()));
-    set("CURLOPT_HTTPGET", curl_easy_setopt(e, CURLOPT_HTTPGET, 1L));
-    set("CURLOPT_PROTOCOLS_STR", curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
-    set("CURLOPT_REDIR_PROTOCOLS_STR", curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
-    set("CURLOPT_FOLLOWLOCATION", curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L));
-    set("CURLOPT_MAXREDIRS", curl_easy_setopt(e, CURLOPT_MAXREDIRS, long(k_MaxRedirects)));
-    set("CURLOPT_SSL_VERIFYPEER", curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
-    set("CURLOPT_SSL_VERIFYHOST", curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
+    set("CURLOPT_ERRORBUFFER", Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer));
+    set("CURLOPT_URL", Curl().easy_setopt(e, CURLOPT_URL, t->url.c_str()));
+    set("CURLOPT_HTTPGET", Curl().easy_setopt(e, CURLOPT_HTTPGET, 1L));
+    set("CURLOPT_PROTOCOLS_STR", Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
+    set("CURLOPT_REDIR_PROTOCOLS_STR", Curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+    set("CURLOPT_FOLLOWLOCATION", Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L));
+    set("CURLOPT_MAXREDIRS", Curl().easy_setopt(e, CURLOPT_MAXREDIRS, long(k_MaxRedirects)));
+    set("CURLOPT_SSL_VERIFYPEER", Curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
+    set("CURLOPT_SSL_VERIFYHOST", Curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
     set("CURLOPT_CONNECTTIMEOUT_MS",
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(limits.connectSeconds)));
-    set("CURLOPT_TIMEOUT_MS", curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Milliseconds(limits.totalSeconds)));
-    set("CURLOPT_NOSIGNAL", curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
+        Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(limits.connectSeconds)));
+    set("CURLOPT_TIMEOUT_MS", Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, Milliseconds(limits.totalSeconds)));
+    set("CURLOPT_NOSIGNAL", Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
     set("CURLOPT_MAXFILESIZE_LARGE",
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBytes)));
-    set("CURLOPT_ACCEPT_ENCODING", curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""));
-    set("CURLOPT_USERAGENT", curl_easy_setopt(e, CURLOPT_USERAGENT, "mission-fps"));
-    set("CURLOPT_WRITEFUNCTION", curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::Write));
-    set("CURLOPT_WRITEDATA", curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get()));
-    set("CURLOPT_PRIVATE", curl_easy_setopt(e, CURLOPT_PRIVATE, t.get()));
+        Curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBytes)));
+    set("CURLOPT_ACCEPT_ENCODING", Curl().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""));
+    set("CURLOPT_USERAGENT", Curl().easy_setopt(e, CURLOPT_USERAGENT, "mission-fps"));
+    set("CURLOPT_WRITEFUNCTION", Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::Write));
+    set("CURLOPT_WRITEDATA", Curl().easy_setopt(e, CURLOPT_WRITEDATA, t.get()));
+    set("CURLOPT_PRIVATE", Curl().easy_setopt(e, CURLOPT_PRIVATE, t.get()));
     if (!refused.empty()) {
-        curl_easy_cleanup(e);
+        Curl().easy_cleanup(e);
         return fail("libcurl refused an option (" + refused + ")");
     }
-    CURLMcode mc = curl_multi_add_handle(Multi(multi), e);
+    CURLMcode mc = Curl().multi_add_handle(Multi(multi), e);
     if (mc != CURLM_OK) {
-        curl_easy_cleanup(e);
-        return fail(std::string("could not queue the transfer (") + curl_multi_strerror(mc) + ")");
+        Curl().easy_cleanup(e);
+        return fail(std::string("could not queue the transfer (") + Curl().multi_strerror(mc) + ")");
     }
     transfers.push_back(std::move(t));
     return Download(state);
@@ -191,8 +206,8 @@ Download HttpClient::Get(std::string_view url, const Limits& limits) {
 
 void HttpClient::Remove(Transfer& t) {
     if (!t.easy) return;
-    curl_multi_remove_handle(Multi(multi), t.easy);
-    curl_easy_cleanup(t.easy);
+    Curl().multi_remove_handle(Multi(multi), t.easy);
+    Curl().easy_cleanup(t.easy);
     t.easy = nullptr;
 }
 
@@ -207,9 +222,9 @@ void HttpClient::Poll() {
     if (transfers.empty()) return;
 
     int running = 0;
-    CURLMcode mc = curl_multi_perform(Multi(multi), &running);
+    CURLMcode mc = Curl().multi_perform(Multi(multi), &running);
     if (mc != CURLM_OK) {
-        const std::string reason = std::string("the HTTP client failed (") + curl_multi_strerror(mc) + ")";
+        const std::string reason = std::string("the HTTP client failed (") + Curl().multi_strerror(mc) + ")";
         for (auto& t : transfers) {
             t->state->response.error = ErrorText(t->url, reason);
             t->state->done = true;
@@ -219,13 +234,13 @@ void HttpClient::Poll() {
         return;
     }
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(Multi(multi), &left)) {
+    while (CURLMsg* msg = Curl().multi_info_read(Multi(multi), &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         // The message is gone once its handle is removed: copy what is needed first.
         CURL* easy = msg->easy_handle;
         const CURLcode result = msg->data.result;
         char* priv = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &priv);
+        Curl().easy_getinfo(easy, CURLINFO_PRIVATE, &priv);
         auto* t = reinterpret_cast<Transfer*>(priv);
         if (!t) continue;
         Finish(*t, result);
@@ -239,7 +254,7 @@ void HttpClient::Finish(Transfer& t, int curlCode) {
     Response& r = t.state->response;
     const CURLcode code = static_cast<CURLcode>(curlCode);
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     r.status = status;
     const std::string detail = t.errorBuffer[0] ? " (" + PrintableUrl(t.errorBuffer) + ")" : std::string();
     std::string reason;
@@ -259,7 +274,7 @@ void HttpClient::Finish(Transfer& t, int curlCode) {
             // The first address was checked before the start, so this is a redirect elsewhere.
             // libcurl has moved its effective address to the refused target by now.
             char* target = nullptr;
-            curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &target);
+            Curl().easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &target);
             reason = target && t.url != target
                          ? "redirected to " + PrintableUrl(target) + ", which is not an http or https address"
                          : "redirected to an address that is not http or https" + detail;
@@ -270,7 +285,7 @@ void HttpClient::Finish(Transfer& t, int curlCode) {
             break;
         case CURLE_OPERATION_TIMEDOUT: {
             curl_off_t connectMicros = 0;
-            curl_easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connectMicros);
+            Curl().easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connectMicros);
             reason = connectMicros == 0 ? "timed out before a connection was made (limit " +
                                               Seconds(t.limits.connectSeconds) + ")"
                                         : "timed out before the answer was complete (limit " +
@@ -293,7 +308,7 @@ void HttpClient::Finish(Transfer& t, int curlCode) {
             reason = "the server closed the connection without answering";
             break;
         default:
-            reason = std::string(curl_easy_strerror(code)) + detail;
+            reason = std::string(Curl().easy_strerror(code)) + detail;
             break;
     }
     if (reason.empty()) {
@@ -308,7 +323,7 @@ void HttpClient::Finish(Transfer& t, int curlCode) {
 
 void HttpClient::WaitForActivity(int milliseconds) {
     if (!multi || transfers.empty() || milliseconds <= 0) return;
-    curl_multi_poll(Multi(multi), nullptr, 0, milliseconds, nullptr);
+    Curl().multi_poll(Multi(multi), nullptr, 0, milliseconds, nullptr);
 }
 
 }  // namespace net

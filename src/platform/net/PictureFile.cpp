@@ -7,9 +7,49 @@
 #include <array>
 #include <cstring>
 
+#include "platform/engine/SharedLibrary.h"
+
 namespace net {
 
 namespace {
+
+// The image library's JPEG loader and the few SDL calls around it, loaded with the first JPEG to
+// decode: a run that shows none never maps the image library and its codecs.
+struct JpegCalls {
+    decltype(::SDL_RWFromConstMem)* rwFromConstMem = nullptr;
+    decltype(::SDL_RWclose)* rwClose = nullptr;
+    decltype(::SDL_ConvertSurfaceFormat)* convertSurfaceFormat = nullptr;
+    decltype(::SDL_LockSurface)* lockSurface = nullptr;
+    decltype(::SDL_UnlockSurface)* unlockSurface = nullptr;
+    decltype(::SDL_FreeSurface)* freeSurface = nullptr;
+    decltype(::SDL_GetError)* getError = nullptr;
+    decltype(::IMG_LoadJPG_RW)* loadJpg = nullptr;
+};
+
+engine::Result<JpegCalls> LoadJpegCalls() {
+    auto sdl = engine::SharedLibrary::Open("libSDL2-2.0.so.0");
+    auto image = engine::SharedLibrary::Open("libSDL2_image-2.0.so.0");
+    if (!sdl || !image) return engine::Result<JpegCalls>::Fail(!sdl ? sdl.Error() : image.Error());
+    JpegCalls c;
+    const engine::Result<void> bound = engine::SharedLibrary::AllBound({
+        sdl.Value().Bind(c.rwFromConstMem, "SDL_RWFromConstMem"),
+        sdl.Value().Bind(c.rwClose, "SDL_RWclose"),
+        sdl.Value().Bind(c.convertSurfaceFormat, "SDL_ConvertSurfaceFormat"),
+        sdl.Value().Bind(c.lockSurface, "SDL_LockSurface"),
+        sdl.Value().Bind(c.unlockSurface, "SDL_UnlockSurface"),
+        sdl.Value().Bind(c.freeSurface, "SDL_FreeSurface"),
+        sdl.Value().Bind(c.getError, "SDL_GetError"),
+        image.Value().Bind(c.loadJpg, "IMG_LoadJPG_RW"),
+    });
+    if (!bound) return engine::Result<JpegCalls>::Fail(bound.Error());
+    return c;
+}
+
+const JpegCalls* Jpeg(std::string& error) {
+    static const engine::Result<JpegCalls> loaded = LoadJpegCalls();
+    error = loaded.Error();
+    return loaded ? &loaded.Value() : nullptr;
+}
 
 std::uint32_t Be32(const std::vector<std::uint8_t>& d, std::size_t at) {
     return std::uint32_t(d[at]) << 24 | std::uint32_t(d[at + 1]) << 16 | std::uint32_t(d[at + 2]) << 8 |
@@ -128,23 +168,23 @@ std::string CheckJpeg(const std::vector<std::uint8_t>& d, int maxSide) {
 }
 
 // A decoded JPEG surface (grey or RGB) to packed RGBA.
-bool ToRgba(SDL_Surface* s, DecodedPicture& out, std::string& error) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+bool ToRgba(const JpegCalls& sdl, SDL_Surface* s, DecodedPicture& out, std::string& error) {
+    SDL_Surface* rgba = sdl.convertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) {
-        error = std::string("cannot convert the picture to RGBA: ") + SDL_GetError();
+        error = std::string("cannot convert the picture to RGBA: ") + sdl.getError();
         return false;
     }
     out.width = rgba->w;
     out.height = rgba->h;
     out.rgba.resize(std::size_t(rgba->w) * std::size_t(rgba->h) * 4u);
-    SDL_LockSurface(rgba);
+    sdl.lockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y)
         std::memcpy(
             &out.rgba[std::size_t(y) * std::size_t(rgba->w) * 4u],
             static_cast<const std::uint8_t*>(rgba->pixels) + std::size_t(y) * std::size_t(rgba->pitch),
             std::size_t(rgba->w) * 4u);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    sdl.unlockSurface(rgba);
+    sdl.freeSurface(rgba);
     return true;
 }
 
@@ -237,13 +277,16 @@ engine::Result<DecodedPicture> DecodePictureFile(const std::vector<std::uint8_t>
         if (!DecodePng(bytes, out, error)) return Result::Fail(error);
         return out;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (!rw) return Result::Fail(std::string("cannot read the bytes: ") + SDL_GetError());
-    SDL_Surface* loaded = IMG_LoadJPG_RW(rw);
-    SDL_RWclose(rw);
-    if (!loaded) return Result::Fail(format.Value() + " decoding failed: " + IMG_GetError());
-    const bool ok = ToRgba(loaded, out, error);
-    SDL_FreeSurface(loaded);
+    std::string why;
+    const JpegCalls* sdl = Jpeg(why);
+    if (!sdl) return Result::Fail("cannot decode JPEG: " + why);
+    SDL_RWops* rw = sdl->rwFromConstMem(bytes.data(), int(bytes.size()));
+    if (!rw) return Result::Fail(std::string("cannot read the bytes: ") + sdl->getError());
+    SDL_Surface* loaded = sdl->loadJpg(rw);
+    sdl->rwClose(rw);
+    if (!loaded) return Result::Fail(format.Value() + " decoding failed: " + sdl->getError());
+    const bool ok = ToRgba(*sdl, loaded, out, error);
+    sdl->freeSurface(loaded);
     if (!ok) return Result::Fail(error);
     return out;
 }

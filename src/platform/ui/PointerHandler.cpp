@@ -33,6 +33,7 @@ void PointerHandler::Register(engine::TypeRegistry& types) {
     if (!info) return;
     engine::AddField<PointerHandler>(*info, "onPointerDown", &PointerHandler::onPointerDown);
     engine::AddField<PointerHandler>(*info, "onPointerUp", &PointerHandler::onPointerUp);
+    engine::AddField<PointerHandler>(*info, "dragLooks", &PointerHandler::dragLooks);
 }
 
 }  // namespace ui

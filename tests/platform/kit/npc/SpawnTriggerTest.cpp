@@ -63,6 +63,17 @@ TEST_F(SpawnTriggerTest, HidesItsNpcsWhenTheSceneStartsAndShowsThemWhenThePlayer
     EXPECT_EQ(a->orders.size(), 1u);
 }
 
+TEST_F(SpawnTriggerTest, AHeldNpcIsShownButNotSent) {
+    trigger->npcsToHold = {&b->gameObject()};
+    world.Step();
+    MovePlayer({0.5f, 0.0f, 0.5f});
+    EXPECT_TRUE(b->gameObject().IsActiveInHierarchy()) << "held soldiers still appear with their wave";
+    EXPECT_TRUE(b->orders.empty()) << "and keep to their post";
+    EXPECT_EQ(a->orders.size(), 1u) << "the others are sent as before";
+    EXPECT_TRUE(trigger->Holds(b->gameObject()));
+    EXPECT_FALSE(trigger->Holds(a->gameObject()));
+}
+
 TEST_F(SpawnTriggerTest, APlayerPartCountsAndADeadOrDestroyedNpcIsSkipped) {
     world.Step();
     world.DestroyImmediate(&b->gameObject());
