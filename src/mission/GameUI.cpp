@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "menus/common/AudioManager.h"
+#include "menus/common/BackKey.h"
 #include "menus/common/ScreenSupport.h"
 #include "mission/CombatCues.h"
 #include "mission/LevelManager.h"
@@ -189,6 +190,12 @@ void GameUI::UpdateAmmoPulse() {
     // Steps of 4 so that the text cache keeps a handful of sizes.
     t->fontSize = ammoFontSize + int(std::lround(pulse * float(kAmmoPulseGrowth) / 4.0f)) * 4;
     t->color.a = (ammoLow ? kRed : ammoColorOld).a * (magazineEmpty ? 0.45f + 0.55f * pulse : 1.0f);
+}
+
+void GameUI::Update() {
+    const PauseScreen* overlay = pauseScreenHandler.Get();
+    if (overlay && overlay->gameObject().ActiveSelf()) return;
+    menus::BackKey::OfferFrom(*this, [this] { PauseBtn_OnClick(); });
 }
 
 void GameUI::LateUpdate() {

@@ -113,6 +113,8 @@ protected:
     void OnEnable() override;
     void Start() override;
     void OnDisable() override;
+    /// The back key pauses, as the pause button does (the overlay, once up, answers it itself).
+    void Update() override;
     void LateUpdate() override;
 
 private:

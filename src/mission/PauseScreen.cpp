@@ -1,5 +1,6 @@
 #include "mission/PauseScreen.h"
 
+#include "menus/common/BackKey.h"
 #include "menus/common/ScreenSupport.h"
 #include "platform/engine/Reflect.h"
 #include "platform/kit/InputLocks.h"
@@ -30,6 +31,10 @@ void PauseScreen::Awake() {
     if (ui::Text* t = bindingActionsTxt.Get()) t->text = actions;
     if (ui::Text* t = bindingKeysTxt.Get()) t->text = keys;
     if (ui::Text* t = bindingPadTxt.Get()) t->text = pad;
+}
+
+void PauseScreen::Update() {
+    menus::BackKey::OfferFrom(*this, [this] { ResumeBtn_OnClick(); });
 }
 
 void PauseScreen::SetVisibility(bool visible) {

@@ -37,6 +37,8 @@ public:
 
 protected:
     void Awake() override;
+    /// The back key resumes, as the resume button does.
+    void Update() override;
 };
 
 }  // namespace mission
