@@ -13,13 +13,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::string reason;
-    const std::optional<device::Url> url = device::Url::Parse(text, &reason);
-    if (!url && reason.empty()) std::abort();
+    const engine::Result<device::Url> url = device::Url::Parse(text);
+    if (!url && url.Error().empty()) std::abort();
     if (url) {
-        const std::string again = url->ToString();
-        const std::optional<device::Url> reparsed = device::Url::Parse(again);
-        if (!reparsed || reparsed->ToString() != again) std::abort();
+        const std::string again = url.Value().ToString();
+        const engine::Result<device::Url> reparsed = device::Url::Parse(again);
+        if (!reparsed || reparsed.Value().ToString() != again) std::abort();
         // Not compared with the text itself: a port written with leading zeros ("080") comes back
         // without them.
     }
@@ -32,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     device::Device* device = world->GetService<device::Device>();
     const bool opened = device->OpenURL(text);
-    if (opened != url.has_value()) std::abort();
-    if (opened &&
-        (device->Recorder()->Opened().size() != 1 || device->Recorder()->Opened().back() != url->ToString()))
+    if (opened != url.Ok()) std::abort();
+    if (opened && (device->Recorder()->Opened().size() != 1 ||
+                   device->Recorder()->Opened().back() != url.Value().ToString()))
         std::abort();
     // Nothing may pile up from one input to the next: the fuzzing engine takes growth for a leak
     // and scans the whole heap for it.

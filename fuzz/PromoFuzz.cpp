@@ -9,13 +9,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const net::JsonResult json = net::ParseJson(text);
-    if (!json.Ok()) {
-        if (!json.value.is_null() || json.error.empty()) std::abort();
+    const engine::Result<nlohmann::json> json = net::ParseJson(text);
+    if (!json) {
+        if (json.Error().empty()) std::abort();
         return 0;
     }
     namespace models = VantrelSDK::CrossPromotion::Models;
-    const models::AppsDataResult apps = models::AppsData::Read(json.value);
+    const models::AppsDataResult apps = models::AppsData::Read(json.Value());
     if (apps.Ok() == !apps.error.empty()) std::abort();
     if (apps.Ok() && apps.data->apps.size() > models::k_MaxApps) std::abort();
     return 0;

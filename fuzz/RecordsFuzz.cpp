@@ -10,9 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    nlohmann::json record;
-    std::string error;
-    if (!engine::scene_loader::ParseJsonText(text, "Data/Fuzz.json", record, error)) return 0;
+    const engine::Result<nlohmann::json> record = engine::scene_loader::ParseJsonText(text, "Data/Fuzz.json");
+    if (!record) return 0;
     static engine::World* world = [] {
         auto* w = new engine::World();
         w->log.SetEcho(false);
@@ -20,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         w->SetContentRoot(MFPS_SOURCE_DIR "/content");
         return w;
     }();
-    std::unique_ptr<engine::Asset> asset =
-        engine::scene_loader::LoadJsonAsset(*world, record, "Data/Fuzz.json", error);
+    const engine::Result<std::unique_ptr<engine::Asset>> asset =
+        engine::scene_loader::LoadJsonAsset(*world, record.Value(), "Data/Fuzz.json");
     world->log.ClearEntries();
     return 0;
 }

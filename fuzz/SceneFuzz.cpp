@@ -25,9 +25,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    nlohmann::json scene;
-    std::string error;
-    if (!engine::scene_loader::ParseJsonText(text, "scenes/Fuzz.json", scene, error)) return 0;
+    const engine::Result<nlohmann::json> parsed =
+        engine::scene_loader::ParseJsonText(text, "scenes/Fuzz.json");
+    if (!parsed) return 0;
+    const nlohmann::json& scene = parsed.Value();
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);
     {

@@ -167,9 +167,9 @@ struct Arena {
     }
 
     const audio::AudioClip* Clip() {
-        std::string error;
-        clips.push_back(audio::AudioClip::MakeTone(audio::AudioClip::Tone{}, error));
-        EXPECT_TRUE(clips.back()) << error;
+        auto made = audio::AudioClip::MakeTone(audio::AudioClip::Tone{});
+        EXPECT_TRUE(made.Ok()) << made.Error();
+        clips.push_back(std::move(made).ValueOr(nullptr));
         return clips.back().get();
     }
 

@@ -134,12 +134,12 @@ public:  // the case tables below call the helpers from plain functions
     // ---- assets ----
 
     const audio::AudioClip* AddClip(const std::string& path, float frequency) {
-        std::string error;
         audio::AudioClip::Tone tone;
         tone.frequency = frequency;
-        std::unique_ptr<audio::AudioClip> clip = audio::AudioClip::MakeTone(tone, error);
-        EXPECT_TRUE(clip) << error;
-        return static_cast<const audio::AudioClip*>(world->resources.Add(path, std::move(clip)));
+        auto made = audio::AudioClip::MakeTone(tone);
+        EXPECT_TRUE(made.Ok()) << made.Error();
+        return static_cast<const audio::AudioClip*>(
+            world->resources.Add(path, std::move(made).ValueOr(nullptr)));
     }
     template <class T>
     T* AddAsset(const std::string& path, std::unique_ptr<T> asset) {

@@ -279,11 +279,11 @@ public:
     }
     /// A short tone owned by the test, named `name`.
     const audio::AudioClip* Sound(const std::string& name, float seconds = 0.2f) {
-        std::string error;
         audio::AudioClip::Tone tone;
         tone.seconds = seconds;
-        sounds.push_back(audio::AudioClip::MakeTone(tone, error));
-        EXPECT_TRUE(sounds.back()) << error;
+        auto made = audio::AudioClip::MakeTone(tone);
+        EXPECT_TRUE(made.Ok()) << made.Error();
+        sounds.push_back(std::move(made).ValueOr(nullptr));
         sounds.back()->SetName(name);
         return sounds.back().get();
     }

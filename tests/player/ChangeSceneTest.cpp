@@ -1,14 +1,13 @@
 // The scene switcher: number keys held load the first ten scenes of the build list, every frame.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/engine/Engine.h"
 #include "player/ChangeScene.h"
 #include "player/PlayerTypes.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -21,29 +20,21 @@ protected:
         world.log.SetCapture(true);
         player::RegisterTypes(world);
     }
-    ~ChangeSceneTest() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
 
     /// A content folder whose build list holds `count` scenes "S0".."S<count-1>", scene i holding one
     /// object "Marker<i>"; then scene 0 is loaded and a switcher that survives scene changes is added.
     void Boot(int count) {
-        root =
-            std::filesystem::path(::testing::TempDir()) /
-            ("changescene-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(root / "scenes");
         nlohmann::json list = nlohmann::json::array();
         for (int i = 0; i < count; ++i) {
             const std::string name = "S" + std::to_string(i);
             list.push_back(name);
-            std::ofstream(root / "scenes" / (name + ".json")) << nlohmann::json{
-                {"kind", "scene"},
-                {"objects",
-                 {{{"name", "Marker" + std::to_string(i)}}}}}.dump();
+            content.Write(
+                "scenes/" + name + ".json",
+                nlohmann::json{{"kind", "scene"}, {"objects", {{{"name", "Marker" + std::to_string(i)}}}}}
+                    .dump());
         }
-        std::ofstream(root / "build-list.json") << nlohmann::json{{"scenes", list}}.dump();
-        world.SetContentRoot(root.string());
+        content.Write("build-list.json", nlohmann::json{{"scenes", list}}.dump());
+        world.SetContentRoot(content.path.string());
         ASSERT_TRUE(world.LoadSceneNow(0)) << world.LastLoadError();
         engine::GameObject* keeper = world.CreateGameObject("Switcher");
         keeper->AddComponent<player::ChangeScene>();
@@ -59,7 +50,7 @@ protected:
     }
 
     engine::World world;
-    std::filesystem::path root;
+    testsupport::TempDir content{"changescene"};
 };
 
 TEST_F(ChangeSceneTest, EachNumberKeyLoadsItsScene) {

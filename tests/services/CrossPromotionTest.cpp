@@ -32,11 +32,11 @@ std::string Text(const testsupport::Bytes& bytes) {
 
 /// What the decoder says of `bytes` (its words come from the image library).
 std::string DecodeError(const std::string& bytes) {
-    net::DecodedPicture picture;
-    std::string error;
-    EXPECT_FALSE(net::DecodePictureFile(testsupport::Bytes(bytes.begin(), bytes.end()), picture, error));
-    EXPECT_EQ(error.rfind("PNG decoding failed: ", 0), 0u) << error;
-    return error;
+    const engine::Result<net::DecodedPicture> decoded =
+        net::DecodePictureFile(testsupport::Bytes(bytes.begin(), bytes.end()));
+    EXPECT_FALSE(decoded.Ok());
+    EXPECT_EQ(decoded.Error().rfind("PNG decoding failed: ", 0), 0u) << decoded.Error();
+    return decoded.Error();
 }
 
 struct App {

@@ -10,6 +10,11 @@ float AnimationClip::Length() const {
     return std::isfinite(length) && length > 0.0f ? length : 0.0f;
 }
 
+engine::FieldProblem AnimationClip::Problem() const {
+    if (length >= 0.0f) return {};
+    return {"length", "a clip's length is 0 or more seconds, got " + std::to_string(length)};
+}
+
 std::unique_ptr<AnimationClip> AnimationClip::Make(std::string name, float length, WrapMode mode) {
     auto c = std::make_unique<AnimationClip>();
     c->SetName(std::move(name));
@@ -20,17 +25,9 @@ std::unique_ptr<AnimationClip> AnimationClip::Make(std::string name, float lengt
 
 void AnimationClip::Register(engine::TypeRegistry& types) {
     if (types.Find("AnimationClip")) return;
-    engine::TypeInfo& info = detail::AddAssetType<AnimationClip>(types, "AnimationClip");
-    engine::TypeBuilder<AnimationClip>(types, info)
-        .Field("length", &AnimationClip::length)
-        .Field("wrapMode", &AnimationClip::wrapMode);
-    detail::CheckAfterLoad<AnimationClip>(
-        info, [](const AnimationClip& c, std::string& field, std::string& why) {
-            if (c.length >= 0.0f) return true;
-            field = "length";
-            why = "a clip's length is 0 or more seconds, got " + std::to_string(c.length);
-            return false;
-        });
+    engine::TypeInfo* info = engine::NewAssetType<AnimationClip>(types, "AnimationClip");
+    engine::AddCheckedField<AnimationClip>(*info, "length", &AnimationClip::length);
+    engine::AddCheckedField<AnimationClip>(*info, "wrapMode", &AnimationClip::wrapMode);
 }
 
 }  // namespace anim

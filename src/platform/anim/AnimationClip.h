@@ -4,6 +4,7 @@
 
 #include "platform/anim/AnimTypes.h"
 #include "platform/engine/Asset.h"
+#include "platform/engine/FieldProblem.h"
 
 namespace anim {
 
@@ -30,6 +31,8 @@ public:
 
     /// Registers the asset type "AnimationClip".
     static void Register(engine::TypeRegistry& types);
+    /// Empty when the clip's values are sound; otherwise the field at fault and why.
+    engine::FieldProblem Problem() const;
 };
 
 }  // namespace anim

@@ -37,10 +37,10 @@ bool Animator::EnsureReady() const {
         return false;
     }
     // Graphs from scene data were checked at load; one made in code is checked here.
-    std::string field, why;
-    if (!controller->Check(field, why)) {
-        Report("controller:" + controller->Path(), "controller \"" + controller->Name() + "\", " + field +
-                                                       ": " + why + "; the animator stands still");
+    if (const engine::FieldProblem problem = controller->Problem(); !problem.IsEmpty()) {
+        Report("controller:" + controller->Path(), "controller \"" + controller->Name() + "\", " +
+                                                       problem.field + ": " + problem.message +
+                                                       "; the animator stands still");
         return false;
     }
     for (const AnimatorParameter& p : controller->parameters)

@@ -25,11 +25,9 @@ int AnimatorController::DefaultStateIndex() const {
     return FindState(defaultState);
 }
 
-bool AnimatorController::Check(std::string& field, std::string& why) const {
-    auto fail = [&](std::string f, std::string w) {
-        field = std::move(f);
-        why = std::move(w);
-        return false;
+engine::FieldProblem AnimatorController::Problem() const {
+    auto fail = [](std::string field, std::string why) {
+        return engine::FieldProblem{std::move(field), std::move(why)};
     };
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         const std::string at = "parameters[" + std::to_string(i) + "]";
@@ -76,19 +74,17 @@ bool AnimatorController::Check(std::string& field, std::string& why) const {
                             "a trigger condition holds when the trigger is set; it has no false form");
         }
     }
-    return true;
+    return {};
 }
 
 void AnimatorController::Register(engine::TypeRegistry& types) {
     if (types.Find("AnimatorController")) return;
-    engine::TypeInfo& info = detail::AddAssetType<AnimatorController>(types, "AnimatorController");
-    engine::TypeBuilder<AnimatorController>(types, info)
-        .Field("parameters", &AnimatorController::parameters)
-        .Field("states", &AnimatorController::states)
-        .Field("defaultState", &AnimatorController::defaultState)
-        .Field("transitions", &AnimatorController::transitions);
-    detail::CheckAfterLoad<AnimatorController>(info, [](const AnimatorController& c, std::string& field,
-                                                        std::string& why) { return c.Check(field, why); });
+    engine::TypeInfo* info = engine::NewAssetType<AnimatorController>(types, "AnimatorController");
+    // The graph is judged whole once the file is read: a transition may name a state listed after it.
+    engine::AddCheckedField<AnimatorController>(*info, "parameters", &AnimatorController::parameters);
+    engine::AddCheckedField<AnimatorController>(*info, "states", &AnimatorController::states);
+    engine::AddCheckedField<AnimatorController>(*info, "defaultState", &AnimatorController::defaultState);
+    engine::AddCheckedField<AnimatorController>(*info, "transitions", &AnimatorController::transitions);
 }
 
 }  // namespace anim

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Asset.h"
+#include "platform/engine/FieldProblem.h"
 
 namespace engine {
 class TypeRegistry;
@@ -85,8 +86,8 @@ public:
     /// Index of the state an animator starts in, or -1 for a graph without states.
     int DefaultStateIndex() const;
 
-    /// True when the graph is sound; otherwise the field at fault ("transitions[2].to") and the reason.
-    bool Check(std::string& field, std::string& why) const;
+    /// Empty when the graph is sound; otherwise the field at fault ("transitions[2].to") and the reason.
+    engine::FieldProblem Problem() const;
 
     /// Registers the asset type "AnimatorController".
     static void Register(engine::TypeRegistry& types);

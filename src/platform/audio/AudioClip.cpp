@@ -5,39 +5,29 @@
 
 #include "platform/audio/WavFile.h"
 #include "platform/engine/Reflect.h"
+#include "platform/math/NumberText.h"
 
 namespace audio {
 
 namespace {
 
-bool Fail(std::string& error, std::string what) {
-    error = std::move(what);
-    return false;
-}
+using Outcome = engine::Result<void>;
 
-std::string Num(double v) {
-    std::string s = std::to_string(v);
-    // "0.500000" reads worse than "0.5" in a message.
-    while (s.size() > 1 && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
-}
-
-bool CheckShape(std::size_t count, int channels, int sampleRate, std::string& error) {
+Outcome CheckShape(std::size_t count, int channels, int sampleRate) {
     if (channels < 1 || channels > kMaxChannels)
-        return Fail(error, std::to_string(channels) + " channels, 1 to " + std::to_string(kMaxChannels) +
-                               " supported");
+        return Outcome::Fail(std::to_string(channels) + " channels, 1 to " + std::to_string(kMaxChannels) +
+                             " supported");
     if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate)
-        return Fail(error, "sample rate " + std::to_string(sampleRate) + " Hz is outside " +
-                               std::to_string(kMinSampleRate) + ".." + std::to_string(kMaxSampleRate));
-    if (count == 0) return Fail(error, "holds no samples");
+        return Outcome::Fail("sample rate " + std::to_string(sampleRate) + " Hz is outside " +
+                             std::to_string(kMinSampleRate) + ".." + std::to_string(kMaxSampleRate));
+    if (count == 0) return Outcome::Fail("holds no samples");
     if (count > kMaxClipSamples)
-        return Fail(error, "too long: " + std::to_string(count) + " samples, at most " +
-                               std::to_string(kMaxClipSamples));
+        return Outcome::Fail("too long: " + std::to_string(count) + " samples, at most " +
+                             std::to_string(kMaxClipSamples));
     if (count % std::size_t(channels) != 0)
-        return Fail(error, std::to_string(count) + " samples are not whole frames of " +
-                               std::to_string(channels) + " channels");
-    return true;
+        return Outcome::Fail(std::to_string(count) + " samples are not whole frames of " +
+                             std::to_string(channels) + " channels");
+    return {};
 }
 
 // Fades at both ends of a generated tone: 5 ms, or a quarter of the tone when it is shorter than 20 ms.
@@ -45,41 +35,45 @@ constexpr double kToneFadeSeconds = 0.005;
 
 }  // namespace
 
-std::unique_ptr<AudioClip> AudioClip::FromSamples(std::vector<float> samples, int channels, int sampleRate,
-                                                  std::string& error) {
+engine::Result<std::unique_ptr<AudioClip>> AudioClip::FromSamples(std::vector<float> samples, int channels,
+                                                                  int sampleRate) {
     auto clip = std::make_unique<AudioClip>();
-    if (!clip->SetSamples(std::move(samples), channels, sampleRate, error)) return nullptr;
+    const Outcome set = clip->SetSamples(std::move(samples), channels, sampleRate);
+    if (!set) return engine::Result<std::unique_ptr<AudioClip>>::Fail(set.Error());
     return clip;
 }
 
-std::unique_ptr<AudioClip> AudioClip::MakeTone(const Tone& tone, std::string& error) {
+engine::Result<std::unique_ptr<AudioClip>> AudioClip::MakeTone(const Tone& tone) {
     auto clip = std::make_unique<AudioClip>();
-    if (!clip->SetTone(tone, error)) return nullptr;
+    const Outcome set = clip->SetTone(tone);
+    if (!set) return engine::Result<std::unique_ptr<AudioClip>>::Fail(set.Error());
     return clip;
 }
 
-bool AudioClip::SetSamples(std::vector<float> in, int channelCount, int rate, std::string& error) {
-    if (!CheckShape(in.size(), channelCount, rate, error)) return false;
+engine::Result<void> AudioClip::SetSamples(std::vector<float> in, int channelCount, int rate) {
+    const Outcome shape = CheckShape(in.size(), channelCount, rate);
+    if (!shape) return shape;
     for (float& s : in) s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
     samples = std::move(in);
     channels = channelCount;
     sampleRate = rate;
-    return true;
+    return {};
 }
 
-bool AudioClip::SetTone(const Tone& tone, std::string& error) {
+engine::Result<void> AudioClip::SetTone(const Tone& tone) {
     // Written so that NaN fails every check.
     if (!(tone.sampleRate >= kMinSampleRate && tone.sampleRate <= kMaxSampleRate))
-        return Fail(error, "tone sample rate " + std::to_string(tone.sampleRate) + " Hz is outside " +
-                               std::to_string(kMinSampleRate) + ".." + std::to_string(kMaxSampleRate));
+        return Outcome::Fail("tone sample rate " + std::to_string(tone.sampleRate) + " Hz is outside " +
+                             std::to_string(kMinSampleRate) + ".." + std::to_string(kMaxSampleRate));
     if (!(tone.frequency > 0.0f && tone.frequency <= 0.5f * float(tone.sampleRate)))
-        return Fail(error, "tone frequency " + Num(tone.frequency) +
-                               " Hz must be above 0 and at most half the " + "sample rate (" +
-                               Num(0.5 * tone.sampleRate) + " Hz)");
+        return Outcome::Fail("tone frequency " + math::NumberText(tone.frequency) +
+                             " Hz must be above 0 and at most half the " + "sample rate (" +
+                             math::NumberText(0.5f * float(tone.sampleRate)) + " Hz)");
     if (!(tone.seconds > 0.0f && tone.seconds <= 60.0f))
-        return Fail(error, "tone length " + Num(tone.seconds) + " s must be above 0 and at most 60");
+        return Outcome::Fail("tone length " + math::NumberText(tone.seconds) +
+                             " s must be above 0 and at most 60");
     if (!(tone.amplitude >= 0.0f && tone.amplitude <= 1.0f))
-        return Fail(error, "tone amplitude " + Num(tone.amplitude) + " is outside 0..1");
+        return Outcome::Fail("tone amplitude " + math::NumberText(tone.amplitude) + " is outside 0..1");
 
     const std::size_t frames =
         std::max<std::size_t>(1, std::size_t(std::lround(double(tone.seconds) * tone.sampleRate)));
@@ -92,7 +86,7 @@ bool AudioClip::SetTone(const Tone& tone, std::string& error) {
         if (fade > 0.0) gain *= std::min({1.0, fromStart / fade, fromEnd / fade});
         out[i] = float(gain * std::sin(step * double(i)));
     }
-    return SetSamples(std::move(out), 1, tone.sampleRate, error);
+    return SetSamples(std::move(out), 1, tone.sampleRate);
 }
 
 float AudioClip::Length() const {
@@ -102,17 +96,14 @@ float AudioClip::Length() const {
 
 void AudioClip::RegisterLoaders(engine::Resources& resources) {
     resources.RegisterLoader(
-        ".wav", [](const std::string& file, std::string& error) -> std::unique_ptr<engine::Asset> {
+        ".wav", [](const std::string& file) -> engine::Result<std::unique_ptr<engine::Asset>> {
+            using Loaded = engine::Result<std::unique_ptr<engine::Asset>>;
             engine::Result<WavFile> read = WavFile::Read(file);
-            if (!read) {
-                error = read.Error();  // it names the file
-                return nullptr;
-            }
+            if (!read) return Loaded::Fail(read.Error());  // it names the file
             WavFile& wav = read.Value();
-            std::string why;
-            auto clip = FromSamples(std::move(wav.samples), wav.channels, wav.sampleRate, why);
-            if (!clip) error = file + ": " + why;
-            return clip;
+            auto clip = FromSamples(std::move(wav.samples), wav.channels, wav.sampleRate);
+            if (!clip) return Loaded::Fail(file + ": " + clip.Error());
+            return std::unique_ptr<engine::Asset>(std::move(clip).Value());
         });
 }
 
@@ -157,8 +148,7 @@ void AudioClip::Register(engine::TypeRegistry& types) {
     info->kind = engine::TypeInfo::Kind::Asset;
     info->create = []() -> std::unique_ptr<engine::Asset> {
         // A clip asset that names no tone gets the default one, so it is never silent by accident.
-        std::string unused;
-        return MakeTone(Tone{}, unused);
+        return MakeTone(Tone{}).Value();
     };
     info->isInstance = [](const engine::Object& o) { return dynamic_cast<const AudioClip*>(&o) != nullptr; };
     engine::FieldInfo tone;
@@ -169,8 +159,8 @@ void AudioClip::Register(engine::TypeRegistry& types) {
         if (!clip) return ctx.Fail("internal: wrong object for this field");
         Tone t;
         if (!DecodeTone(j, t, ctx)) return false;
-        std::string why;
-        if (!clip->SetTone(t, why)) return ctx.Fail(why);
+        const Outcome set = clip->SetTone(t);
+        if (!set) return ctx.Fail(set.Error());
         return true;
     };
     info->fields.push_back(std::move(tone));

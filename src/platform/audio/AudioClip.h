@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Asset.h"
+#include "platform/engine/Result.h"
 
 namespace engine {
 class Resources;
@@ -36,18 +37,18 @@ public:
         int sampleRate = 22050;    // kMinSampleRate..kMaxSampleRate
     };
 
-    /// A clip made in code from interleaved samples; nullptr, with one line in `error`, when the
-    /// channels, the rate or the sample count are out of limits or the count is not whole frames.
-    static std::unique_ptr<AudioClip> FromSamples(std::vector<float> samples, int channels, int sampleRate,
-                                                  std::string& error);
-    /// A mono tone made in code; nullptr, with one line in `error`, when a value is out of limits.
-    static std::unique_ptr<AudioClip> MakeTone(const Tone& tone, std::string& error);
+    /// A clip made in code from interleaved samples; one line saying why instead when the channels,
+    /// the rate or the sample count are out of limits or the count is not whole frames.
+    static engine::Result<std::unique_ptr<AudioClip>> FromSamples(std::vector<float> samples, int channels,
+                                                                  int sampleRate);
+    /// A mono tone made in code; one line saying why instead when a value is out of limits.
+    static engine::Result<std::unique_ptr<AudioClip>> MakeTone(const Tone& tone);
 
     /// Replaces the sound (see `FromSamples`). On failure the clip is left as it was. Samples outside
     /// [-1, 1] are clamped and non-finite ones become 0.
-    bool SetSamples(std::vector<float> samples, int channels, int sampleRate, std::string& error);
+    engine::Result<void> SetSamples(std::vector<float> samples, int channels, int sampleRate);
     /// Replaces the sound by a generated tone (see `MakeTone`).
-    bool SetTone(const Tone& tone, std::string& error);
+    engine::Result<void> SetTone(const Tone& tone);
 
     /// Interleaved samples: frame i, channel c is at i * Channels() + c.
     const std::vector<float>& Samples() const { return samples; }

@@ -70,27 +70,17 @@ DesktopBackend::~DesktopBackend() {
     Poll();
 }
 
-bool DesktopBackend::Open(const std::string& url, std::string& error) {
+engine::Result<void> DesktopBackend::Open(const std::string& url) {
+    using Opened = engine::Result<void>;
     Poll();
-    const auto checked = Url::Parse(url);
-    if (!checked || checked->ToString() != url) {
-        error = "not a checked http or https address";
-        return false;
-    }
-    if (program.empty()) {
-        error = "no opener program is set";
-        return false;
-    }
-    if (running.size() >= kMaxRunning) {
-        error = "too many opener programs still running";
-        return false;
-    }
+    const engine::Result<Url> checked = Url::Parse(url);
+    if (!checked || checked.Value().ToString() != url)
+        return Opened::Fail("not a checked http or https address");
+    if (program.empty()) return Opened::Fail("no opener program is set");
+    if (running.size() >= kMaxRunning) return Opened::Fail("too many opener programs still running");
 
     SpawnSetup setup;
-    if (!setup.Prepare()) {
-        error = "could not prepare to start \"" + program + "\"";
-        return false;
-    }
+    if (!setup.Prepare()) return Opened::Fail("could not prepare to start \"" + program + "\"");
     std::string arg0 = program;
     std::string arg1 = url;
     char* argv[] = {arg0.data(), arg1.data(), nullptr};
@@ -98,12 +88,11 @@ bool DesktopBackend::Open(const std::string& url, std::string& error) {
     const int rc = posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv, environ);
     if (rc != 0) {
         // The C library has already collected a child whose exec failed.
-        error = "could not start \"" + program + "\": " + std::strerror(rc);
-        return false;
+        return Opened::Fail("could not start \"" + program + "\": " + std::strerror(rc));
     }
     running.push_back(pid);
     lastHelper = pid;
-    return true;
+    return {};
 }
 
 void DesktopBackend::Poll() {

@@ -34,7 +34,7 @@ public:
 
     /// Starts the program on `url`, which must read back unchanged from `Url::Parse` (checked again
     /// here, so nothing that could pass for an option, such as "-x", ever reaches the program).
-    bool Open(const std::string& url, std::string& error) override;
+    engine::Result<void> Open(const std::string& url) override;
     /// Collects helpers that have exited, without blocking.
     void Poll() override;
 

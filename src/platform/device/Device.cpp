@@ -72,16 +72,14 @@ Device::~Device() {
 }
 
 bool Device::OpenURL(std::string_view url) {
-    std::string reason;
-    const auto checked = Url::Parse(url, &reason);
+    const engine::Result<Url> checked = Url::Parse(url);
     if (!checked) {
-        Refuse(url, reason);
+        Refuse(url, checked.Error());
         return false;
     }
-    const std::string address = checked->ToString();
-    std::string error;
-    if (!backend->Open(address, error)) {
-        world.log.Error("Device: could not open " + Printable(address) + ": " + error);
+    const std::string address = checked.Value().ToString();
+    if (const engine::Result<void> opened = backend->Open(address); !opened) {
+        world.log.Error("Device: could not open " + Printable(address) + ": " + opened.Error());
         return false;
     }
     return true;

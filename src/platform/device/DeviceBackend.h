@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "platform/engine/Result.h"
+
 namespace device {
 
 /// What the device service asks of the system it runs on. The service checks every address before
@@ -11,9 +13,9 @@ class DeviceBackend {
 public:
     virtual ~DeviceBackend() = default;
 
-    /// Hands a checked address to the system's browser or store. Returns false with a short reason in
-    /// `error` when the hand-over could not even start; a true result does not mean a page appeared.
-    virtual bool Open(const std::string& url, std::string& error) = 0;
+    /// Hands a checked address to the system's browser or store. A short reason when the hand-over
+    /// could not even start; success does not mean a page appeared.
+    virtual engine::Result<void> Open(const std::string& url) = 0;
     /// Told about every address the service refused, with the reason it gave.
     virtual void Refused(const std::string& url, const std::string& reason) { (void)url, (void)reason; }
     /// Told about every quit request; the main loop still reads the request from the service.

@@ -2,10 +2,9 @@
 
 namespace device {
 
-bool RecordingBackend::Open(const std::string& url, std::string& error) {
-    (void)error;
+engine::Result<void> RecordingBackend::Open(const std::string& url) {
     opened.push_back(url);
-    return true;
+    return {};
 }
 
 void RecordingBackend::Refused(const std::string& url, const std::string& reason) {

@@ -16,7 +16,7 @@ public:
         std::string reason;
     };
 
-    bool Open(const std::string& url, std::string& error) override;
+    engine::Result<void> Open(const std::string& url) override;
     void Refused(const std::string& url, const std::string& reason) override;
     void QuitRequested() override { ++quitRequests; }
     void SleepTimeoutSet(int value) override { sleepTimeouts.push_back(value); }

@@ -112,15 +112,14 @@ bool CheckPart(std::string_view part, std::string_view extra, const char* what, 
     return true;
 }
 
-}  // namespace
-
-std::optional<Url> Url::Parse(std::string_view text, std::string* reason) {
+// The parts of `text`, or nothing with the reason in `reason`.
+std::optional<Url> ParseParts(std::string_view text, std::string* reason) {
     const auto refuse = [reason](std::string why) {
         Fail(reason, std::move(why));
         return std::nullopt;
     };
     if (text.empty()) return refuse("the address is empty");
-    if (text.size() > kMaxLength)
+    if (text.size() > Url::kMaxLength)
         return refuse("the address is " + std::to_string(text.size()) + " characters long (at most 2048)");
     if (!CheckBytes(text, reason)) return std::nullopt;
 
@@ -193,6 +192,15 @@ std::optional<Url> Url::Parse(std::string_view text, std::string* reason) {
     if (!CheckPart(rest, "/", "path", reason)) return std::nullopt;
     url.path = std::string(rest);
     return url;
+}
+
+}  // namespace
+
+engine::Result<Url> Url::Parse(std::string_view text) {
+    std::string reason;
+    std::optional<Url> url = ParseParts(text, &reason);
+    if (!url) return engine::Result<Url>::Fail(reason);
+    return *std::move(url);
 }
 
 std::string Url::ToString() const {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/Result.h"
+
 namespace device {
 
 /// A checked web address: `scheme://host[:port][/path][?query][#fragment]`, and nothing looser.
@@ -32,9 +34,9 @@ struct Url {
     std::optional<std::string> query;     ///< text after '?', without it; absent when there is no '?'
     std::optional<std::string> fragment;  ///< text after '#', without it; absent when there is no '#'
 
-    /// Checks `text`. Returns the parts, or nothing with a short reason (such as "the scheme \"file\" is
-    /// not allowed") written to `reason` when it is given. Never throws.
-    static std::optional<Url> Parse(std::string_view text, std::string* reason = nullptr);
+    /// Checks `text`: the parts, or a short reason (such as "the scheme \"file\" is not allowed").
+    /// Never throws.
+    static engine::Result<Url> Parse(std::string_view text);
 
     /// The address put back together; equal to the parsed text except that the scheme is lower case.
     std::string ToString() const;

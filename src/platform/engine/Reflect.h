@@ -293,6 +293,20 @@ A ArgValue(const BoundArg& a) {
 }
 }  // namespace detail
 
+/// Adds field `name` of type T (declared in T or a base C), decoded by the codec of its type.
+template <class T, class F, class C>
+void AddField(TypeInfo& info, const std::string& name, F C::*member) {
+    static_assert(std::is_base_of_v<C, T>);
+    FieldInfo f;
+    f.name = name;
+    f.set = [member](Object& obj, const nlohmann::json& j, LoadContext& ctx) {
+        T* self = dynamic_cast<T*>(&obj);
+        if (!self) return ctx.Fail("internal: wrong object for this field");
+        return FieldCodec<F>::Decode(j, static_cast<C*>(self)->*member, ctx);
+    };
+    info.fields.push_back(std::move(f));
+}
+
 /// Fluent registration of one type's fields and methods.
 template <class T>
 class TypeBuilder {
@@ -309,15 +323,7 @@ public:
 
     template <class F, class C>
     TypeBuilder& Field(const std::string& name, F C::*member) {
-        static_assert(std::is_base_of_v<C, T>);
-        FieldInfo f;
-        f.name = name;
-        f.set = [member](Object& obj, const nlohmann::json& j, LoadContext& ctx) {
-            T* self = dynamic_cast<T*>(&obj);
-            if (!self) return ctx.Fail("internal: wrong object for this field");
-            return FieldCodec<F>::Decode(j, static_cast<C*>(self)->*member, ctx);
-        };
-        info.fields.push_back(std::move(f));
+        AddField<T>(info, name, member);
         return *this;
     }
 
@@ -416,13 +422,12 @@ TypeInfo* NewAssetType(TypeRegistry& registry, const std::string& name) {
 /// that are only right or wrong together (a mesh index against the vertex count, say).
 template <class T, class F, class C>
 void AddCheckedField(TypeInfo& info, const std::string& name, F C::*member) {
-    static_assert(std::is_base_of_v<C, T>);
-    FieldInfo field;
-    field.name = name;
-    field.set = [member](Object& object, const nlohmann::json& value, LoadContext& ctx) {
-        T* self = dynamic_cast<T*>(&object);
-        if (self == nullptr) return ctx.Fail("internal: wrong object for this field");
-        if (!FieldCodec<F>::Decode(value, static_cast<C*>(self)->*member, ctx)) return false;
+    AddField<T>(info, name, member);
+    FieldInfo& field = info.fields.back();
+    field.set = [decode = std::move(field.set)](Object& object, const nlohmann::json& value,
+                                                LoadContext& ctx) {
+        if (!decode(object, value, ctx)) return false;
+        const T* self = dynamic_cast<const T*>(&object);  // decode has made sure of the type
         // One check per field set; the first failing one stops the load, so repeats cost nothing.
         const LoadContext::Location where = ctx.Save();
         ctx.fixups.push_back([self, where](LoadContext& c) {
@@ -434,7 +439,6 @@ void AddCheckedField(TypeInfo& info, const std::string& name, F C::*member) {
         });
         return true;
     };
-    info.fields.push_back(std::move(field));
 }
 
 /// As above, for a field of T itself.

@@ -75,10 +75,11 @@ Asset* Resources::LoadAny(const std::string& path, std::string* error) {
         std::error_code ec;
         if (!fs::is_regular_file(file, ec)) continue;
         loading.insert(path);
-        std::string why;
-        std::unique_ptr<Asset> asset = loader(file, why);
+        Result<std::unique_ptr<Asset>> loaded = loader(file);
         loading.erase(path);
-        if (!asset) return fail(why.empty() ? file + ": cannot be loaded" : why);
+        if (!loaded || !loaded.Value())
+            return fail(loaded.Error().empty() ? file + ": cannot be loaded" : loaded.Error());
+        std::unique_ptr<Asset> asset = std::move(loaded).Value();
         asset->path = path;
         asset->name = fs::path(path).filename().string();
         Asset* raw = asset.get();

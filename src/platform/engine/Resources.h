@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Asset.h"
+#include "platform/engine/Result.h"
 
 namespace engine {
 
@@ -20,8 +21,8 @@ class World;
 /// the reason of a failure is logged once and kept for `LastError`.
 class Resources {
 public:
-    /// Builds an asset from a file; fills `error` and returns nullptr on failure.
-    using Loader = std::function<std::unique_ptr<Asset>(const std::string& file, std::string& error)>;
+    /// Builds an asset from a file, or says why it cannot (naming the file).
+    using Loader = std::function<Result<std::unique_ptr<Asset>>(const std::string& file)>;
 
     explicit Resources(World& world);
     ~Resources();

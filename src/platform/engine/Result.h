@@ -24,6 +24,7 @@ public:
     const T& Value() const& { return *value; }
     T&& Value() && { return std::move(*value); }
     T ValueOr(T fallback) const& { return value ? *value : std::move(fallback); }
+    T ValueOr(T fallback) && { return value ? std::move(*value) : std::move(fallback); }
 
 private:
     struct Failure {

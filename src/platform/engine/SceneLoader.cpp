@@ -559,118 +559,92 @@ bool RunFixups(LoadContext& ctx) {
 
 }  // namespace
 
-bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string& error) {
+Result<nlohmann::json> ReadJsonFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": file not found or not readable";
-        return false;
-    }
+    if (!in) return Result<nlohmann::json>::Fail(file + ": file not found or not readable");
     std::stringstream buffer;
     buffer << in.rdbuf();
-    return ParseJsonText(buffer.str(), file, out, error);
+    return ParseJsonText(buffer.str(), file);
 }
 
-bool ParseJsonText(const std::string& text, const std::string& file, nlohmann::json& out,
-                   std::string& error) {
+Result<nlohmann::json> ParseJsonText(const std::string& text, const std::string& file) {
+    using Parsed = Result<nlohmann::json>;
     // The parser stops at a NUL byte and would take what follows it for the end of the file.
-    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
-        error = file + ": malformed JSON: a NUL byte at byte " + std::to_string(nul);
-        return false;
-    }
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
+        return Parsed::Fail(file + ": malformed JSON: a NUL byte at byte " + std::to_string(nul));
     try {
-        out = nlohmann::json::parse(text);
+        return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
-        error = file + ": malformed JSON at byte " + std::to_string(e.byte) + ": " + e.what();
-        return false;
+        return Parsed::Fail(file + ": malformed JSON at byte " + std::to_string(e.byte) + ": " + e.what());
     } catch (const nlohmann::json::exception& e) {
         // The parser reports some problems (a number too large for a double) with other exceptions.
-        error = file + ": malformed JSON: " + e.what();
-        return false;
+        return Parsed::Fail(file + ": malformed JSON: " + e.what());
     }
-    return true;
 }
 
-bool BuildScene(World& world, Scene& scene, const nlohmann::json& data, const std::string& file,
-                std::string& error) {
+Result<void> BuildScene(World& world, Scene& scene, const nlohmann::json& data, const std::string& file) {
     LoadContext ctx(world);
     ctx.file = file;
     ctx.scene = &scene;
     const auto kind = data.is_object() ? data.find("kind") : data.end();
     if (!data.is_object() || kind == data.end() || !kind->is_string() ||
-        kind->get<std::string>() != "scene" || !data.contains("objects") || !data["objects"].is_array()) {
-        error = file + ": a scene file is {\"kind\": \"scene\", \"objects\": [...]}";
-        return false;
-    }
+        kind->get<std::string>() != "scene" || !data.contains("objects") || !data["objects"].is_array())
+        return Result<void>::Fail(file + ": a scene file is {\"kind\": \"scene\", \"objects\": [...]}");
     for (const auto& [key, value] : data.items())
-        if (key != "kind" && key != "objects") {
-            error = file + ": unknown key \"" + key + "\" in a scene file";
-            return false;
-        }
+        if (key != "kind" && key != "objects")
+            return Result<void>::Fail(file + ": unknown key \"" + key + "\" in a scene file");
     Builder b(world, ctx);
     for (const auto& obj : data["objects"]) {
         GameObject* go = b.BuildObject(obj, &scene, nullptr, 0);
         if (go) scene.AddRoot(go);
-        if (!go || !ctx.error.empty()) {
-            error = ctx.error;
-            return false;
-        }
+        if (!go || !ctx.error.empty()) return Result<void>::Fail(ctx.error);
     }
-    if (!RunFixups(ctx)) {
-        error = ctx.error;
-        return false;
-    }
-    return true;
+    if (!RunFixups(ctx)) return Result<void>::Fail(ctx.error);
+    return {};
 }
 
-GameObject* BuildTemplateInstance(World& world, const Template& tpl, Scene* scene, GameObject* parent,
-                                  std::string& error) {
+Result<GameObject*> BuildTemplateInstance(World& world, const Template& tpl, Scene* scene,
+                                          GameObject* parent) {
     LoadContext ctx(world);
     ctx.scene = scene;
     Builder b(world, ctx);
     GameObject* root = b.BuildTemplateRoot(tpl, scene, parent, 0);
     if (root && ctx.error.empty() && RunFixups(ctx)) return root;
-    error = ctx.error.empty() ? tpl.File() + ": the template cannot be built" : ctx.error;
     if (root) world.DestroyImmediate(root);  // never woken: no component code runs
-    return nullptr;
+    return Result<GameObject*>::Fail(ctx.error.empty() ? tpl.File() + ": the template cannot be built"
+                                                       : ctx.error);
 }
 
-std::unique_ptr<Asset> LoadJsonAsset(World& world, const nlohmann::json& data, const std::string& file,
-                                     std::string& error) {
-    if (!data.is_object() || !data.contains("kind") || !data["kind"].is_string()) {
-        error = file + ": expected a JSON object with \"kind\": \"asset\", \"template\" or \"scene\"";
-        return nullptr;
-    }
+Result<std::unique_ptr<Asset>> LoadJsonAsset(World& world, const nlohmann::json& data,
+                                             const std::string& file) {
+    using Loaded = Result<std::unique_ptr<Asset>>;
+    if (!data.is_object() || !data.contains("kind") || !data["kind"].is_string())
+        return Loaded::Fail(file +
+                            ": expected a JSON object with \"kind\": \"asset\", \"template\" or \"scene\"");
     const std::string kind = data["kind"].get<std::string>();
     if (kind == "template") {
         for (const auto& [key, value] : data.items())
-            if (key != "kind" && key != "object") {
-                error = file + ": unknown key \"" + key + "\" in a template file (it has kind and object)";
-                return nullptr;
-            }
-        if (!data.contains("object")) {
-            error = file + ": a template file is {\"kind\": \"template\", \"object\": {...}}";
-            return nullptr;
-        }
+            if (key != "kind" && key != "object")
+                return Loaded::Fail(file + ": unknown key \"" + key +
+                                    "\" in a template file (it has kind and object)");
+        if (!data.contains("object"))
+            return Loaded::Fail(file + ": a template file is {\"kind\": \"template\", \"object\": {...}}");
         auto tpl = std::make_unique<Template>();
         tpl->SetData(data["object"], file);
         // Checked now, in a scene that never goes live, so that a later Instantiate cannot fail on it.
         Scene scratch("<template check>", -1);
-        GameObject* root = BuildTemplateInstance(world, *tpl, &scratch, nullptr, error);
-        if (!root) return nullptr;
-        world.DestroyImmediate(root);
-        return tpl;
+        const Result<GameObject*> root = BuildTemplateInstance(world, *tpl, &scratch, nullptr);
+        if (!root) return Loaded::Fail(root.Error());
+        world.DestroyImmediate(root.Value());
+        return std::unique_ptr<Asset>(std::move(tpl));
     }
     if (kind == "asset") {
-        if (!data.contains("type") || !data["type"].is_string()) {
-            error = file + ": a data asset needs a \"type\" naming a registered asset type";
-            return nullptr;
-        }
+        if (!data.contains("type") || !data["type"].is_string())
+            return Loaded::Fail(file + ": a data asset needs a \"type\" naming a registered asset type");
         const std::string typeName = data["type"].get<std::string>();
         const TypeInfo* info = world.types.Find(typeName);
-        if (!info || info->kind != TypeInfo::Kind::Asset) {
-            error = file + ": unknown asset type \"" + typeName + "\"";
-            return nullptr;
-        }
+        if (!info || info->kind != TypeInfo::Kind::Asset)
+            return Loaded::Fail(file + ": unknown asset type \"" + typeName + "\"");
         std::unique_ptr<Asset> asset = info->create();
         LoadContext ctx(world);
         ctx.file = file;
@@ -689,28 +663,21 @@ std::unique_ptr<Asset> LoadJsonAsset(World& world, const nlohmann::json& data, c
             if (!f->set(*asset, value, ctx)) break;
         }
         if (ctx.error.empty()) RunFixups(ctx);
-        if (!ctx.error.empty()) {
-            error = ctx.error;
-            return nullptr;
-        }
+        if (!ctx.error.empty()) return Loaded::Fail(ctx.error);
         return asset;
     }
-    if (kind == "scene") {
-        error = file + ": a scene is loaded by name through the build list, not as an asset";
-        return nullptr;
-    }
-    error = file + ": unknown kind \"" + kind + "\" (asset, template or scene)";
-    return nullptr;
+    if (kind == "scene")
+        return Loaded::Fail(file + ": a scene is loaded by name through the build list, not as an asset");
+    return Loaded::Fail(file + ": unknown kind \"" + kind + "\" (asset, template or scene)");
 }
 
 void RegisterJsonLoader(World& world) {
     World* w = &world;
-    world.resources.RegisterLoader(
-        ".json", [w](const std::string& file, std::string& error) -> std::unique_ptr<Asset> {
-            nlohmann::json data;
-            if (!ReadJsonFile(file, data, error)) return nullptr;
-            return LoadJsonAsset(*w, data, file, error);
-        });
+    world.resources.RegisterLoader(".json", [w](const std::string& file) -> Result<std::unique_ptr<Asset>> {
+        const Result<nlohmann::json> data = ReadJsonFile(file);
+        if (!data) return Result<std::unique_ptr<Asset>>::Fail(data.Error());
+        return LoadJsonAsset(*w, data.Value(), file);
+    });
 }
 
 }  // namespace scene_loader

@@ -23,6 +23,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/engine/Result.h"
+
 namespace engine {
 
 class Asset;
@@ -36,25 +38,24 @@ namespace scene_loader {
 /// Nesting limit for objects (children and template copies): deeper data is refused as malformed.
 inline constexpr int kMaxDepth = 64;
 
-/// Reads and parses a JSON file; on failure fills `error` with the file and the reason.
-bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string& error);
+/// Reads and parses a JSON file; on failure the message names the file and the reason.
+Result<nlohmann::json> ReadJsonFile(const std::string& file);
 /// Parses the text of a JSON file as ReadJsonFile does (a NUL byte anywhere is refused); `file`
-/// names it in the error.
-bool ParseJsonText(const std::string& text, const std::string& file, nlohmann::json& out, std::string& error);
+/// names it in the message.
+Result<nlohmann::json> ParseJsonText(const std::string& text, const std::string& file);
 
 /// Builds every object of a scene document into `scene` (which is not live, so nothing is woken).
-/// On failure `error` names file, object path and field, and the caller discards what was built.
-bool BuildScene(World& world, Scene& scene, const nlohmann::json& data, const std::string& file,
-                std::string& error);
+/// On failure the message names file, object path and field, and the caller discards what was built.
+Result<void> BuildScene(World& world, Scene& scene, const nlohmann::json& data, const std::string& file);
 
 /// Builds one copy of `tpl` in `scene` under `parent` without waking it and without adding it to the
-/// scene's roots. Returns nullptr with `error` on failure (and leaves nothing behind).
-GameObject* BuildTemplateInstance(World& world, const Template& tpl, Scene* scene, GameObject* parent,
-                                  std::string& error);
+/// scene's roots; the copy's root, or why it cannot be built (and nothing is left behind).
+Result<GameObject*> BuildTemplateInstance(World& world, const Template& tpl, Scene* scene,
+                                          GameObject* parent);
 
 /// Builds an asset from a parsed JSON file of kind "asset" or "template".
-std::unique_ptr<Asset> LoadJsonAsset(World& world, const nlohmann::json& data, const std::string& file,
-                                     std::string& error);
+Result<std::unique_ptr<Asset>> LoadJsonAsset(World& world, const nlohmann::json& data,
+                                             const std::string& file);
 
 /// Registers the ".json" loader with the world's resources. Called by the World constructor.
 void RegisterJsonLoader(World& world);

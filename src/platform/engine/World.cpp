@@ -422,12 +422,12 @@ GameObject* World::Spawn(const Template* tpl, GameObject* parent, const math::Ve
         return nullptr;
     }
     Scene* scene = parent ? parent->scene : activeScene.get();
-    std::string error;
-    GameObject* root = scene_loader::BuildTemplateInstance(*this, *tpl, scene, parent, error);
-    if (!root) {
-        log.Error(error);
+    const Result<GameObject*> built = scene_loader::BuildTemplateInstance(*this, *tpl, scene, parent);
+    if (!built) {
+        log.Error(built.Error());
         return nullptr;
     }
+    GameObject* root = built.Value();
     if (!parent) scene->roots.push_back(root);
     if (position) root->tr.SetPosition(*position);
     if (rotation) root->tr.SetRotation(*rotation);
@@ -642,13 +642,13 @@ void World::SetContentRoot(const std::string& folder) {
 
 bool World::ReloadBuildList() {
     buildList.clear();
-    std::string error;
-    nlohmann::json data;
     const std::string file = resources.Root() + "/build-list.json";
-    if (!scene_loader::ReadJsonFile(file, data, error)) {
-        log.Error(error);
+    const Result<nlohmann::json> read = scene_loader::ReadJsonFile(file);
+    if (!read) {
+        log.Error(read.Error());
         return false;
     }
+    const nlohmann::json& data = read.Value();
     if (!data.is_object() || !data.contains("scenes") || !data["scenes"].is_array()) {
         log.Error(file + ": expected an object with an array \"scenes\" of scene names");
         return false;
@@ -693,24 +693,22 @@ bool World::LoadSceneNow(const std::string& name) {
 
 bool World::LoadSceneFile(const std::string& name, int buildIndex) {
     const std::string file = resources.Root() + "/scenes/" + name + ".json";
-    nlohmann::json data;
-    std::string error;
-    if (!scene_loader::ReadJsonFile(file, data, error)) {
-        lastLoadError = "cannot load scene \"" + name + "\": " + error;
+    const Result<nlohmann::json> data = scene_loader::ReadJsonFile(file);
+    if (!data) {
+        lastLoadError = "cannot load scene \"" + name + "\": " + data.Error();
         log.Error(lastLoadError);
         return false;
     }
-    return LoadSceneFromData(data, name, buildIndex, file);
+    return LoadSceneFromData(data.Value(), name, buildIndex, file);
 }
 
 bool World::LoadSceneFromData(const nlohmann::json& data, const std::string& name, int buildIndex,
                               const std::string& file) {
     auto staging = std::make_unique<Scene>(name, buildIndex);
-    std::string error;
-    if (!scene_loader::BuildScene(*this, *staging, data, file, error)) {
+    if (const Result<void> built = scene_loader::BuildScene(*this, *staging, data, file); !built) {
         DiscardUnborn(*staging);
-        lastLoadError = error;
-        log.Error(error);
+        lastLoadError = built.Error();
+        log.Error(lastLoadError);
         return false;
     }
     return ReplaceScene(std::move(staging));

@@ -55,36 +55,26 @@ private:
 
 }  // namespace
 
-JsonResult ParseJson(std::string_view text, int maxDepth) {
-    JsonResult result;
+engine::Result<nlohmann::json> ParseJson(std::string_view text, int maxDepth) {
+    using Result = engine::Result<nlohmann::json>;
     // The parser stops at a NUL byte and would take what follows it for the end of the text.
-    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
-        result.error = "not JSON (a NUL byte at byte " + std::to_string(nul) + ")";
-        return result;
-    }
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        return Result::Fail("not JSON (a NUL byte at byte " + std::to_string(nul) + ")");
     DepthCheck check(maxDepth < 0 ? 0 : maxDepth);
     const bool ok = nlohmann::json::sax_parse(text, &check);
-    if (!ok || !check.error.empty()) {
-        result.error = check.error.empty() ? std::string("not JSON") : check.error;
-        return result;
-    }
-    result.value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (result.value.is_discarded()) {
-        result.value = nullptr;
-        result.error = "not JSON";
-    }
-    return result;
+    if (!ok || !check.error.empty())
+        return Result::Fail(check.error.empty() ? std::string("not JSON") : check.error);
+    nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) return Result::Fail("not JSON");
+    return value;
 }
 
-JsonResult ReadJson(const Response& response, int maxDepth) {
-    JsonResult result;
-    if (!response.Ok()) {
-        result.error = response.error;
-        return result;
-    }
-    result = ParseJson(response.Text(), maxDepth);
-    if (!result.Ok()) result.error = ErrorText(response.url, result.error);
-    return result;
+engine::Result<nlohmann::json> ReadJson(const Response& response, int maxDepth) {
+    using Result = engine::Result<nlohmann::json>;
+    if (!response.Ok()) return Result::Fail(response.error);
+    Result parsed = ParseJson(response.Text(), maxDepth);
+    if (!parsed) return Result::Fail(ErrorText(response.url, parsed.Error()));
+    return parsed;
 }
 
 }  // namespace net

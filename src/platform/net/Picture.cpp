@@ -4,29 +4,20 @@
 
 namespace net {
 
-PictureResult CheckPicture(std::vector<std::uint8_t> bytes, int maxSide) {
-    PictureResult result;
-    int width = 0, height = 0;
-    std::string format;
-    result.error = CheckPictureFile(bytes, maxSide, &format);
-    if (!result.Ok()) return result;
-    engine::ReadPictureSize(bytes, width, height, format);
-    result.picture.format = format;
-    result.picture.width = width;
-    result.picture.height = height;
-    result.picture.bytes = std::move(bytes);
-    return result;
+engine::Result<Picture> CheckPicture(std::vector<std::uint8_t> bytes, int maxSide) {
+    engine::Result<std::string> format = CheckPictureFile(bytes, maxSide);
+    if (!format) return engine::Result<Picture>::Fail(format.Error());
+    Picture picture;
+    engine::ReadPictureSize(bytes, picture.width, picture.height, picture.format);
+    picture.bytes = std::move(bytes);
+    return picture;
 }
 
-PictureResult ReadPicture(Response response, int maxSide) {
-    PictureResult result;
-    if (!response.Ok()) {
-        result.error = response.error;
-        return result;
-    }
-    result = CheckPicture(std::move(response.bytes), maxSide);
-    if (!result.Ok()) result.error = ErrorText(response.url, result.error);
-    return result;
+engine::Result<Picture> ReadPicture(Response response, int maxSide) {
+    if (!response.Ok()) return engine::Result<Picture>::Fail(response.error);
+    engine::Result<Picture> picture = CheckPicture(std::move(response.bytes), maxSide);
+    if (!picture) return engine::Result<Picture>::Fail(ErrorText(response.url, picture.Error()));
+    return picture;
 }
 
 }  // namespace net

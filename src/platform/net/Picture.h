@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/PictureHeader.h"
+#include "platform/engine/Result.h"
 #include "platform/net/Response.h"
 
 namespace net {
@@ -17,22 +18,14 @@ struct Picture {
     std::vector<std::uint8_t> bytes;
 };
 
-/// A checked picture, or why the bytes are not one.
-struct PictureResult {
-    Picture picture;
-    /// Empty on success.
-    std::string error;
-    bool Ok() const { return error.empty(); }
-};
-
 /// Checks `bytes` as a picture without decoding it: PNG or JPEG (whatever the address or the
 /// server's content type claims), a size read from the header, neither side above `maxSide` pixels,
 /// and the whole file walked (see CheckPictureFile), so a picture cut short is refused here. A header
 /// claiming a huge picture costs nothing. The error names the reason only.
-PictureResult CheckPicture(std::vector<std::uint8_t> bytes, int maxSide = engine::kMaxPictureSide);
+engine::Result<Picture> CheckPicture(std::vector<std::uint8_t> bytes, int maxSide = engine::kMaxPictureSide);
 
 /// The body of a finished download checked as a picture; the error names the address. A failed
 /// download passes its own error on. Pass the response with std::move to keep the bytes uncopied.
-PictureResult ReadPicture(Response response, int maxSide = engine::kMaxPictureSide);
+engine::Result<Picture> ReadPicture(Response response, int maxSide = engine::kMaxPictureSide);
 
 }  // namespace net

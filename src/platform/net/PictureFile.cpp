@@ -252,47 +252,43 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, std:
 
 }  // namespace
 
-std::string CheckPictureFile(const std::vector<std::uint8_t>& bytes, int maxSide, std::string* formatOut) {
+engine::Result<std::string> CheckPictureFile(const std::vector<std::uint8_t>& bytes, int maxSide) {
+    using Result = engine::Result<std::string>;
     int width = 0, height = 0;
     std::string format;
     if (!engine::ReadPictureSize(bytes, width, height, format))
-        return "not a PNG or JPEG picture (or its header is cut short or gives no size)";
+        return Result::Fail("not a PNG or JPEG picture (or its header is cut short or gives no size)");
     if (width > maxSide || height > maxSide)
-        return format + " picture of " + std::to_string(width) + "x" + std::to_string(height) +
-               " pixels is larger than the limit of " + std::to_string(maxSide) + "x" +
-               std::to_string(maxSide);
-    if (formatOut) *formatOut = format;
-    return format == "PNG" ? CheckPng(bytes) : CheckJpeg(bytes, maxSide);
+        return Result::Fail(format + " picture of " + std::to_string(width) + "x" + std::to_string(height) +
+                            " pixels is larger than the limit of " + std::to_string(maxSide) + "x" +
+                            std::to_string(maxSide));
+    const std::string problem = format == "PNG" ? CheckPng(bytes) : CheckJpeg(bytes, maxSide);
+    if (!problem.empty()) return Result::Fail(problem);
+    return format;
 }
 
-bool DecodePictureFile(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, std::string& error,
-                       int maxSide) {
-    out = {};
-    std::string format;
-    error = CheckPictureFile(bytes, maxSide, &format);
-    if (!error.empty()) return false;
-    if (format == "PNG") return DecodePng(bytes, out, error);
+engine::Result<DecodedPicture> DecodePictureFile(const std::vector<std::uint8_t>& bytes, int maxSide) {
+    using Result = engine::Result<DecodedPicture>;
+    const engine::Result<std::string> format = CheckPictureFile(bytes, maxSide);
+    if (!format) return Result::Fail(format.Error());
+    DecodedPicture out;
+    std::string error;
+    if (format.Value() == "PNG") {
+        if (!DecodePng(bytes, out, error)) return Result::Fail(error);
+        return out;
+    }
     std::string why;
     const JpegCalls* sdl = Jpeg(why);
-    if (!sdl) {
-        error = "cannot decode JPEG: " + why;
-        return false;
-    }
+    if (!sdl) return Result::Fail("cannot decode JPEG: " + why);
     SDL_RWops* rw = sdl->rwFromConstMem(bytes.data(), int(bytes.size()));
-    if (!rw) {
-        error = std::string("cannot read the bytes: ") + sdl->getError();
-        return false;
-    }
+    if (!rw) return Result::Fail(std::string("cannot read the bytes: ") + sdl->getError());
     SDL_Surface* loaded = sdl->loadJpg(rw);
     sdl->rwClose(rw);
-    if (!loaded) {
-        error = format + " decoding failed: " + sdl->getError();
-        return false;
-    }
+    if (!loaded) return Result::Fail(format.Value() + " decoding failed: " + sdl->getError());
     const bool ok = ToRgba(*sdl, loaded, out, error);
     sdl->freeSurface(loaded);
-    if (!ok) out = {};
-    return ok;
+    if (!ok) return Result::Fail(error);
+    return out;
 }
 
 }  // namespace net

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/PictureHeader.h"
+#include "platform/engine/Result.h"
 
 namespace net {
 
@@ -23,16 +24,16 @@ inline constexpr int k_MaxJpegScans = 64;
 /// cut short by the network is refused instead of being handed to a decoder that may read past its
 /// end for ever. PNG: IHDR first, every chunk inside the file with its CRC right, image data, IEND
 /// reached. JPEG: every segment complete, one frame header with a size, a scan, the end marker
-/// reached. Either way neither side may pass `maxSide`. Empty when the file is whole, else the reason.
-/// The format ("PNG" or "JPEG") goes to `format` when given.
-std::string CheckPictureFile(const std::vector<std::uint8_t>& bytes, int maxSide = engine::kMaxPictureSide,
-                             std::string* format = nullptr);
+/// reached. Either way neither side may pass `maxSide`. The format ("PNG" or "JPEG") when the file is
+/// whole, else the reason.
+engine::Result<std::string> CheckPictureFile(const std::vector<std::uint8_t>& bytes,
+                                             int maxSide = engine::kMaxPictureSide);
 
 /// Decodes PNG or JPEG bytes, checked first with CheckPictureFile, into RGBA: PNG with the PNG
 /// library (every colour type and depth, its transparency kept: palette alpha, a tRNS colour), JPEG
 /// with the image library's JPEG loader alone. Neither reads past the end of the bytes.
-/// False, with `error` saying why, for anything refused or that the loader rejects.
-bool DecodePictureFile(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, std::string& error,
-                       int maxSide = engine::kMaxPictureSide);
+/// The reason instead for anything refused or that the loader rejects.
+engine::Result<DecodedPicture> DecodePictureFile(const std::vector<std::uint8_t>& bytes,
+                                                 int maxSide = engine::kMaxPictureSide);
 
 }  // namespace net

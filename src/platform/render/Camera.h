@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldProblem.h"
 
 namespace engine {
 class TypeRegistry;
@@ -43,6 +44,8 @@ public:
 
     /// Registers "Camera" and its scene-data fields.
     static void Register(engine::TypeRegistry& types);
+    /// What is wrong with the lens for drawing (the field and why); empty when it can be drawn.
+    engine::FieldProblem Problem() const;
 };
 
 }  // namespace render

@@ -2,8 +2,8 @@
 
 namespace render {
 
-bool DecodePicture(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, std::string& error) {
-    return net::DecodePictureFile(bytes, out, error);
+engine::Result<DecodedPicture> DecodePicture(const std::vector<std::uint8_t>& bytes) {
+    return net::DecodePictureFile(bytes);
 }
 
 }  // namespace render

@@ -12,7 +12,7 @@ using DecodedPicture = net::DecodedPicture;
 
 /// Decodes PNG or JPEG bytes for a texture: net::DecodePictureFile with the largest side a picture
 /// may have (engine::kMaxPictureSide). The file is walked whole before any decoder sees it, so a
-/// picture cut short, of another kind or too large is refused with `error` saying why.
-bool DecodePicture(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, std::string& error);
+/// picture cut short, of another kind or too large is refused, saying why.
+engine::Result<DecodedPicture> DecodePicture(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace render

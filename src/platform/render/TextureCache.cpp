@@ -21,13 +21,13 @@ const TextureCache::Texture* TextureCache::Get(const engine::Asset& asset, engin
         e.failed = true;
         return nullptr;
     }
-    DecodedPicture picture;
-    std::string error;
-    if (!DecodePicture(sprite->Bytes(), picture, error)) {
-        log.Error("render: a picture cannot be shown (" + error + "); drawing a plain rectangle");
+    const engine::Result<DecodedPicture> decoded = DecodePicture(sprite->Bytes());
+    if (!decoded) {
+        log.Error("render: a picture cannot be shown (" + decoded.Error() + "); drawing a plain rectangle");
         e.failed = true;
         return nullptr;
     }
+    const DecodedPicture& picture = decoded.Value();
     glGenTextures(1, &e.texture.id);
     glBindTexture(GL_TEXTURE_2D, e.texture.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

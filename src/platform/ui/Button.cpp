@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/Registration.h"
+#include "platform/engine/Reflect.h"
 
 namespace ui {
 
@@ -28,10 +28,10 @@ void Button::OnPointerClick(const PointerEvent&) {
 }
 
 void Button::Register(engine::TypeRegistry& types) {
-    engine::TypeInfo* info = detail::NewComponentType<Button>(types, "Button");
+    engine::TypeInfo* info = engine::NewComponentType<Button>(types, "Button");
     if (!info) return;
-    detail::AddField<Button>(*info, "interactable", &Button::interactable);
-    detail::AddField<Button>(*info, "onClick", &Button::onClick);
+    engine::AddField<Button>(*info, "interactable", &Button::interactable);
+    engine::AddField<Button>(*info, "onClick", &Button::onClick);
 }
 
 }  // namespace ui

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
+#include "platform/engine/Reflect.h"
 #include "platform/engine/World.h"
+#include "platform/math/NumberText.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Gui.h"
-#include "platform/ui/Registration.h"
 
 namespace ui {
 
@@ -44,25 +45,23 @@ void Canvas::Awake() {
     Gui::Of(world());
 }
 
-detail::Problem Canvas::CheckSceneData() const {
+engine::FieldProblem Canvas::Problem() const {
     if (!Usable(referenceResolution.x) || !Usable(referenceResolution.y))
         return {"referenceResolution", "the reference resolution must be above 0 in both directions, got [" +
-                                           detail::NumberText(referenceResolution.x) + ", " +
-                                           detail::NumberText(referenceResolution.y) + "]"};
+                                           math::NumberText(referenceResolution.x) + ", " +
+                                           math::NumberText(referenceResolution.y) + "]"};
     if (!(matchWidthOrHeight >= 0.0f && matchWidthOrHeight <= 1.0f))
         return {"matchWidthOrHeight",
-                "matchWidthOrHeight must lie between 0 and 1, got " + detail::NumberText(matchWidthOrHeight)};
+                "matchWidthOrHeight must lie between 0 and 1, got " + math::NumberText(matchWidthOrHeight)};
     return {};
 }
 
 void Canvas::Register(engine::TypeRegistry& types) {
-    engine::TypeInfo* info = detail::NewComponentType<Canvas>(types, "Canvas");
+    engine::TypeInfo* info = engine::NewComponentType<Canvas>(types, "Canvas");
     if (!info) return;
-    detail::AddField<Canvas>(*info, "referenceResolution", &Canvas::referenceResolution,
-                             &Canvas::CheckSceneData);
-    detail::AddField<Canvas>(*info, "matchWidthOrHeight", &Canvas::matchWidthOrHeight,
-                             &Canvas::CheckSceneData);
-    detail::AddField<Canvas>(*info, "sortingOrder", &Canvas::sortingOrder);
+    engine::AddCheckedField<Canvas>(*info, "referenceResolution", &Canvas::referenceResolution);
+    engine::AddCheckedField<Canvas>(*info, "matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    engine::AddField<Canvas>(*info, "sortingOrder", &Canvas::sortingOrder);
 }
 
 }  // namespace ui

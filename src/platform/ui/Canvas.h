@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldProblem.h"
 #include "platform/math/Math.h"
 
 namespace engine {
@@ -7,10 +8,6 @@ class TypeRegistry;
 }
 
 namespace ui {
-namespace detail {
-struct Problem;
-}
-
 /// The root of a widget tree: it covers the whole screen and scales its widgets from the reference
 /// resolution they were laid out for to the real screen.
 ///
@@ -45,6 +42,8 @@ public:
     /// Registers "Canvas". A reference resolution that is not positive, or matchWidthOrHeight outside
     /// 0..1, fails the load naming the field.
     static void Register(engine::TypeRegistry& types);
+    /// What is wrong with the values scene data gave this widget (the field and why); empty when fine.
+    engine::FieldProblem Problem() const;
 
     /// The factor for a screen of `width` x `height` pixels with these settings. Settings that code
     /// has made unusable (a reference size not above 0, a match outside 0..1) fall back to the
@@ -54,9 +53,6 @@ public:
 protected:
     /// Makes sure the world has the pointer-event and label services.
     void Awake() override;
-
-private:
-    detail::Problem CheckSceneData() const;
 };
 
 }  // namespace ui

@@ -3,16 +3,17 @@
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Reflect.h"
+#include "platform/math/NumberText.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/PointerTarget.h"
-#include "platform/ui/Registration.h"
 
 namespace ui {
 
 namespace {
 std::string PointText(const math::Vector2& p) {
-    return "(" + detail::NumberText(p.x) + ", " + detail::NumberText(p.y) + ")";
+    return "(" + math::NumberText(p.x) + ", " + math::NumberText(p.y) + ")";
 }
 }  // namespace
 
@@ -45,8 +46,8 @@ bool EventSystem::SetScreenSize(int width, int height) {
 
 void EventSystem::SetDragThreshold(float pixels) {
     if (!std::isfinite(pixels) || pixels < 0.0f) {
-        world.log.Error("EventSystem: refused the drag threshold " + detail::NumberText(pixels) +
-                        "; it stays " + detail::NumberText(dragThreshold));
+        world.log.Error("EventSystem: refused the drag threshold " + math::NumberText(pixels) +
+                        "; it stays " + math::NumberText(dragThreshold));
         return;
     }
     dragThreshold = pixels;

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/engine/FieldProblem.h"
 #include "platform/ui/Graphic.h"
 
 namespace engine {
@@ -6,10 +7,6 @@ class TypeRegistry;
 }
 
 namespace ui {
-namespace detail {
-struct Problem;
-}
-
 class Sprite;
 
 /// A picture widget: a sprite stretched over its rectangle and tinted by `color`, or a plain
@@ -30,9 +27,10 @@ public:
     /// Registers "Image": sprite (a resource path), color, fillAmount, raycastTarget. A fillAmount
     /// outside 0..1 in scene data fails the load naming the field: there it is a typing mistake.
     static void Register(engine::TypeRegistry& types);
+    /// What is wrong with the values scene data gave this widget (the field and why); empty when fine.
+    engine::FieldProblem Problem() const;
 
 private:
-    detail::Problem CheckSceneData() const;
     float fillAmount = 1.0f;
 };
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/GameObject.h"
-#include "platform/ui/Registration.h"
+#include "platform/engine/Reflect.h"
 
 namespace ui {
 
@@ -29,11 +29,11 @@ void PointerHandler::OnDisable() {
 }
 
 void PointerHandler::Register(engine::TypeRegistry& types) {
-    engine::TypeInfo* info = detail::NewComponentType<PointerHandler>(types, "PointerHandler");
+    engine::TypeInfo* info = engine::NewComponentType<PointerHandler>(types, "PointerHandler");
     if (!info) return;
-    detail::AddField<PointerHandler>(*info, "onPointerDown", &PointerHandler::onPointerDown);
-    detail::AddField<PointerHandler>(*info, "onPointerUp", &PointerHandler::onPointerUp);
-    detail::AddField<PointerHandler>(*info, "dragLooks", &PointerHandler::dragLooks);
+    engine::AddField<PointerHandler>(*info, "onPointerDown", &PointerHandler::onPointerDown);
+    engine::AddField<PointerHandler>(*info, "onPointerUp", &PointerHandler::onPointerUp);
+    engine::AddField<PointerHandler>(*info, "dragLooks", &PointerHandler::dragLooks);
 }
 
 }  // namespace ui

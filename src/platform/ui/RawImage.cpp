@@ -1,15 +1,15 @@
 #include "platform/ui/RawImage.h"
 
-#include "platform/ui/Registration.h"
+#include "platform/engine/Reflect.h"
 
 namespace ui {
 
 void RawImage::Register(engine::TypeRegistry& types) {
-    engine::TypeInfo* info = detail::NewComponentType<RawImage>(types, "RawImage");
+    engine::TypeInfo* info = engine::NewComponentType<RawImage>(types, "RawImage");
     if (!info) return;
-    detail::AddField<RawImage>(*info, "texture", &RawImage::texture);
-    detail::AddField<RawImage>(*info, "color", &RawImage::color);
-    detail::AddField<RawImage>(*info, "raycastTarget", &RawImage::raycastTarget);
+    engine::AddField<RawImage>(*info, "texture", &RawImage::texture);
+    engine::AddField<RawImage>(*info, "color", &RawImage::color);
+    engine::AddField<RawImage>(*info, "raycastTarget", &RawImage::raycastTarget);
 }
 
 }  // namespace ui

@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Reflect.h"
+#include "platform/math/NumberText.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Layout.h"
-#include "platform/ui/Registration.h"
 
 namespace ui {
 
@@ -28,12 +29,12 @@ Canvas* RectTransform::RootCanvas() const {
     return const_cast<Canvas*>(detail::FrameOf(gameObject()).canvas);
 }
 
-detail::Problem RectTransform::CheckSceneData() const {
+engine::FieldProblem RectTransform::Problem() const {
     auto unit = [](const math::Vector2& v) {
         return v.x >= 0.0f && v.x <= 1.0f && v.y >= 0.0f && v.y <= 1.0f;
     };
     auto text = [](const math::Vector2& v) {
-        return "[" + detail::NumberText(v.x) + ", " + detail::NumberText(v.y) + "]";
+        return "[" + math::NumberText(v.x) + ", " + math::NumberText(v.y) + "]";
     };
     if (!unit(anchorMin)) return {"anchorMin", "anchors must lie between 0 and 1, got " + text(anchorMin)};
     if (!unit(anchorMax)) return {"anchorMax", "anchors must lie between 0 and 1, got " + text(anchorMax)};
@@ -43,15 +44,13 @@ detail::Problem RectTransform::CheckSceneData() const {
 }
 
 void RectTransform::Register(engine::TypeRegistry& types) {
-    engine::TypeInfo* info = detail::NewComponentType<RectTransform>(types, "RectTransform");
+    engine::TypeInfo* info = engine::NewComponentType<RectTransform>(types, "RectTransform");
     if (!info) return;
-    detail::AddField<RectTransform>(*info, "anchorMin", &RectTransform::anchorMin,
-                                    &RectTransform::CheckSceneData);
-    detail::AddField<RectTransform>(*info, "anchorMax", &RectTransform::anchorMax,
-                                    &RectTransform::CheckSceneData);
-    detail::AddField<RectTransform>(*info, "pivot", &RectTransform::pivot);
-    detail::AddField<RectTransform>(*info, "anchoredPosition", &RectTransform::anchoredPosition);
-    detail::AddField<RectTransform>(*info, "sizeDelta", &RectTransform::sizeDelta);
+    engine::AddCheckedField<RectTransform>(*info, "anchorMin", &RectTransform::anchorMin);
+    engine::AddCheckedField<RectTransform>(*info, "anchorMax", &RectTransform::anchorMax);
+    engine::AddField<RectTransform>(*info, "pivot", &RectTransform::pivot);
+    engine::AddField<RectTransform>(*info, "anchoredPosition", &RectTransform::anchoredPosition);
+    engine::AddField<RectTransform>(*info, "sizeDelta", &RectTransform::sizeDelta);
     // The scale lives on the transform; the field is another way to write the object's "scale".
     engine::FieldInfo scale;
     scale.name = "localScale";

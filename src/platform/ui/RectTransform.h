@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/engine/Component.h"
+#include "platform/engine/FieldProblem.h"
 #include "platform/math/Math.h"
 #include "platform/ui/Rect.h"
 
@@ -8,10 +9,6 @@ class TypeRegistry;
 }
 
 namespace ui {
-namespace detail {
-struct Problem;
-}
-
 class Canvas;
 
 /// The layout of one widget object: a rectangle placed inside its parent's rectangle. Every widget
@@ -59,9 +56,8 @@ public:
     /// Registers "RectTransform" with its fields (localScale writes the transform's scale). Scene
     /// data with anchors outside 0..1 or a minimum anchor above the maximum one fails the load.
     static void Register(engine::TypeRegistry& types);
-
-private:
-    detail::Problem CheckSceneData() const;
+    /// What is wrong with the values scene data gave this widget (the field and why); empty when fine.
+    engine::FieldProblem Problem() const;
 };
 
 }  // namespace ui

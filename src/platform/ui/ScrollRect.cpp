@@ -3,10 +3,11 @@
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Reflect.h"
 #include "platform/engine/World.h"
+#include "platform/math/NumberText.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/Registration.h"
 
 namespace ui {
 
@@ -22,7 +23,7 @@ Rect ScrollRect::ViewRect() const {
 void ScrollRect::SetHorizontalNormalizedPosition(float p) {
     if (std::isnan(p)) {
         world().log.Error("ScrollRect " + gameObject().Path() + ": the position is not a number; it stays " +
-                          detail::NumberText(position));
+                          math::NumberText(position));
         return;
     }
     position = p < 0.0f ? 0.0f : (p > 1.0f ? 1.0f : p);
@@ -52,20 +53,19 @@ void ScrollRect::OnDrag(const PointerEvent& e) {
     SetHorizontalNormalizedPosition(position - e.delta.x / hidden);
 }
 
-detail::Problem ScrollRect::CheckSceneData() const {
+engine::FieldProblem ScrollRect::Problem() const {
     if (!(position >= 0.0f && position <= 1.0f))
         return {"horizontalNormalizedPosition",
-                "horizontalNormalizedPosition must lie between 0 and 1, got " + detail::NumberText(position)};
+                "horizontalNormalizedPosition must lie between 0 and 1, got " + math::NumberText(position)};
     return {};
 }
 
 void ScrollRect::Register(engine::TypeRegistry& types) {
-    engine::TypeInfo* info = detail::NewComponentType<ScrollRect>(types, "ScrollRect");
+    engine::TypeInfo* info = engine::NewComponentType<ScrollRect>(types, "ScrollRect");
     if (!info) return;
-    detail::AddField<ScrollRect>(*info, "content", &ScrollRect::content);
-    detail::AddField<ScrollRect>(*info, "viewport", &ScrollRect::viewport);
-    detail::AddField<ScrollRect>(*info, "horizontalNormalizedPosition", &ScrollRect::position,
-                                 &ScrollRect::CheckSceneData);
+    engine::AddField<ScrollRect>(*info, "content", &ScrollRect::content);
+    engine::AddField<ScrollRect>(*info, "viewport", &ScrollRect::viewport);
+    engine::AddCheckedField<ScrollRect>(*info, "horizontalNormalizedPosition", &ScrollRect::position);
 }
 
 }  // namespace ui

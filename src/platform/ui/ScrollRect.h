@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/engine/FieldProblem.h"
 #include "platform/engine/Ref.h"
 #include "platform/ui/PointerTarget.h"
 #include "platform/ui/Rect.h"
@@ -9,10 +10,6 @@ class TypeRegistry;
 }  // namespace engine
 
 namespace ui {
-namespace detail {
-struct Problem;
-}
-
 class RectTransform;
 
 /// A horizontal scroll view: a `content` rectangle wider than the `viewport` slides sideways under
@@ -47,6 +44,8 @@ public:
     /// Registers "ScrollRect": content, viewport, horizontalNormalizedPosition (0..1; scene data
     /// outside that range fails the load naming the field).
     static void Register(engine::TypeRegistry& types);
+    /// What is wrong with the values scene data gave this widget (the field and why); empty when fine.
+    engine::FieldProblem Problem() const;
 
     unsigned HandledEvents() const override { return kDrag; }
 
@@ -56,7 +55,6 @@ protected:
     void OnDrag(const PointerEvent& e) override;
 
 private:
-    detail::Problem CheckSceneData() const;
     /// Moves the content's anchored position so that the position above holds on the screen.
     void Apply();
 

@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Reflect.h"
 #include "platform/engine/World.h"
+#include "platform/math/NumberText.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/Registration.h"
 
 namespace ui {
 
@@ -26,7 +27,7 @@ float Slider::Constrain(float v) const {
 void Slider::Set(float v, bool notify, const char* what) {
     if (std::isnan(v)) {
         world().log.Error("Slider " + gameObject().Path() + ": " + what +
-                          " is not a number; the value stays " + detail::NumberText(value));
+                          " is not a number; the value stays " + math::NumberText(value));
         return;
     }
     const float next = Constrain(v);
@@ -46,7 +47,7 @@ void Slider::SetValueWithoutNotify(float v) {
 void Slider::SetMinValue(float v) {
     if (!std::isfinite(v)) {
         world().log.Error("Slider " + gameObject().Path() +
-                          ": the minimum is not a finite number; it stays " + detail::NumberText(minValue));
+                          ": the minimum is not a finite number; it stays " + math::NumberText(minValue));
         return;
     }
     minValue = v;
@@ -57,7 +58,7 @@ void Slider::SetMinValue(float v) {
 void Slider::SetMaxValue(float v) {
     if (!std::isfinite(v)) {
         world().log.Error("Slider " + gameObject().Path() +
-                          ": the maximum is not a finite number; it stays " + detail::NumberText(maxValue));
+                          ": the maximum is not a finite number; it stays " + math::NumberText(maxValue));
         return;
     }
     maxValue = v;
@@ -119,27 +120,27 @@ void Slider::UpdateVisuals() {
     }
 }
 
-detail::Problem Slider::CheckSceneData() const {
+engine::FieldProblem Slider::Problem() const {
     if (!(minValue <= maxValue))
-        return {"minValue", "minValue " + detail::NumberText(minValue) + " lies above maxValue " +
-                                detail::NumberText(maxValue)};
+        return {"minValue", "minValue " + math::NumberText(minValue) + " lies above maxValue " +
+                                math::NumberText(maxValue)};
     if (!(value >= minValue && value <= maxValue))
-        return {"value", "value " + detail::NumberText(value) + " lies outside the range " +
-                             detail::NumberText(minValue) + " to " + detail::NumberText(maxValue)};
+        return {"value", "value " + math::NumberText(value) + " lies outside the range " +
+                             math::NumberText(minValue) + " to " + math::NumberText(maxValue)};
     return {};
 }
 
 void Slider::Register(engine::TypeRegistry& types) {
-    engine::TypeInfo* info = detail::NewComponentType<Slider>(types, "Slider");
+    engine::TypeInfo* info = engine::NewComponentType<Slider>(types, "Slider");
     if (!info) return;
-    detail::AddField<Slider>(*info, "minValue", &Slider::minValue, &Slider::CheckSceneData);
-    detail::AddField<Slider>(*info, "maxValue", &Slider::maxValue, &Slider::CheckSceneData);
-    detail::AddField<Slider>(*info, "value", &Slider::value, &Slider::CheckSceneData);
-    detail::AddField<Slider>(*info, "wholeNumbers", &Slider::wholeNumbers);
-    detail::AddField<Slider>(*info, "interactable", &Slider::interactable);
-    detail::AddField<Slider>(*info, "onValueChanged", &Slider::onValueChanged);
-    detail::AddField<Slider>(*info, "fillRect", &Slider::fillRect);
-    detail::AddField<Slider>(*info, "handleRect", &Slider::handleRect);
+    engine::AddCheckedField<Slider>(*info, "minValue", &Slider::minValue);
+    engine::AddCheckedField<Slider>(*info, "maxValue", &Slider::maxValue);
+    engine::AddCheckedField<Slider>(*info, "value", &Slider::value);
+    engine::AddField<Slider>(*info, "wholeNumbers", &Slider::wholeNumbers);
+    engine::AddField<Slider>(*info, "interactable", &Slider::interactable);
+    engine::AddField<Slider>(*info, "onValueChanged", &Slider::onValueChanged);
+    engine::AddField<Slider>(*info, "fillRect", &Slider::fillRect);
+    engine::AddField<Slider>(*info, "handleRect", &Slider::handleRect);
 }
 
 }  // namespace ui

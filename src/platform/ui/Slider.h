@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "platform/engine/Event.h"
+#include "platform/engine/FieldProblem.h"
 #include "platform/engine/Ref.h"
 #include "platform/ui/PointerTarget.h"
 #include "platform/ui/ValueChangedEvent.h"
@@ -11,10 +12,6 @@ class TypeRegistry;
 }
 
 namespace ui {
-namespace detail {
-struct Problem;
-}
-
 class RectTransform;
 
 /// A horizontal slider: a value between `MinValue()` and `MaxValue()`, set by code or by the
@@ -67,6 +64,8 @@ public:
     /// range, fails the load naming the field; with wholeNumbers the value is rounded when the slider
     /// wakes, silently.
     static void Register(engine::TypeRegistry& types);
+    /// What is wrong with the values scene data gave this widget (the field and why); empty when fine.
+    engine::FieldProblem Problem() const;
 
     unsigned HandledEvents() const override { return kPress | kDrag; }
 
@@ -78,7 +77,6 @@ protected:
     void OnDisable() override;
 
 private:
-    detail::Problem CheckSceneData() const;
     /// The value `v` becomes under the current range and rounding.
     float Constrain(float v) const;
     void Set(float v, bool notify, const char* what);

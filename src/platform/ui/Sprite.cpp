@@ -8,39 +8,32 @@
 
 namespace ui {
 
-bool Sprite::SetEncoded(std::vector<std::uint8_t> data, std::string& error) {
+engine::Result<void> Sprite::SetEncoded(std::vector<std::uint8_t> data) {
     std::string format;
     int w = 0, h = 0;
-    if (!engine::ReadPictureSize(data, w, h, format)) {
-        error = "not a PNG or JPEG picture";
-        return false;
-    }
-    if (w > engine::kMaxPictureSide || h > engine::kMaxPictureSide) {
-        error = format + " picture of " + std::to_string(w) + "x" + std::to_string(h) + " is larger than " +
-                std::to_string(engine::kMaxPictureSide) + " pixels a side";
-        return false;
-    }
+    if (!engine::ReadPictureSize(data, w, h, format))
+        return engine::Result<void>::Fail("not a PNG or JPEG picture");
+    if (w > engine::kMaxPictureSide || h > engine::kMaxPictureSide)
+        return engine::Result<void>::Fail(format + " picture of " + std::to_string(w) + "x" +
+                                          std::to_string(h) + " is larger than " +
+                                          std::to_string(engine::kMaxPictureSide) + " pixels a side");
     width = w;
     height = h;
     bytes = std::move(data);
-    return true;
+    return {};
 }
 
 void Sprite::RegisterLoaders(engine::Resources& resources) {
-    auto loader = [](const std::string& file, std::string& error) -> std::unique_ptr<engine::Asset> {
+    auto loader = [](const std::string& file) -> engine::Result<std::unique_ptr<engine::Asset>> {
+        using Loaded = engine::Result<std::unique_ptr<engine::Asset>>;
         std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            error = file + ": not readable";
-            return nullptr;
-        }
+        if (!in) return Loaded::Fail(file + ": not readable");
         std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
                                        std::istreambuf_iterator<char>());
         auto sprite = std::make_unique<Sprite>();
-        if (!sprite->SetEncoded(std::move(data), error)) {
-            error = file + ": " + error;
-            return nullptr;
-        }
-        return sprite;
+        if (const engine::Result<void> set = sprite->SetEncoded(std::move(data)); !set)
+            return Loaded::Fail(file + ": " + set.Error());
+        return std::unique_ptr<engine::Asset>(std::move(sprite));
     };
     resources.RegisterLoader(".png", loader);
     resources.RegisterLoader(".jpg", loader);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Asset.h"
+#include "platform/engine/Result.h"
 
 namespace engine {
 class Resources;
@@ -19,8 +20,9 @@ public:
     int Height() const { return height; }
     const std::vector<std::uint8_t>& Bytes() const { return bytes; }
 
-    /// Reads the size from PNG or JPEG bytes; false (with `error`) for anything else or a size of 0.
-    bool SetEncoded(std::vector<std::uint8_t> data, std::string& error);
+    /// Reads the size from PNG or JPEG bytes; refused, saying why, for anything else or a size of 0.
+    /// A refused picture leaves the sprite as it was.
+    engine::Result<void> SetEncoded(std::vector<std::uint8_t> data);
 
     /// Registers the ".png", ".jpg" and ".jpeg" loaders.
     static void RegisterLoaders(engine::Resources& resources);

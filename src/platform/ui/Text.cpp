@@ -1,23 +1,23 @@
 #include "platform/ui/Text.h"
 
-#include "platform/ui/Registration.h"
+#include "platform/engine/Reflect.h"
 
 namespace ui {
 
-detail::Problem Text::CheckSceneData() const {
+engine::FieldProblem Text::Problem() const {
     if (fontSize < 1)
         return {"fontSize", "the font size must be at least 1, got " + std::to_string(fontSize)};
     return {};
 }
 
 void Text::Register(engine::TypeRegistry& types) {
-    engine::TypeInfo* info = detail::NewComponentType<Text>(types, "Text");
+    engine::TypeInfo* info = engine::NewComponentType<Text>(types, "Text");
     if (!info) return;
-    detail::AddField<Text>(*info, "text", &Text::text);
-    detail::AddField<Text>(*info, "fontSize", &Text::fontSize, &Text::CheckSceneData);
-    detail::AddField<Text>(*info, "color", &Text::color);
-    detail::AddField<Text>(*info, "alignment", &Text::alignment);
-    detail::AddField<Text>(*info, "raycastTarget", &Text::raycastTarget);
+    engine::AddField<Text>(*info, "text", &Text::text);
+    engine::AddCheckedField<Text>(*info, "fontSize", &Text::fontSize);
+    engine::AddField<Text>(*info, "color", &Text::color);
+    engine::AddField<Text>(*info, "alignment", &Text::alignment);
+    engine::AddField<Text>(*info, "raycastTarget", &Text::raycastTarget);
 }
 
 }  // namespace ui

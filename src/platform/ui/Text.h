@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "platform/engine/FieldProblem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/TextAnchor.h"
 
@@ -9,10 +10,6 @@ class TypeRegistry;
 }
 
 namespace ui {
-namespace detail {
-struct Problem;
-}
-
 /// A text widget: a string drawn in its rectangle with a size, a colour and one of nine alignments.
 /// The renderer wraps nothing and clips nothing; what does not fit overflows the rectangle.
 class Text : public Graphic {
@@ -25,9 +22,8 @@ public:
     /// Registers "Text": text, fontSize, color, alignment (a name such as "MiddleCenter" or 0..8),
     /// raycastTarget. A font size below 1 fails the load.
     static void Register(engine::TypeRegistry& types);
-
-private:
-    detail::Problem CheckSceneData() const;
+    /// What is wrong with the values scene data gave this widget (the field and why); empty when fine.
+    engine::FieldProblem Problem() const;
 };
 
 }  // namespace ui

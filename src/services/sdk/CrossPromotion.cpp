@@ -141,12 +141,12 @@ engine::Co CrossPromotion::FetchAppsDataFromServerCo(DataSuccess onSuccess, Fail
         world().log.Line("Data retrieved from server file.");
         world().log.Line(response.Text());
     }
-    const net::JsonResult json = net::ReadJson(response);
-    if (!json.Ok()) {
-        (this->*onFailure)(json.error);
+    const engine::Result<nlohmann::json> json = net::ReadJson(response);
+    if (!json) {
+        (this->*onFailure)(json.Error());
         co_return;
     }
-    Models::AppsDataResult read = Models::AppsData::Read(json.value);
+    Models::AppsDataResult read = Models::AppsData::Read(json.Value());
     if (read.noRecord) {
         (this->*onFailure)("Could not parse data. " + net::ErrorText(url, read.error));
         co_return;
@@ -186,39 +186,40 @@ engine::Co CrossPromotion::FetchImgCo(AppPtr app, ImageSuccess onSuccess, Failur
         co_return;
     }
     const CrossPromotionSettings& limits = CrossPromotionSettings::Of(world());
-    net::PictureResult picture = net::ReadPicture(std::move(response), limits.pictureMaxSide);
-    if (!picture.Ok()) {
-        (this->*onFailure)("Texture is NULL. " + picture.error);
+    engine::Result<net::Picture> picture = net::ReadPicture(std::move(response), limits.pictureMaxSide);
+    if (!picture) {
+        (this->*onFailure)("Texture is NULL. " + picture.Error());
         co_return;
     }
     // Only a picture that decodes counts: the header alone says nothing of what follows it.
-    net::DecodedPicture decoded;
-    std::string decodeError;
-    if (!net::DecodePictureFile(picture.picture.bytes, decoded, decodeError, limits.pictureMaxSide)) {
-        (this->*onFailure)("Texture is NULL. " + net::ErrorText(app->imageUrl, decodeError));
-        co_return;
+    std::size_t size = 0;
+    {
+        const engine::Result<net::DecodedPicture> decoded =
+            net::DecodePictureFile(picture.Value().bytes, limits.pictureMaxSide);
+        if (!decoded) {
+            (this->*onFailure)("Texture is NULL. " + net::ErrorText(app->imageUrl, decoded.Error()));
+            co_return;
+        }
+        size = decoded.Value().rgba.size();
     }
-    const std::size_t size = decoded.rgba.size();
-    decoded = {};
     const SharedState& kept = Shared(world());
     if (size > limits.keptPictureBytes || kept.keptPictureBytes > limits.keptPictureBytes - size) {
         (this->*onFailure)("Texture is NULL. " +
                            net::ErrorText(app->imageUrl, "the boxes keep " + Size(kept.keptPictureBytes) +
                                                              " of pictures already; one more of " +
-                                                             std::to_string(picture.picture.width) + "x" +
-                                                             std::to_string(picture.picture.height) +
+                                                             std::to_string(picture.Value().width) + "x" +
+                                                             std::to_string(picture.Value().height) +
                                                              " pixels would pass the limit of " +
                                                              Size(limits.keptPictureBytes)));
         co_return;
     }
-    std::string error;
-    std::unique_ptr<PictureTexture> texture =
-        PictureTexture::FromPicture(std::move(picture.picture), net::PrintableUrl(app->packageId), error);
+    engine::Result<std::unique_ptr<PictureTexture>> texture =
+        PictureTexture::FromPicture(std::move(picture).Value(), net::PrintableUrl(app->packageId));
     if (!texture) {
-        (this->*onFailure)("Texture is NULL. " + net::ErrorText(app->imageUrl, error));
+        (this->*onFailure)("Texture is NULL. " + net::ErrorText(app->imageUrl, texture.Error()));
         co_return;
     }
-    TexturePtr shared(std::move(texture));
+    TexturePtr shared(std::move(texture).Value());
     (this->*onSuccess)(std::move(app), std::move(shared));
 }
 

@@ -2,11 +2,12 @@
 
 namespace VantrelSDK::CrossPromotion {
 
-std::unique_ptr<PictureTexture> PictureTexture::FromPicture(net::Picture picture, std::string name,
-                                                            std::string& error) {
+engine::Result<std::unique_ptr<PictureTexture>> PictureTexture::FromPicture(net::Picture picture,
+                                                                            std::string name) {
     auto texture = std::make_unique<PictureTexture>();
     // The size always comes from the bytes' own header, whatever the record says.
-    if (!texture->SetEncoded(std::move(picture.bytes), error)) return nullptr;
+    if (const engine::Result<void> set = texture->SetEncoded(std::move(picture.bytes)); !set)
+        return engine::Result<std::unique_ptr<PictureTexture>>::Fail(set.Error());
     texture->format = std::move(picture.format);
     texture->SetName(std::move(name));
     return texture;

@@ -20,10 +20,10 @@ public:
     /// "PNG" or "JPEG".
     const std::string& Format() const { return format; }
 
-    /// A texture holding `picture`'s bytes, named `name`; nullptr with `error` when the bytes are
+    /// A texture holding `picture`'s bytes, named `name`; refused, saying why, when the bytes are
     /// not a PNG or JPEG of an accepted size (a picture that did not come through the checker).
-    static std::unique_ptr<PictureTexture> FromPicture(net::Picture picture, std::string name,
-                                                       std::string& error);
+    static engine::Result<std::unique_ptr<PictureTexture>> FromPicture(net::Picture picture,
+                                                                       std::string name);
 
 private:
     std::string format;

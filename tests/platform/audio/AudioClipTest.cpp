@@ -13,13 +13,13 @@ namespace {
 using audio::AudioClip;
 
 TEST(AudioClipTest, FromSamplesChecksTheShapeAndMendsTheValues) {
-    std::string error;
-    auto clip = AudioClip::FromSamples({0.5f, -2.0f, NAN, INFINITY, 0.0f, 1.0f}, 2, 3, error);
-    EXPECT_FALSE(clip) << "3 Hz is below the lowest rate";
-    EXPECT_NE(error.find("sample rate 3"), std::string::npos) << error;
+    auto slow = AudioClip::FromSamples({0.5f, -2.0f, NAN, INFINITY, 0.0f, 1.0f}, 2, 3);
+    EXPECT_FALSE(slow.Ok()) << "3 Hz is below the lowest rate";
+    EXPECT_NE(slow.Error().find("sample rate 3"), std::string::npos) << slow.Error();
 
-    clip = AudioClip::FromSamples({0.5f, -2.0f, NAN, INFINITY, 0.0f, 1.0f}, 2, 1000, error);
-    ASSERT_TRUE(clip) << error;
+    auto made = AudioClip::FromSamples({0.5f, -2.0f, NAN, INFINITY, 0.0f, 1.0f}, 2, 1000);
+    ASSERT_TRUE(made.Ok()) << made.Error();
+    const std::unique_ptr<AudioClip> clip = std::move(made).Value();
     EXPECT_EQ(clip->SampleFrames(), 3u);
     EXPECT_FLOAT_EQ(clip->Length(), 0.003f);
     EXPECT_EQ(clip->Samples(), (std::vector<float>{0.5f, -1.0f, 0.0f, 0.0f, 0.0f, 1.0f}));
@@ -37,20 +37,21 @@ TEST(AudioClipTest, FromSamplesChecksTheShapeAndMendsTheValues) {
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.fragment);
-        EXPECT_FALSE(AudioClip::FromSamples(b.samples, b.channels, b.rate, error));
-        EXPECT_NE(error.find(b.fragment), std::string::npos) << error;
+        const auto refused = AudioClip::FromSamples(b.samples, b.channels, b.rate);
+        EXPECT_FALSE(refused.Ok());
+        EXPECT_NE(refused.Error().find(b.fragment), std::string::npos) << refused.Error();
     }
     // A failed replace keeps the old sound.
-    EXPECT_FALSE(clip->SetSamples({0}, 0, 1000, error));
+    EXPECT_FALSE(clip->SetSamples({0}, 0, 1000).Ok());
     EXPECT_EQ(clip->SampleFrames(), 3u);
     EXPECT_EQ(AudioClip().Length(), 0.0f);
 }
 
 TEST(AudioClipTest, ToneHasItsLengthAndPeakAndFadesAtBothEnds) {
     AudioClip::Tone tone{440.0f, 0.25f, 0.5f, 22050};
-    std::string error;
-    auto clip = AudioClip::MakeTone(tone, error);
-    ASSERT_TRUE(clip) << error;
+    auto made = AudioClip::MakeTone(tone);
+    ASSERT_TRUE(made.Ok()) << made.Error();
+    const std::unique_ptr<AudioClip> clip = std::move(made).Value();
     const auto& s = clip->Samples();
     EXPECT_EQ(clip->Channels(), 1);
     EXPECT_EQ(clip->Frequency(), 22050);
@@ -76,8 +77,9 @@ TEST(AudioClipTest, ToneHasItsLengthAndPeakAndFadesAtBothEnds) {
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.fragment);
-        EXPECT_FALSE(AudioClip::MakeTone(b.tone, error));
-        EXPECT_NE(error.find(b.fragment), std::string::npos) << error;
+        const auto refused = AudioClip::MakeTone(b.tone);
+        EXPECT_FALSE(refused.Ok());
+        EXPECT_NE(refused.Error().find(b.fragment), std::string::npos) << refused.Error();
     }
 }
 

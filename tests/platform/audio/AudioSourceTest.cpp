@@ -336,8 +336,8 @@ public:
 
 TEST(AudioTeardownTest, TheWorldsEndStopsEveryVoiceThroughItsSource) {
     std::vector<audio::SilentBackend::Stop> stops;
-    std::string error;
-    auto clip = audio::AudioClip::MakeTone({}, error);  // outlives the world, as the loader's assets do
+    // Outlives the world, as the loader's assets do.
+    std::unique_ptr<audio::AudioClip> clip = audio::AudioClip::MakeTone({}).Value();
     {
         engine::World world;
         world.log.SetEcho(false);

@@ -31,10 +31,10 @@ protected:
         tone.frequency = 100.0f;
         tone.seconds = seconds;
         tone.sampleRate = 1000;
-        std::string error;
-        auto clip = audio::AudioClip::MakeTone(tone, error);
-        EXPECT_TRUE(clip) << error;
-        return static_cast<const audio::AudioClip*>(world.resources.Add(path, std::move(clip)));
+        auto made = audio::AudioClip::MakeTone(tone);
+        EXPECT_TRUE(made.Ok()) << made.Error();
+        return static_cast<const audio::AudioClip*>(
+            world.resources.Add(path, std::move(made).ValueOr(nullptr)));
     }
 
     /// A source on a new active object, playOnAwake off unless asked, with `clip` set.

@@ -48,10 +48,9 @@ std::unique_ptr<AudioClip> Tone(double seconds, int rate = 22050, int channels =
         for (int c = 0; c < channels; ++c)
             samples[i * std::size_t(channels) + std::size_t(c)] =
                 amplitude * float(std::sin(2.0 * 3.14159265358979 * 220.0 * double(i) / rate));
-    std::string error;
-    auto clip = AudioClip::FromSamples(std::move(samples), channels, rate, error);
-    EXPECT_TRUE(clip) << error;
-    return clip;
+    auto made = AudioClip::FromSamples(std::move(samples), channels, rate);
+    EXPECT_TRUE(made.Ok()) << made.Error();
+    return std::move(made).ValueOr(nullptr);
 }
 
 // Sums of squares of what the mixer sends to a stereo S16 device.
@@ -331,8 +330,8 @@ TEST_F(MixerBackendTest, ClipsAreConvertedToTheDeviceFormatOnceEach) {
     // A clip whose sound is replaced is converted again; one that is destroyed leaves the cache.
     auto clip = Tone(0.1);
     const Uint32 before = mixer->ChunkFor(*clip)->alen;
-    std::string error;
-    ASSERT_TRUE(clip->SetSamples(std::vector<float>(22050, 0.25f), 1, 22050, error)) << error;
+    const engine::Result<void> set = clip->SetSamples(std::vector<float>(22050, 0.25f), 1, 22050);
+    ASSERT_TRUE(set.Ok()) << set.Error();
     EXPECT_NEAR(double(mixer->ChunkFor(*clip)->alen), 10.0 * before, 0.02 * 10.0 * before);
     const std::size_t cached = mixer->CachedClips();
     clip.reset();
@@ -343,8 +342,9 @@ TEST_F(MixerBackendTest, ClipsAreConvertedToTheDeviceFormatOnceEach) {
     // A clip that cannot become a chunk plays nothing and says why, once.
     std::vector<std::string> lines;
     mixer->SetErrorSink([&](const std::string& line) { lines.push_back(line); });
-    auto huge = AudioClip::FromSamples(std::vector<float>(std::size_t(1) << 22, 0.0f), 1, 1000, error);
-    ASSERT_TRUE(huge) << error;
+    auto made = AudioClip::FromSamples(std::vector<float>(std::size_t(1) << 22, 0.0f), 1, 1000);
+    ASSERT_TRUE(made.Ok()) << made.Error();
+    const std::unique_ptr<AudioClip> huge = std::move(made).Value();
     const VoiceId id = Start(*huge, true);
     EXPECT_EQ(mixer->ChannelOf(id), -1);
     EXPECT_TRUE(mixer->IsLive(id));
@@ -358,9 +358,9 @@ TEST_F(MixerBackendTest, PitchResamplesTheVoiceAtItsStart) {
     // A rising ramp, so a backwards copy can be told apart.
     std::vector<float> ramp(11025);
     for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = float(i) / float(ramp.size());
-    std::string error;
-    auto clip = AudioClip::FromSamples(ramp, 1, 22050, error);
-    ASSERT_TRUE(clip) << error;
+    auto made = AudioClip::FromSamples(ramp, 1, 22050);
+    ASSERT_TRUE(made.Ok()) << made.Error();
+    const std::unique_ptr<AudioClip> clip = std::move(made).Value();
     const double base = mixer->ChunkFor(*clip)->alen;
 
     const struct {

@@ -64,15 +64,15 @@ TEST(BuildUrl, StorePageQueryCarriesAnyPackageIdentifierWhole) {
     for (const std::string& id : ids) {
         SCOPED_TRACE(testing::PrintToString(id));
         const std::string built = BuildUrl("https", "play.example.com", "/store/apps/details", {{"id", id}});
-        std::string reason;
-        const auto url = device::Url::Parse(built, &reason);
-        ASSERT_TRUE(url.has_value()) << built << ": " << reason;
-        EXPECT_EQ(url->ToString(), built);
-        EXPECT_EQ(url->host, "play.example.com");
-        EXPECT_EQ(url->path, "/store/apps/details");
-        EXPECT_FALSE(url->fragment.has_value());
-        ASSERT_TRUE(url->query.has_value());
-        const std::string& query = *url->query;
+        const auto parsed = device::Url::Parse(built);
+        ASSERT_TRUE(parsed.Ok()) << built << ": " << parsed.Error();
+        const device::Url& url = parsed.Value();
+        EXPECT_EQ(url.ToString(), built);
+        EXPECT_EQ(url.host, "play.example.com");
+        EXPECT_EQ(url.path, "/store/apps/details");
+        EXPECT_FALSE(url.fragment.has_value());
+        ASSERT_TRUE(url.query.has_value());
+        const std::string& query = *url.query;
         ASSERT_EQ(query.rfind("id=", 0), 0u) << query;
         const std::string value = query.substr(3);
         EXPECT_EQ(value.find_first_of("&=#?/+"), std::string::npos) << value;
@@ -97,9 +97,9 @@ TEST(BuildUrl, EscapesExactlyAndKeepsOrder) {
 
 TEST(BuildUrl, ABadHostIsWrittenAsGivenAndRefusedByTheChecker) {
     const std::string built = BuildUrl("https", "evil.example@good.example", "/", {{"id", "x"}});
-    std::string reason;
-    EXPECT_FALSE(device::Url::Parse(built, &reason).has_value());
-    EXPECT_NE(reason.find("user name"), std::string::npos) << reason;
+    const auto refused = device::Url::Parse(built);
+    EXPECT_FALSE(refused.Ok());
+    EXPECT_NE(refused.Error().find("user name"), std::string::npos) << refused.Error();
 }
 
 }  // namespace

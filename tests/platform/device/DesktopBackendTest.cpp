@@ -97,8 +97,8 @@ TEST_F(DesktopBackendTest, AddressArrivesAsExactlyOneArgumentWhateverItHolds) {
     for (const std::string& url : urls) {
         SCOPED_TRACE(url);
         fs::remove(dir / "argv");
-        std::string error;
-        ASSERT_TRUE(backend.Open(url, error)) << error;
+        const engine::Result<void> opened = backend.Open(url);
+        ASSERT_TRUE(opened.Ok()) << opened.Error();
         EXPECT_GT(backend.LastHelper(), 0);
         ASSERT_TRUE(WaitForHelpers(backend));
         EXPECT_EQ(RecordedArgs(), std::vector<std::string>{url});
@@ -120,9 +120,9 @@ TEST_F(DesktopBackendTest, RefusesAddressesThatDidNotPassTheChecker) {
     };
     for (const std::string& url : unchecked) {
         SCOPED_TRACE(testing::PrintToString(url));
-        std::string error;
-        EXPECT_FALSE(backend.Open(url, error));
-        EXPECT_EQ(error, "not a checked http or https address");
+        const engine::Result<void> opened = backend.Open(url);
+        EXPECT_FALSE(opened.Ok());
+        EXPECT_EQ(opened.Error(), "not a checked http or https address");
     }
     EXPECT_EQ(backend.LastHelper(), 0);
     EXPECT_FALSE(fs::exists(dir / "argv"));
@@ -141,31 +141,28 @@ TEST_F(DesktopBackendTest, HelperStartsWithNothingOfTheGamesButStandardError) {
                                   "l=$([ -e /proc/$$/fd/57 ] && echo leaked57); "
                                   "printf '%s\\n' \"$in\" \"$o\" \"$l\" > '" +
                                       out + "'\n"));
-    std::string error;
-    const bool opened = backend.Open("https://example.com/", error);
+    const engine::Result<void> opened = backend.Open("https://example.com/");
     close(57);
-    ASSERT_TRUE(opened) << error;
+    ASSERT_TRUE(opened.Ok()) << opened.Error();
     ASSERT_TRUE(WaitForHelpers(backend));
     EXPECT_EQ(ReadFile("env"), "/dev/null\n/dev/null\n\n");
 }
 
 TEST_F(DesktopBackendTest, MissingOrEmptyProgramIsReportedNotSpawned) {
     DesktopBackend missing((dir / "no-such-opener").string());
-    std::string error;
-    EXPECT_FALSE(missing.Open("https://example.com/", error));
+    std::string error = missing.Open("https://example.com/").Error();
     EXPECT_NE(error.find("could not start \"" + (dir / "no-such-opener").string() + "\""), std::string::npos)
         << error;
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
     EXPECT_EQ(missing.RunningHelpers(), 0u);
 
     DesktopBackend empty("");
-    EXPECT_FALSE(empty.Open("https://example.com/", error));
-    EXPECT_EQ(error, "no opener program is set");
+    EXPECT_EQ(empty.Open("https://example.com/").Error(), "no opener program is set");
 
     const std::string notExecutable = (dir / "plain").string();
     std::ofstream(notExecutable) << "#!/bin/sh\n";
     DesktopBackend plain(notExecutable);
-    EXPECT_FALSE(plain.Open("https://example.com/", error));
+    error = plain.Open("https://example.com/").Error();
     EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
 }
 
@@ -174,16 +171,17 @@ TEST_F(DesktopBackendTest, RefusesMoreHelpersThanTheLimitUntilOneExits) {
     const std::string release = (dir / "release").string();
     DesktopBackend backend(Script("opener", "i=0; while [ ! -e '" + release +
                                                 "' ] && [ $i -lt 500 ]; do sleep 0.02; i=$((i+1)); done\n"));
-    std::string error;
-    for (std::size_t i = 0; i < DesktopBackend::kMaxRunning; ++i)
-        ASSERT_TRUE(backend.Open("https://example.com/", error)) << error;
+    for (std::size_t i = 0; i < DesktopBackend::kMaxRunning; ++i) {
+        const engine::Result<void> opened = backend.Open("https://example.com/");
+        ASSERT_TRUE(opened.Ok()) << opened.Error();
+    }
     EXPECT_EQ(backend.RunningHelpers(), DesktopBackend::kMaxRunning);
-    EXPECT_FALSE(backend.Open("https://example.com/", error));
-    EXPECT_EQ(error, "too many opener programs still running");
+    EXPECT_EQ(backend.Open("https://example.com/").Error(), "too many opener programs still running");
 
     std::ofstream(release) << "";
     ASSERT_TRUE(WaitForHelpers(backend));
-    EXPECT_TRUE(backend.Open("https://example.com/", error)) << error;
+    const engine::Result<void> afterExit = backend.Open("https://example.com/");
+    EXPECT_TRUE(afterExit.Ok()) << afterExit.Error();
     EXPECT_TRUE(WaitForHelpers(backend));
 }
 

@@ -236,9 +236,8 @@ TEST_F(DeviceTest, ScreenSizeDefaultsToFullHdAndRefusesEmptySizes) {
 class CountingBackend : public device::DeviceBackend {
 public:
     explicit CountingBackend(int& polls) : polls(polls) {}
-    bool Open(const std::string&, std::string& error) override {
-        error = "the system has no browser";
-        return false;
+    engine::Result<void> Open(const std::string&) override {
+        return engine::Result<void>::Fail("the system has no browser");
     }
     void Poll() override { ++polls; }
 

@@ -42,26 +42,26 @@ TEST(Url, AcceptsPlainWebAddressesAndGivesTheirParts) {
     };
     for (const Good& c : cases) {
         SCOPED_TRACE(c.text);
-        std::string reason;
-        const auto url = Url::Parse(c.text, &reason);
-        ASSERT_TRUE(url.has_value()) << reason;
-        EXPECT_EQ(url->ToString(), c.expected);
-        EXPECT_EQ(url->host, c.host);
-        EXPECT_EQ(url->port, c.port);
-        EXPECT_EQ(url->path, c.path);
+        const auto parsed = Url::Parse(c.text);
+        ASSERT_TRUE(parsed.Ok()) << parsed.Error();
+        const Url& url = parsed.Value();
+        EXPECT_EQ(url.ToString(), c.expected);
+        EXPECT_EQ(url.host, c.host);
+        EXPECT_EQ(url.port, c.port);
+        EXPECT_EQ(url.path, c.path);
     }
 }
 
 TEST(Url, KeepsQueryAndFragmentApartFromAnEmptyOne) {
     const auto bare = Url::Parse("https://example.com/p");
-    ASSERT_TRUE(bare);
-    EXPECT_FALSE(bare->query.has_value());
-    EXPECT_FALSE(bare->fragment.has_value());
+    ASSERT_TRUE(bare.Ok());
+    EXPECT_FALSE(bare.Value().query.has_value());
+    EXPECT_FALSE(bare.Value().fragment.has_value());
     const auto empty = Url::Parse("https://example.com/p?#");
-    ASSERT_TRUE(empty);
-    EXPECT_EQ(empty->query, std::string());
-    EXPECT_EQ(empty->fragment, std::string());
-    EXPECT_EQ(empty->ToString(), "https://example.com/p?#");
+    ASSERT_TRUE(empty.Ok());
+    EXPECT_EQ(empty.Value().query, std::string());
+    EXPECT_EQ(empty.Value().fragment, std::string());
+    EXPECT_EQ(empty.Value().ToString(), "https://example.com/p?#");
 }
 
 struct Bad {
@@ -137,22 +137,23 @@ TEST(Url, RefusesEverythingElseWithAReason) {
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
-        std::string reason;
-        EXPECT_FALSE(Url::Parse(c.text, &reason).has_value());
-        EXPECT_NE(reason.find(c.reasonFragment), std::string::npos) << "reason: " << reason;
+        const auto refused = Url::Parse(c.text);
+        EXPECT_FALSE(refused.Ok());
+        EXPECT_NE(refused.Error().find(c.reasonFragment), std::string::npos) << "reason: " << refused.Error();
     }
 }
 
 TEST(Url, LengthLimitIsExact) {
     const std::string head = "https://example.com/";
     const std::string longest = head + std::string(Url::kMaxLength - head.size(), 'a');
-    EXPECT_TRUE(Url::Parse(longest).has_value());
-    std::string reason;
-    EXPECT_FALSE(Url::Parse(longest + "a", &reason).has_value());
-    EXPECT_NE(reason.find("2049 characters long"), std::string::npos) << reason;
+    EXPECT_TRUE(Url::Parse(longest).Ok());
+    const auto tooLong = Url::Parse(longest + "a");
+    EXPECT_FALSE(tooLong.Ok());
+    EXPECT_NE(tooLong.Error().find("2049 characters long"), std::string::npos) << tooLong.Error();
     // Far past the limit, with bytes that would fail other checks, the length is what is reported.
-    EXPECT_FALSE(Url::Parse(head + std::string(1 << 20, '\n'), &reason).has_value());
-    EXPECT_NE(reason.find("characters long"), std::string::npos) << reason;
+    const auto farTooLong = Url::Parse(head + std::string(1 << 20, '\n'));
+    EXPECT_FALSE(farTooLong.Ok());
+    EXPECT_NE(farTooLong.Error().find("characters long"), std::string::npos) << farTooLong.Error();
 }
 
 }  // namespace

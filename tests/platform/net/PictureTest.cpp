@@ -31,8 +31,8 @@ TEST(CheckPicture, SidesUpToTheLimitPass) {
         {"", false},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        net::PictureResult r = net::CheckPicture(Bytes(cases[i].bytes));
-        EXPECT_EQ(r.Ok(), cases[i].ok) << "case " << i << ": " << r.error;
+        engine::Result<net::Picture> r = net::CheckPicture(Bytes(cases[i].bytes));
+        EXPECT_EQ(r.Ok(), cases[i].ok) << "case " << i << ": " << r.Error();
     }
 }
 
@@ -45,30 +45,38 @@ TEST_F(ReadPictureTest, ChecksWhatTheServerSent) {
     server.Route("/text.png", Reply::Ok("This is a text file with a picture's name."));
     server.Route("/huge.png", Reply::Ok(nettest::PngHeader(100000, 100000)));
 
-    net::PictureResult good = net::ReadPicture(Fetch(server.Url("/good.png"), net::Limits::Picture()));
-    ASSERT_TRUE(good.Ok()) << good.error;
-    EXPECT_EQ(good.picture.format, "PNG");
-    EXPECT_EQ(good.picture.width, 64);
-    EXPECT_EQ(good.picture.height, 32);
-    EXPECT_EQ(good.picture.bytes, Bytes(png));
+    engine::Result<net::Picture> good =
+        net::ReadPicture(Fetch(server.Url("/good.png"), net::Limits::Picture()));
+    ASSERT_TRUE(good.Ok()) << good.Error();
+    EXPECT_EQ(good.Value().format, "PNG");
+    EXPECT_EQ(good.Value().width, 64);
+    EXPECT_EQ(good.Value().height, 32);
+    EXPECT_EQ(good.Value().bytes, Bytes(png));
 
-    net::PictureResult jpeg = net::ReadPicture(Fetch(server.Url("/good.jpg"), net::Limits::Picture()));
-    ASSERT_TRUE(jpeg.Ok()) << jpeg.error;
-    EXPECT_EQ(jpeg.picture.format, "JPEG");
-    EXPECT_EQ(jpeg.picture.width, 640);
-    EXPECT_EQ(jpeg.picture.height, 480);
+    engine::Result<net::Picture> jpeg =
+        net::ReadPicture(Fetch(server.Url("/good.jpg"), net::Limits::Picture()));
+    ASSERT_TRUE(jpeg.Ok()) << jpeg.Error();
+    EXPECT_EQ(jpeg.Value().format, "JPEG");
+    EXPECT_EQ(jpeg.Value().width, 640);
+    EXPECT_EQ(jpeg.Value().height, 480);
 
-    net::PictureResult text = net::ReadPicture(Fetch(server.Url("/text.png"), net::Limits::Picture()));
-    EXPECT_EQ(text.error.rfind("HTTP GET " + server.Url("/text.png") + ": not a PNG or JPEG picture", 0), 0u)
-        << text.error;
-    EXPECT_TRUE(text.picture.bytes.empty());
+    engine::Result<net::Picture> text =
+        net::ReadPicture(Fetch(server.Url("/text.png"), net::Limits::Picture()));
+    EXPECT_EQ(text.Error().rfind("HTTP GET " + server.Url("/text.png") + ": not a PNG or JPEG picture", 0),
+              0u)
+        << text.Error();
+    EXPECT_FALSE(text.Ok());
 
-    net::PictureResult huge = net::ReadPicture(Fetch(server.Url("/huge.png"), net::Limits::Picture()));
-    EXPECT_EQ(huge.error, "HTTP GET " + server.Url("/huge.png") +
-                              ": PNG picture of 100000x100000 pixels is larger than the limit of 4096x4096");
+    engine::Result<net::Picture> huge =
+        net::ReadPicture(Fetch(server.Url("/huge.png"), net::Limits::Picture()));
+    EXPECT_EQ(huge.Error(),
+              "HTTP GET " + server.Url("/huge.png") +
+                  ": PNG picture of 100000x100000 pixels is larger than the limit of 4096x4096");
 
-    net::PictureResult missing = net::ReadPicture(Fetch(server.Url("/none.png"), net::Limits::Picture()));
-    EXPECT_EQ(missing.error, "HTTP GET " + server.Url("/none.png") + ": the server answered with status 404");
+    engine::Result<net::Picture> missing =
+        net::ReadPicture(Fetch(server.Url("/none.png"), net::Limits::Picture()));
+    EXPECT_EQ(missing.Error(),
+              "HTTP GET " + server.Url("/none.png") + ": the server answered with status 404");
 }
 
 // A picture cut off by the network at any byte, or with one byte changed on the way, is refused
@@ -78,14 +86,13 @@ TEST(CheckPicture, AFileCutAnywhereOrDamagedIsRefusedAndNeverDecoded) {
     const testsupport::Bytes jpeg = testsupport::SolidJpeg(16, 16);
     ASSERT_FALSE(jpeg.empty()) << IMG_GetError();
     for (const testsupport::Bytes* whole : {&png, &jpeg}) {
-        ASSERT_TRUE(net::CheckPicture(*whole).Ok()) << net::CheckPicture(*whole).error;
-        net::DecodedPicture decoded;
-        std::string error;
-        ASSERT_TRUE(net::DecodePictureFile(*whole, decoded, error)) << error;
+        ASSERT_TRUE(net::CheckPicture(*whole).Ok()) << net::CheckPicture(*whole).Error();
+        const engine::Result<net::DecodedPicture> decoded = net::DecodePictureFile(*whole);
+        ASSERT_TRUE(decoded.Ok()) << decoded.Error();
         for (std::size_t size = 0; size < whole->size(); ++size) {
             const testsupport::Bytes cut(whole->begin(), whole->begin() + std::ptrdiff_t(size));
             EXPECT_FALSE(net::CheckPicture(cut).Ok()) << "cut to " << size << " bytes";
-            EXPECT_FALSE(net::DecodePictureFile(cut, decoded, error)) << "cut to " << size << " bytes";
+            EXPECT_FALSE(net::DecodePictureFile(cut).Ok()) << "cut to " << size << " bytes";
         }
     }
     // Signature, IHDR, and a text chunk missing its last two bytes: 46 bytes in all.
@@ -93,13 +100,13 @@ TEST(CheckPicture, AFileCutAnywhereOrDamagedIsRefusedAndNeverDecoded) {
     const testsupport::Bytes text = testsupport::PngChunk("tEXt", {'a', 'b', 'c'});
     short46.insert(short46.end(), text.begin(), text.end() - 2);
     ASSERT_EQ(short46.size(), 46u);
-    EXPECT_EQ(net::CheckPicture(short46).error, "PNG tEXt chunk at byte 33 is cut short");
+    EXPECT_EQ(net::CheckPicture(short46).Error(), "PNG tEXt chunk at byte 33 is cut short");
 
     testsupport::Bytes flipped = png;
     flipped[flipped.size() - 20] ^= 0x01;  // inside the image data
-    EXPECT_EQ(net::CheckPicture(flipped).error.rfind("PNG IDAT chunk at byte", 0), 0u)
-        << net::CheckPicture(flipped).error;
-    EXPECT_NE(net::CheckPicture(flipped).error.find("wrong CRC"), std::string::npos);
+    EXPECT_EQ(net::CheckPicture(flipped).Error().rfind("PNG IDAT chunk at byte", 0), 0u)
+        << net::CheckPicture(flipped).Error();
+    EXPECT_NE(net::CheckPicture(flipped).Error().find("wrong CRC"), std::string::npos);
 
     // A scan more than a decoder is given time for.
     std::string scans = nettest::JpegHeader(16, 16);
@@ -107,10 +114,10 @@ TEST(CheckPicture, AFileCutAnywhereOrDamagedIsRefusedAndNeverDecoded) {
     scans.resize(scans.size() - 2);
     for (int i = 1; i < net::k_MaxJpegScans; ++i) scans += scan;
     EXPECT_TRUE(net::CheckPicture(Bytes(scans + "\xff\xd9")).Ok())
-        << net::CheckPicture(Bytes(scans + "\xff\xd9")).error;
-    EXPECT_EQ(net::CheckPicture(Bytes(scans + scan + "\xff\xd9")).error, "JPEG with more than 64 scans");
+        << net::CheckPicture(Bytes(scans + "\xff\xd9")).Error();
+    EXPECT_EQ(net::CheckPicture(Bytes(scans + scan + "\xff\xd9")).Error(), "JPEG with more than 64 scans");
 
-    EXPECT_EQ(net::CheckPicture(Bytes(nettest::JpegHeader(4096, 4096)), 1024).error,
+    EXPECT_EQ(net::CheckPicture(Bytes(nettest::JpegHeader(4096, 4096)), 1024).Error(),
               "JPEG picture of 4096x4096 pixels is larger than the limit of 1024x1024");
 }
 
@@ -144,10 +151,9 @@ TEST(DecodePictureFile, KeepsTheTransparencyOfGreyPaletteAndDeepPictures) {
          {-1, -1, -1, 0, 255, 0, 0, 255}},
     };
     for (const Case& c : cases) {
-        net::DecodedPicture decoded;
-        std::string error;
-        ASSERT_TRUE(net::DecodePictureFile(testsupport::Png(c.spec), decoded, error))
-            << c.what << ": " << error;
+        const engine::Result<net::DecodedPicture> result = net::DecodePictureFile(testsupport::Png(c.spec));
+        ASSERT_TRUE(result.Ok()) << c.what << ": " << result.Error();
+        const net::DecodedPicture& decoded = result.Value();
         ASSERT_EQ(decoded.width, 2) << c.what;
         ASSERT_EQ(decoded.rgba.size(), 8u) << c.what;
         for (std::size_t i = 0; i < 8; ++i) {

@@ -175,10 +175,9 @@ TEST_F(FrontendTest, DrawsTextLabelsAndPictures) {
     text->alignment = ui::TextAnchor::MiddleCenter;
     // A picture, red on its left half and green on its right: pixels 200..280 x 0..40.
     auto sprite = std::make_unique<ui::Sprite>();
-    std::string error;
-    ASSERT_TRUE(
-        sprite->SetEncoded(rendertest::TwoColourPng(16, 8, {255, 0, 0, 255}, {0, 255, 0, 255}), error))
-        << error;
+    const engine::Result<void> set =
+        sprite->SetEncoded(rendertest::TwoColourPng(16, 8, {255, 0, 0, 255}, {0, 255, 0, 255}));
+    ASSERT_TRUE(set.Ok()) << set.Error();
     engine::GameObject* picture = Widget(canvas, "Picture", {800, 0}, {320, 160});
     picture->AddComponent<ui::Image>()->sprite = sprite.get();
     // A bar filled to a quarter: pixels 0..100 x 100..120 of which 0..25 drawn.

@@ -22,9 +22,9 @@ TEST(PictureDecoder, DecodesPngAndJpegTopRowFirst) {
     for (bool png : {true, false}) {
         const std::vector<std::uint8_t> bytes = encode(png);
         ASSERT_FALSE(bytes.empty()) << IMG_GetError();
-        render::DecodedPicture pic;
-        std::string error;
-        ASSERT_TRUE(render::DecodePicture(bytes, pic, error)) << error;
+        const engine::Result<render::DecodedPicture> decoded = render::DecodePicture(bytes);
+        ASSERT_TRUE(decoded.Ok()) << decoded.Error();
+        const render::DecodedPicture& pic = decoded.Value();
         EXPECT_EQ(pic.width, 8);
         EXPECT_EQ(pic.height, 6);
         ASSERT_EQ(pic.rgba.size(), 8u * 6u * 4u);
@@ -64,11 +64,9 @@ TEST(PictureDecoder, RefusesWhatItCannotOrShouldNotDecode) {
         {"a huge PNG", huge, "larger than the limit of 4096x4096"},
     };
     for (const auto& c : cases) {
-        render::DecodedPicture pic;
-        std::string error;
-        EXPECT_FALSE(render::DecodePicture(c.bytes, pic, error)) << c.what;
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
-        EXPECT_TRUE(pic.rgba.empty());
+        const engine::Result<render::DecodedPicture> decoded = render::DecodePicture(c.bytes);
+        EXPECT_FALSE(decoded.Ok()) << c.what;
+        EXPECT_NE(decoded.Error().find(c.message), std::string::npos) << c.what << ": " << decoded.Error();
     }
 }
 

@@ -171,11 +171,11 @@ protected:
 
     /// A short tone owned by the test.
     const audio::AudioClip* Clip(float frequency = 440.0f) {
-        std::string error;
         audio::AudioClip::Tone tone;
         tone.frequency = frequency;
-        clips.push_back(audio::AudioClip::MakeTone(tone, error));
-        EXPECT_TRUE(clips.back()) << error;
+        auto made = audio::AudioClip::MakeTone(tone);
+        EXPECT_TRUE(made.Ok()) << made.Error();
+        clips.push_back(std::move(made).ValueOr(nullptr));
         return clips.back().get();
     }
 

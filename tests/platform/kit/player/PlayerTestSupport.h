@@ -236,10 +236,10 @@ protected:
     }
 
     const audio::AudioClip* Clip() {
-        std::string error;
         audio::AudioClip::Tone tone;
-        clips.push_back(audio::AudioClip::MakeTone(tone, error));
-        EXPECT_TRUE(clips.back()) << error;
+        auto made = audio::AudioClip::MakeTone(tone);
+        EXPECT_TRUE(made.Ok()) << made.Error();
+        clips.push_back(std::move(made).ValueOr(nullptr));
         return clips.back().get();
     }
 
