@@ -32,7 +32,7 @@
 namespace {
 
 constexpr int kLevels = 5;
-constexpr int kWarmFrames = 90;  // the loading screen and the first uploads
+constexpr int kWarmFrames = 30;  // after the loading screen: the first uploads and starts
 constexpr int kFrames = 600;     // 10 s of play at 60 frames a second
 
 struct LevelTimes {
@@ -101,6 +101,18 @@ struct LevelSession {
         frontend.Draw(world);
         glFinish();
     }
+    // Plays through the loading screen until the level is drawn, then `more` frames for the first
+    // uploads and starts.
+    void Warm(int more) {
+        for (int i = 0; i < 1200 && frontend.LastStats().solids == 0; ++i) {
+            Step();
+            Draw();
+        }
+        for (int i = 0; i < more; ++i) {
+            Step();
+            Draw();
+        }
+    }
 };
 
 // One level played by the autopilot, every frame drawn and timed.
@@ -121,7 +133,7 @@ void BM_LevelFrames1280x720(benchmark::State& state) {
             out.frameMs.push_back(Ms(t2 - t0));
         }
     };
-    for (int i = 0; i < kWarmFrames; ++i) frame(false);
+    run.Warm(kWarmFrames);
     for (auto _ : state)
         for (int i = 0; i < kFrames; ++i) frame(true);
 
@@ -146,10 +158,7 @@ void BM_LevelPassCosts1280x720(benchmark::State& state) {
     const int level = int(state.range(0));
     LevelSession run;
     if (!run.Open(state, level, "passes")) return;
-    for (int i = 0; i < kWarmFrames; ++i) {
-        run.Step();
-        run.Draw();
-    }
+    run.Warm(kWarmFrames);
     run.frontend.SetPassTiming(true);
     render::SceneRenderer::Stats sum;
     double canvas = 0.0;
@@ -166,6 +175,7 @@ void BM_LevelPassCosts1280x720(benchmark::State& state) {
             sum.weaponMs += s.weaponMs;
             canvas += run.frontend.LastCanvasMs();
         }
+    const int solids = run.frontend.LastStats().solids;
     engine::World bare;
     bare.log.SetEcho(false);
     const double bareMs = bench::MeanNs(60,
@@ -184,7 +194,7 @@ void BM_LevelPassCosts1280x720(benchmark::State& state) {
     state.counters["held_gun_ms"] = sum.weaponMs / kTimed;
     state.counters["canvas_ms"] = canvas / kTimed;
     state.counters["bare_frame_ms"] = bareMs;
-    state.counters["solids"] = run.frontend.LastStats().solids;
+    state.counters["solids"] = solids;
 }
 BENCHMARK(BM_LevelPassCosts1280x720)->DenseRange(1, kLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -195,10 +205,7 @@ BENCHMARK(BM_LevelPassCosts1280x720)->DenseRange(1, kLevels)->Unit(benchmark::kM
 void BM_EffectsOnLevel1280x720(benchmark::State& state) {
     LevelSession run;
     if (!run.Open(state, 1, "effects")) return;
-    for (int i = 0; i < kWarmFrames * 3; ++i) {
-        run.Step();
-        run.Draw();
-    }
+    run.Warm(kWarmFrames);
     engine::World& world = run.world;
     const render::View view = render::FindMainView(world);
     auto draw = [&] { run.Draw(); };
