@@ -213,8 +213,11 @@ void BM_EffectsOnLevel1280x720(benchmark::State& state) {
     kit::HudCues::Of(world).Reset();
     const double withoutNs = bench::MeanNs(120, draw);
 
+    // A firefight's moment: a dozen impacts of each kind in turn with their marks, a flash, three
+    // casings in the air; every cue shown.
     auto fill = [&] {
         render::Effects& fx = render::Effects::Of(world);
+        fx.Clear();
         const math::Vector3 ahead = view.position + view.Forward() * 8.0f;
         using Kind = render::Effects::ImpactKind;
         for (int i = 0; i < 12; ++i) {
@@ -235,14 +238,13 @@ void BM_EffectsOnLevel1280x720(benchmark::State& state) {
         cues.reload = 0.6f;
         cues.damageArrows.assign({{-1.5f, 1.0f}, {0.0f, 1.0f}, {1.5f, 1.0f}, {3.0f, 1.0f}});
     };
-    for (auto _ : state) {
-        fill();
-        draw();
-    }
-    const double withNs = bench::MeanNs(120, [&] {
-        fill();
-        draw();
-    });
+    // The cues alone, then the effects with them: the world is not stepped, so nothing fades.
+    fill();
+    render::Effects::Of(world).Clear();
+    const double cuesNs = bench::MeanNs(120, draw);
+    fill();
+    for (auto _ : state) draw();
+    const double withNs = bench::MeanNs(120, draw);
     // The game's side: the shot watcher on the level's guns, and building the scene with and
     // without the effects in it.
     render::ShotWatcher watcher;
@@ -258,6 +260,8 @@ void BM_EffectsOnLevel1280x720(benchmark::State& state) {
     state.counters["draw_without_ms"] = withoutNs / 1e6;
     state.counters["draw_with_hud_and_effects_ms"] = withNs / 1e6;
     state.counters["added_ms"] = (withNs - withoutNs) / 1e6;
+    state.counters["hud_cues_ms"] = (cuesNs - withoutNs) / 1e6;
+    state.counters["effects_ms"] = (withNs - cuesNs) / 1e6;
     state.counters["shot_watch_us"] = watchNs / 1e3;
     state.counters["effects_gather_us"] = (buildWithNs - buildWithoutNs) / 1e3;
 }
