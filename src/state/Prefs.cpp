@@ -8,7 +8,7 @@
 
 namespace state {
 
-engine::Ref<Prefs> Prefs::instance;
+thread_local engine::Ref<Prefs> Prefs::instance;
 
 void Prefs::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<Prefs>(types, "Prefs").Field("defaultSensi", &Prefs::defaultSensi);
@@ -118,6 +118,25 @@ Difficulty Prefs::GetDifficulty() const {
 }
 void Prefs::SetDifficulty(Difficulty d) {
     SetInt(k_difficulty, int(d));
+}
+
+int Prefs::TouchButtonSize() const {
+    return std::clamp(GetInt(k_touchButtonSize, 100), kMinTouchSize, kMaxTouchSize);
+}
+void Prefs::SetTouchButtonSize(int percent) {
+    SetInt(k_touchButtonSize, std::clamp(percent, kMinTouchSize, kMaxTouchSize));
+}
+int Prefs::TouchButtonOpacity() const {
+    return std::clamp(GetInt(k_touchButtonOpacity, kDefaultTouchOpacity), kMinTouchOpacity, kMaxTouchOpacity);
+}
+void Prefs::SetTouchButtonOpacity(int percent) {
+    SetInt(k_touchButtonOpacity, std::clamp(percent, kMinTouchOpacity, kMaxTouchOpacity));
+}
+bool Prefs::IsTouchLeftHanded() const {
+    return GetBool(k_touchLeftHanded, false);
+}
+void Prefs::SetIsTouchLeftHanded(bool leftHanded) {
+    SetBool(k_touchLeftHanded, leftHanded);
 }
 
 bool Prefs::HasWeapon(int weaponNumber) const {
