@@ -32,7 +32,7 @@
 namespace {
 
 constexpr int kLevels = 5;
-constexpr int kWarmFrames = 90;  // the loading screen and the first uploads
+constexpr int kWarmFrames = 30;  // after the loading screen: the first uploads and starts
 constexpr int kFrames = 600;     // 10 s of play at 60 frames a second
 
 struct LevelTimes {
@@ -98,6 +98,18 @@ struct LevelSession {
         frontend.Draw(world);
         glFinish();
     }
+    // Plays through the loading screen until the level is drawn, then `more` frames for the first
+    // uploads and starts.
+    void Warm(int more) {
+        for (int i = 0; i < 1200 && frontend.LastStats().solids == 0; ++i) {
+            Step();
+            Draw();
+        }
+        for (int i = 0; i < more; ++i) {
+            Step();
+            Draw();
+        }
+    }
 };
 
 // One level played by the autopilot, every frame drawn and timed.
@@ -118,7 +130,7 @@ void BM_LevelFrames1280x720(benchmark::State& state) {
             out.frameMs.push_back(Ms(t2 - t0));
         }
     };
-    for (int i = 0; i < kWarmFrames; ++i) frame(false);
+    run.Warm(kWarmFrames);
     for (auto _ : state)
         for (int i = 0; i < kFrames; ++i) frame(true);
 
@@ -143,10 +155,7 @@ void BM_LevelPassCosts1280x720(benchmark::State& state) {
     const int level = int(state.range(0));
     LevelSession run;
     if (!run.Open(state, level, "passes")) return;
-    for (int i = 0; i < kWarmFrames; ++i) {
-        run.Step();
-        run.Draw();
-    }
+    run.Warm(kWarmFrames);
     run.frontend.SetPassTiming(true);
     render::SceneRenderer::Stats sum;
     double canvas = 0.0;
@@ -163,6 +172,7 @@ void BM_LevelPassCosts1280x720(benchmark::State& state) {
             sum.weaponMs += s.weaponMs;
             canvas += run.frontend.LastCanvasMs();
         }
+    const int solids = run.frontend.LastStats().solids;
     engine::World bare;
     bare.log.SetEcho(false);
     const double bareMs = bench::MeanNs(60,
@@ -181,7 +191,7 @@ void BM_LevelPassCosts1280x720(benchmark::State& state) {
     state.counters["held_gun_ms"] = sum.weaponMs / kTimed;
     state.counters["canvas_ms"] = canvas / kTimed;
     state.counters["bare_frame_ms"] = bareMs;
-    state.counters["solids"] = run.frontend.LastStats().solids;
+    state.counters["solids"] = solids;
 }
 BENCHMARK(BM_LevelPassCosts1280x720)->DenseRange(1, kLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -192,10 +202,7 @@ BENCHMARK(BM_LevelPassCosts1280x720)->DenseRange(1, kLevels)->Unit(benchmark::kM
 void BM_EffectsOnLevel1280x720(benchmark::State& state) {
     LevelSession run;
     if (!run.Open(state, 1, "effects")) return;
-    for (int i = 0; i < kWarmFrames * 3; ++i) {
-        run.Step();
-        run.Draw();
-    }
+    run.Warm(kWarmFrames);
     engine::World& world = run.world;
     const render::View view = render::FindMainView(world);
     auto draw = [&] { run.Draw(); };
@@ -203,8 +210,11 @@ void BM_EffectsOnLevel1280x720(benchmark::State& state) {
     kit::HudCues::Of(world).Reset();
     const double withoutNs = bench::MeanNs(120, draw);
 
+    // A firefight's moment: a dozen impacts of each kind in turn with their marks, a flash, three
+    // casings in the air; every cue shown.
     auto fill = [&] {
         render::Effects& fx = render::Effects::Of(world);
+        fx.Clear();
         const math::Vector3 ahead = view.position + view.Forward() * 8.0f;
         using Kind = render::Effects::ImpactKind;
         for (int i = 0; i < 12; ++i) {
@@ -225,14 +235,13 @@ void BM_EffectsOnLevel1280x720(benchmark::State& state) {
         cues.reload = 0.6f;
         cues.damageArrows.assign({{-1.5f, 1.0f}, {0.0f, 1.0f}, {1.5f, 1.0f}, {3.0f, 1.0f}});
     };
-    for (auto _ : state) {
-        fill();
-        draw();
-    }
-    const double withNs = bench::MeanNs(120, [&] {
-        fill();
-        draw();
-    });
+    // The cues alone, then the effects with them: the world is not stepped, so nothing fades.
+    fill();
+    render::Effects::Of(world).Clear();
+    const double cuesNs = bench::MeanNs(120, draw);
+    fill();
+    for (auto _ : state) draw();
+    const double withNs = bench::MeanNs(120, draw);
     // The game's side: the shot watcher on the level's guns, and building the scene with and
     // without the effects in it.
     render::ShotWatcher watcher;
@@ -248,6 +257,8 @@ void BM_EffectsOnLevel1280x720(benchmark::State& state) {
     state.counters["draw_without_ms"] = withoutNs / 1e6;
     state.counters["draw_with_hud_and_effects_ms"] = withNs / 1e6;
     state.counters["added_ms"] = (withNs - withoutNs) / 1e6;
+    state.counters["hud_cues_ms"] = (cuesNs - withoutNs) / 1e6;
+    state.counters["effects_ms"] = (withNs - cuesNs) / 1e6;
     state.counters["shot_watch_us"] = watchNs / 1e3;
     state.counters["effects_gather_us"] = (buildWithNs - buildWithoutNs) / 1e3;
 }

@@ -54,6 +54,7 @@ bool SceneRenderer::Init(GlApi glApi, std::string& error) {
         return false;
     if (!shadow.Build(api, "shadow", shaders::kShadowVertex, shaders::kShadowFragment, error)) return false;
     if (!sky.Build(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
+    if (!sun.Build(api, "sun", shaders::kSunVertex, shaders::kSunFragment, error)) return false;
     su.model = solid.Uniform("uModel");
     su.viewProjection = solid.Uniform("uViewProjection");
     su.normalMatrix = solid.Uniform("uNormalMatrix");
@@ -63,7 +64,6 @@ bool SceneRenderer::Init(GlApi glApi, std::string& error) {
     su.layer = solid.Uniform("uLayer");
     su.textures = solid.Uniform("uTextures");
     su.shadowMap = solid.Uniform("uShadowMap");
-    su.shadowTexel = solid.Uniform("uShadowTexel");
     su.shadowStrength = solid.Uniform("uShadowStrength");
     su.light = solid.Uniform("uLightDirection");
     su.sunColor = solid.Uniform("uSunColor");
@@ -88,7 +88,12 @@ bool SceneRenderer::Init(GlApi glApi, std::string& error) {
     sku.light = sky.Uniform("uLightDirection");
     sku.sunColor = sky.Uniform("uSunColor");
     sku.exposure = sky.Uniform("uExposure");
-    sku.viewport = sky.Uniform("uViewport");
+    snu.viewProjection = sun.Uniform("uViewProjection");
+    snu.eye = sun.Uniform("uEye");
+    snu.light = sun.Uniform("uLightDirection");
+    snu.spread = sun.Uniform("uSpread");
+    snu.sunColor = sun.Uniform("uSunColor");
+    snu.exposure = sun.Uniform("uExposure");
     coloredViewProjection = colored.Uniform("uViewProjection");
 
     box = Upload(UnitBox());
@@ -104,15 +109,14 @@ bool SceneRenderer::Init(GlApi glApi, std::string& error) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ColoredVertex),
                           reinterpret_cast<const void*>(offsetof(ColoredVertex, color)));
-    glGenVertexArrays(1, &emptyVao);
     glBindVertexArray(0);
 
+    BuildSky();
     BuildTextures();
     BuildShadowMap();
     solid.Use();
     glUniform1i(su.textures, 0);
     glUniform1i(su.shadowMap, 1);
-    glUniform1f(su.shadowTexel, 1.0f / float(kShadowMapSize));
     return true;
 }
 
@@ -134,6 +138,35 @@ void SceneRenderer::BuildTextures() {
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+}
+
+void SceneRenderer::BuildSky() {
+    // A grid of screen points, 24 x 16 cells, as triangles; and the sun's square.
+    constexpr int kColumns = 24, kRows = 16;
+    std::vector<glm::vec2> grid;
+    grid.reserve(std::size_t(kColumns * kRows * 6));
+    auto at = [](int i, int j) {
+        return glm::vec2(-1.0f + 2.0f * float(i) / kColumns, -1.0f + 2.0f * float(j) / kRows);
+    };
+    for (int j = 0; j < kRows; ++j)
+        for (int i = 0; i < kColumns; ++i)
+            for (const glm::vec2& p :
+                 {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)})
+                grid.push_back(p);
+    skyVertices = int(grid.size());
+    const glm::vec2 square[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    auto upload = [](unsigned& vao, unsigned& vbo, const glm::vec2* data, std::size_t n) {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(glm::vec2)), data, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
+    };
+    upload(skyVao, skyVbo, grid.data(), grid.size());
+    upload(sunVao, sunVbo, square, 6);
+    glBindVertexArray(0);
 }
 
 void SceneRenderer::BuildShadowMap() {
@@ -181,6 +214,7 @@ void SceneRenderer::Release() {
     colored.Release();
     shadow.Release();
     sky.Release();
+    sun.Release();
     Free(box);
     Free(sphere);
     Free(cylinder);
@@ -188,11 +222,15 @@ void SceneRenderer::Release() {
     meshCache.clear();
     if (coloredVbo) glDeleteBuffers(1, &coloredVbo);
     if (coloredVao) glDeleteVertexArrays(1, &coloredVao);
-    if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+    for (unsigned* vbo : {&skyVbo, &sunVbo})
+        if (*vbo) glDeleteBuffers(1, vbo);
+    for (unsigned* vao : {&skyVao, &sunVao})
+        if (*vao) glDeleteVertexArrays(1, vao);
+    skyVbo = sunVbo = skyVao = sunVao = 0;
     if (materialTextures) glDeleteTextures(1, &materialTextures);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (shadowDepth) glDeleteTextures(1, &shadowDepth);
-    coloredVbo = coloredVao = emptyVao = materialTextures = shadowFbo = shadowDepth = 0;
+    coloredVbo = coloredVao = materialTextures = shadowFbo = shadowDepth = 0;
 }
 
 SceneRenderer::GpuMesh SceneRenderer::Upload(const std::vector<SolidVertex>& vertices) {
@@ -252,7 +290,8 @@ void SceneRenderer::SetFrame(const Look& look, const FrameLight& f, int width, i
     glUniform2f(su.viewport, float(width), float(height));
     Uniform3(su.flashPosition, f.flash.position);
     Uniform3(su.flashColor, f.flash.color);
-    glUniform1f(su.flashRange, std::max(f.flash.range, 0.01f));
+    const bool flash = f.flash.color.r + f.flash.color.g + f.flash.color.b > 0.0f && f.flash.range > 0.0f;
+    glUniform1f(su.flashRange, flash ? f.flash.range : 0.0f);
 }
 
 void SceneRenderer::DrawSolid(const GpuMesh& mesh, const glm::mat4& model, const math::Vector4& color,
@@ -334,8 +373,7 @@ void SceneRenderer::RenderShadows(const FrameScene& scene) {
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
 }
 
-void SceneRenderer::RenderSky(const FrameScene& scene, const glm::mat4& viewProjection, int width,
-                              int height) {
+void SceneRenderer::RenderSky(const FrameScene& scene, const glm::mat4& viewProjection) {
     // Only where the world left the far plane: the depth test does the masking.
     const Look& look = scene.look;
     sky.Use();
@@ -348,11 +386,27 @@ void SceneRenderer::RenderSky(const FrameScene& scene, const glm::mat4& viewProj
     Uniform3(sku.light, SafeSun(look.sunDirection));
     Uniform3(sku.sunColor, look.sunColor);
     glUniform1f(sku.exposure, look.exposure);
-    glUniform2f(sku.viewport, float(width), float(height));
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, skyVertices);
+
+    // The sun, when it stands in front of the view: its halo reaches some 18 degrees round it.
+    const math::Vector3 toSun = SafeSun(look.sunDirection);
+    if (glm::dot(toSun, scene.view.Forward()) > std::cos(glm::radians(scene.view.fieldOfView + 40.0f))) {
+        sun.Use();
+        glUniformMatrix4fv(snu.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        Uniform3(snu.eye, scene.view.position);
+        Uniform3(snu.light, toSun);
+        glUniform1f(snu.spread, 0.35f);
+        Uniform3(snu.sunColor, look.sunColor);
+        glUniform1f(snu.exposure, look.exposure);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glBindVertexArray(sunVao);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glDisable(GL_BLEND);
+    }
     glDepthMask(GL_TRUE);
 }
 
@@ -486,7 +540,7 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     });
 
     timed(stats.worldMs);
-    RenderSky(scene, viewProjection, width, height);
+    RenderSky(scene, viewProjection);
     timed(stats.skyMs);
 
     // Debug lines, over the geometry they describe but hidden behind walls.

@@ -17,7 +17,8 @@ namespace render {
 ///    figures cast into it);
 /// 2. the solids and meshes, textured with their material, lit by the sun (shadowed, with soft edges)
 ///    and the sky and ground's ambient light, in the scene's fog;
-/// 3. the sky (gradient, sun disc) wherever nothing was drawn;
+/// 3. the sky wherever nothing was drawn: its gradient per vertex of a coarse screen grid, the sun's
+///    disc and halo on a square of their own;
 /// 4. the debug lines and the effects;
 /// 5. the weapon in view, in a depth range of its own in front of the world's, so it never sinks
 ///    into a wall and needs no second depth clear.
@@ -92,30 +93,36 @@ private:
                      const glm::mat4& viewProjection);
     void SetFrame(const Look& look, const FrameLight& frameLight, int width, int height);
     void RenderShadows(const FrameScene& scene);
-    void RenderSky(const FrameScene& scene, const glm::mat4& viewProjection, int width, int height);
+    void RenderSky(const FrameScene& scene, const glm::mat4& viewProjection);
     void RenderEffects(const FrameScene& scene, const glm::mat4& viewProjection);
     void BuildTextures();
     void BuildShadowMap();
+    void BuildSky();
     void DepthRange(double nearEnd, double farEnd) const;
 
     GlApi api = GlApi::Core33;
-    ShaderProgram solid, colored, shadow, sky;
+    ShaderProgram solid, colored, shadow, sky, sun;
     struct {
         int model = -1, viewProjection = -1, normalMatrix = -1, shadowMatrix = -1, tile = -1, color = -1,
-            layer = -1, textures = -1, shadowMap = -1, shadowTexel = -1, shadowStrength = -1, light = -1,
-            sunColor = -1, skyAmbient = -1, groundAmbient = -1, eye = -1, fogColor = -1, fogDensity = -1,
-            twoSided = -1, exposure = -1, viewport = -1, flashPosition = -1, flashColor = -1, flashRange = -1;
+            layer = -1, textures = -1, shadowMap = -1, shadowStrength = -1, light = -1, sunColor = -1,
+            skyAmbient = -1, groundAmbient = -1, eye = -1, fogColor = -1, fogDensity = -1, twoSided = -1,
+            exposure = -1, viewport = -1, flashPosition = -1, flashColor = -1, flashRange = -1;
     } su;
     struct {
         int model = -1, lightViewProjection = -1;
     } shu;
     struct {
         int inverseViewProjection = -1, eye = -1, skyTop = -1, skyHorizon = -1, fogColor = -1, light = -1,
-            sunColor = -1, exposure = -1, viewport = -1;
+            sunColor = -1, exposure = -1;
     } sku;
+    struct {
+        int viewProjection = -1, eye = -1, light = -1, spread = -1, sunColor = -1, exposure = -1;
+    } snu;
     int coloredViewProjection = -1;
     GpuMesh box, sphere, cylinder;
-    unsigned coloredVao = 0, coloredVbo = 0, emptyVao = 0;
+    unsigned coloredVao = 0, coloredVbo = 0;
+    unsigned skyVao = 0, skyVbo = 0, sunVao = 0, sunVbo = 0;
+    int skyVertices = 0;
     unsigned materialTextures = 0;
     unsigned shadowFbo = 0, shadowDepth = 0;
     glm::mat4 shadowMatrix{1.0f};

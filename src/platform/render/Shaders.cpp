@@ -11,8 +11,10 @@ uniform float uExposure;
 uniform vec2 uViewport;
 vec3 Finish(vec3 c) {
     c *= uExposure;
-    vec3 shoulder = vec3(1.0) - 0.2 * exp((vec3(0.8) - c) / 0.2);
-    c = mix(c, shoulder, step(vec3(0.8), c));
+    if (any(greaterThan(c, vec3(0.8)))) {
+        vec3 shoulder = vec3(1.0) - 0.2 * exp((vec3(0.8) - c) / 0.2);
+        c = mix(c, shoulder, step(vec3(0.8), c));
+    }
     vec2 centred = gl_FragCoord.xy / uViewport - 0.5;
     float d = length(centred) * 1.414;
     return c * (1.0 - 0.22 * d * d * d);
@@ -59,7 +61,6 @@ uniform vec4 uColor;
 uniform float uLayer;
 uniform sampler2DArray uTextures;
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
 uniform float uShadowStrength;
 uniform vec3 uLightDirection;
 uniform vec3 uSunColor;
@@ -71,33 +72,34 @@ uniform float uFogDensity;
 uniform float uTwoSided;
 uniform vec3 uFlashPosition;
 uniform vec3 uFlashColor;
+// 0 or less: no flash.
 uniform float uFlashRange;
 layout(location = 0) out vec4 fragColor;
 )") + kFinish + R"(
 float Sunlit() {
     vec3 p = vShadow.xyz / vShadow.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // Four filtered taps a texel and a half apart: a soft edge a few centimetres wide.
-    float t = uShadowTexel * 1.5;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z));
-    return s * 0.25;
+    // One lookup: the map compares and filters it, a blend of the four nearest comparisons, so
+    // the edge is soft over a texel.
+    return texture(uShadowMap, p);
 }
 void main() {
     vec3 n = normalize(vNormal);
     if (uTwoSided > 0.5 && !gl_FrontFacing) n = -n;
     vec3 albedo = uColor.rgb * texture(uTextures, vec3(vUv, uLayer)).rgb;
     float facing = dot(n, uLightDirection);
-    float sun = facing > 0.0 ? facing * mix(1.0, Sunlit(), uShadowStrength) : 0.0;
+    float sun = max(facing, 0.0);
+    if (facing > 0.0 && uShadowStrength > 0.0) sun *= mix(1.0, Sunlit(), uShadowStrength);
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, 0.5 + 0.5 * n.y);
     // A muzzle flash close by: its light falls off to nothing at its range.
-    vec3 toFlash = uFlashPosition - vWorld;
-    float flashDistance = length(toFlash);
-    float flashFall = clamp(1.0 - flashDistance / uFlashRange, 0.0, 1.0);
-    float flash = flashFall * flashFall * max(dot(n, toFlash / max(flashDistance, 0.001)), 0.0);
-    vec3 lit = albedo * (ambient + uSunColor * sun + uFlashColor * flash);
+    vec3 light = ambient + uSunColor * sun;
+    if (uFlashRange > 0.0) {
+        vec3 toFlash = uFlashPosition - vWorld;
+        float flashDistance = length(toFlash);
+        float flashFall = clamp(1.0 - flashDistance / uFlashRange, 0.0, 1.0);
+        light += uFlashColor * (flashFall * flashFall * max(dot(n, toFlash / max(flashDistance, 0.001)), 0.0));
+    }
+    vec3 lit = albedo * light;
     float fog = clamp(exp(-uFogDensity * length(vWorld - uEye)), 0.0, 1.0);
     fragColor = vec4(Finish(mix(uFogColor, lit, fog)), uColor.a);
 }
@@ -119,44 +121,83 @@ void main() {
 }
 )";
 
-const char* const kSkyVertex = R"(
+// The sky on a coarse grid over the screen at the far plane: its gradient, the haze below the
+// horizon and the sun's broad glow change slowly across the screen, so each is worked out per
+// vertex and blended between. The sun's disc and its tight halo, which do not, are a sprite of
+// their own (kSunFragment).
+const std::string kSkyVertexSource = std::string(R"(
+layout(location = 0) in vec2 aScreen;
 uniform mat4 uInverseViewProjection;
 uniform vec3 uEye;
-out vec3 vDirection;
-void main() {
-    // One triangle over the whole screen, at the far plane. The far plane's points are an affine
-    // function of the screen position, so the way from the eye to them interpolates exactly.
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vec4 farPoint = uInverseViewProjection * vec4(p, 1.0, 1.0);
-    vDirection = farPoint.xyz / farPoint.w - uEye;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const std::string kSkyFragmentSource = std::string(R"(
-precision highp float;
-in vec3 vDirection;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uFogColor;
 uniform vec3 uLightDirection;
 uniform vec3 uSunColor;
-layout(location = 0) out vec4 fragColor;
-)") + kFinish + R"(
+uniform float uExposure;
+out vec3 vColor;
 void main() {
-    vec3 dir = normalize(vDirection);
+    vec4 farPoint = uInverseViewProjection * vec4(aScreen, 1.0, 1.0);
+    vec3 dir = normalize(farPoint.xyz / farPoint.w - uEye);
     float up = clamp(dir.y, 0.0, 1.0);
     vec3 sky = mix(uSkyHorizon, uSkyTop, sqrt(up));
     // Below the horizon the haze of the fog.
     sky = mix(sky, uFogColor, clamp(-dir.y * 6.0, 0.0, 1.0));
     float toSun = max(dot(dir, uLightDirection), 0.0);
-    sky += uSunColor * (0.35 * pow(toSun, 48.0) + 0.15 * pow(toSun, 6.0));
-    float disc = smoothstep(0.9991, 0.9995, toSun);
-    sky = mix(sky, vec3(1.3, 1.25, 1.12), disc);
-    fragColor = vec4(Finish(sky), 1.0);
+    sky += uSunColor * (0.15 * pow(toSun, 6.0));
+    // The finish of every lit pixel, here per vertex: exposure, the soft shoulder, the corners.
+    vec3 c = sky * uExposure;
+    vec3 shoulder = vec3(1.0) - 0.2 * exp((vec3(0.8) - c) / 0.2);
+    c = mix(c, shoulder, step(vec3(0.8), c));
+    float d = length(aScreen * 0.5) * 1.414;
+    vColor = c * (1.0 - 0.22 * d * d * d);
+    gl_Position = vec4(aScreen, 1.0, 1.0);
+}
+)");
+const char* const kSkyVertex = kSkyVertexSource.c_str();
+
+const char* const kSkyFragment = R"(
+precision mediump float;
+in vec3 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor, 1.0);
 }
 )";
-const char* const kSkyFragment = kSkyFragmentSource.c_str();
+
+// The sun's disc and halo on a square round it, added to the sky already drawn.
+const char* const kSunVertex = R"(
+layout(location = 0) in vec2 aCorner;
+uniform mat4 uViewProjection;
+uniform vec3 uEye;
+uniform vec3 uLightDirection;
+uniform float uSpread;
+out vec3 vDirection;
+void main() {
+    vec3 side = normalize(cross(abs(uLightDirection.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0),
+                                uLightDirection));
+    vec3 up = cross(uLightDirection, side);
+    vDirection = uLightDirection + (aCorner.x * side + aCorner.y * up) * uSpread;
+    vec4 p = uViewProjection * vec4(uEye + vDirection, 1.0);
+    gl_Position = p.xyww;
+}
+)";
+
+const std::string kSunFragmentSource = std::string(R"(
+precision highp float;
+in vec3 vDirection;
+uniform vec3 uLightDirection;
+uniform vec3 uSunColor;
+uniform float uExposure;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    float toSun = max(dot(normalize(vDirection), uLightDirection), 0.0);
+    vec3 halo = uSunColor * (0.35 * pow(toSun, 48.0)) * uExposure;
+    float disc = smoothstep(0.9991, 0.9995, toSun);
+    fragColor = vec4(halo + vec3(1.3, 1.25, 1.12) * disc, 1.0);
+}
+)");
+const char* const kSunFragment = kSunFragmentSource.c_str();
 
 const char* const kColoredVertex = R"(
 layout(location = 0) in vec3 aPosition;

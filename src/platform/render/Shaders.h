@@ -8,10 +8,11 @@ namespace render::shaders {
 
 /// Lit, textured solids: uModel, uViewProjection, uNormalMatrix, uShadowMatrix (world to shadow map
 /// texture space), uTile (metres a texture repeat covers); uColor (tint), uLayer (the material's layer
-/// of uTextures), uShadowMap, uShadowTexel, uShadowStrength (0 ignores the map), uLightDirection
+/// of uTextures), uShadowMap, uShadowStrength (0 ignores the map), uLightDirection
 /// (unit, towards the sun), uSunColor, uSkyAmbient, uGroundAmbient, uEye, uFogColor, uFogDensity (per
-/// metre), uTwoSided (1 lights back faces as their own); uExposure and uViewport for the finish (tone
-/// curve and darker corners).
+/// metre), uTwoSided (1 lights back faces as their own), uFlashPosition, uFlashColor and uFlashRange
+/// (a muzzle flash's short light; black for none); uExposure and uViewport for the finish (tone curve
+/// and darker corners).
 extern const char* const kSolidVertex;
 extern const char* const kSolidFragment;
 
@@ -19,10 +20,16 @@ extern const char* const kSolidFragment;
 extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;
 
-/// The sky behind everything (no vertex buffer; three vertices): uInverseViewProjection, uEye, uSkyTop,
-/// uSkyHorizon, uFogColor, uLightDirection, uSunColor, uExposure, uViewport.
+/// The sky behind everything, coloured per vertex of a grid of screen points (aScreen, -1 to 1):
+/// uInverseViewProjection, uEye, uSkyTop, uSkyHorizon, uFogColor, uLightDirection, uSunColor,
+/// uExposure.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
+/// The sun's disc and halo, added over the sky on a square of corners aCorner (-1 to 1) round the
+/// sun: uViewProjection, uEye, uLightDirection, uSpread (the square's half width, per unit of
+/// distance), uSunColor, uExposure.
+extern const char* const kSunVertex;
+extern const char* const kSunFragment;
 
 /// Vertex-coloured lines and triangles (debug lines, effects): uViewProjection.
 extern const char* const kColoredVertex;

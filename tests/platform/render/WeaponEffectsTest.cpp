@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
+#include <set>
 
 #include "RenderTestSupport.h"
 #include "platform/engine/Template.h"
@@ -52,21 +53,30 @@ Span SpanOf(const std::vector<render::SolidDraw>& solids) {
 
 class HeldGunTest : public WorldFixture {};
 
-TEST_F(HeldGunTest, EveryShippedWeaponIsHeldAsItsOwnModelAtItsOwnLength) {
+TEST_F(HeldGunTest, EveryShippedWeaponIsHeldAsItsOwnModelAtItsOwnLengthAndSoundsItsOwn) {
     // The player's weapons as shipped: each names its model and the length it is held at.
     const nlohmann::json player = ReadJson("templates/Player.json");
     ASSERT_FALSE(player.is_discarded());
     std::vector<std::pair<std::string, float>> held;
+    std::set<std::string> sounds;
     std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& node) {
         if (!node.is_object()) return;
-        for (const auto& c : node.value("components", nlohmann::json::array()))
+        for (const auto& c : node.value("components", nlohmann::json::array())) {
             if (c.value("type", "") == "HeldModel")
                 held.push_back({c.value("model", ""), c.value("length", 0.0f)});
+            if (c.value("type", "") == "GunComponent") {
+                const std::string sound = c.value("fireSnd", "");
+                EXPECT_TRUE(std::ifstream(std::string(MFPS_SOURCE_DIR) + "/content/" + sound + ".wav").good())
+                    << sound;
+                sounds.insert(sound);
+            }
+        }
         for (const auto& child : node.value("children", nlohmann::json::array())) walk(child);
         if (node.contains("object")) walk(node["object"]);
     };
     walk(player);
     ASSERT_EQ(held.size(), 5u);
+    EXPECT_EQ(sounds.size(), 5u) << "each weapon its own shot sound";
 
     std::vector<float> lengths;
     for (const auto& [name, length] : held) {
