@@ -4,9 +4,12 @@
 # touch USE button while the view is on a friendly sergeant.
 set -euo pipefail
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+# A returning player, who answered the ad consent question in an earlier session.
+"$BIN" play --headless --level 1 --seconds 1 --data-dir "$tmp/data" >/dev/null
 shot() {  # shot KIND FRAMES
   local kind=$1 frames=$2
   cp -r "$ROOT/content" "$tmp/$kind"
+  cp -r "$tmp/data" "$tmp/data-$kind"
   python3 "$ROOT/scripts/screenshots.d/look-content.py" "$tmp/$kind" --closeup
   python3 "$ROOT/scripts/screenshots.d/feel-content.py" "$tmp/$kind" "$kind"
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
@@ -17,5 +20,5 @@ shot hit "${FEEL_HIT_FRAMES:-200}"
 shot headshot "${FEEL_HEADSHOT_FRAMES:-200}"
 shot lowhealth "${FEEL_LOW_FRAMES:-140}"
 shot reload "${FEEL_RELOAD_FRAMES:-240}"
-shot banner "${FEEL_BANNER_FRAMES:-100}"
+shot banner "${FEEL_BANNER_FRAMES:-124}"
 shot use "${FEEL_USE_FRAMES:-150}"
