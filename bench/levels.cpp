@@ -1,7 +1,8 @@
 // Frame times of every shipped level at 1280 x 720 in an offscreen window, the autopilot playing:
 // the median and 90th percentile of the draw (finished on the GPU) and of the whole frame (the
-// game's step and the draw), beside the 60 Hz frame budget. Also writes level-frame-times.svg (the
-// frame times of each level as a chart) beside the benchmark's executable.
+// game's step and the draw), beside the 60 Hz frame budget; the cost of each pass of the draw
+// beside a bare frame; and what the full HUD and the weapon effects add on a level. Also writes
+// level-frame-times.svg (the frame times of each level as a chart) beside the benchmark's executable.
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -20,8 +21,12 @@
 #include "app/Platform.h"
 #include "app/PopupTapper.h"
 #include "platform/engine/Engine.h"
+#include "platform/kit/HudCues.h"
 #include "platform/kit/InputLocks.h"
+#include "platform/render/Effects.h"
 #include "platform/render/Frontend.h"
+#include "platform/render/SceneBuilder.h"
+#include "platform/render/ShotWatcher.h"
 #include "state/LevelLoader.h"
 
 namespace {
@@ -48,48 +53,68 @@ double Ms(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// One level played by the autopilot, every frame drawn and timed.
-void BM_LevelFrames1280x720(benchmark::State& state) {
-    const int level = int(state.range(0));
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("mfps-bench-levels-" + std::to_string(level));
-    std::filesystem::remove_all(data);
-
+// A shipped level in an offscreen 1280 x 720 window, the autopilot playing it.
+struct LevelSession {
     render::Frontend frontend;
-    if (!frontend.Open(1280, 720, "bench")) {
-        state.SkipWithError(("no OpenGL context: " + frontend.LastError()).c_str());
-        return;
-    }
     engine::World world;
-    world.log.SetEcho(false);
-    world.random.Seed(1);
-    app::RegisterAllTypes(world);
-    world.SetContentRoot(MFPS_CONTENT_DIR);
-    app::InstallPlatform(world, data.string(), 1);
-    if (!world.LoadSceneNow(0) || !state::LevelLoader::Instance()) {
-        state.SkipWithError("the content's first scene does not load");
-        return;
-    }
-    engine::GameObject* driver = world.CreateGameObject("Autopilot");
-    world.DontDestroyOnLoad(driver);
-    driver->AddComponent<app::Autopilot>()->Seed(1);
-    driver->AddComponent<app::PopupTapper>();
-    state::LevelLoader::Instance()->LoadLevel(level - 1);
+    std::filesystem::path data;
 
-    LevelTimes& out = results[std::size_t(level - 1)];
-    auto frame = [&](bool timed) {
-        const auto t0 = std::chrono::steady_clock::now();
+    ~LevelSession() {
+        frontend.Close();
+        if (!data.empty()) std::filesystem::remove_all(data);
+    }
+    // False with the reason on `state` when no window or the content does not load.
+    bool Open(benchmark::State& state, int level, const std::string& tag) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        data = std::filesystem::temp_directory_path() / ("mfps-bench-" + tag + "-" + std::to_string(level));
+        std::filesystem::remove_all(data);
+        if (!frontend.Open(1280, 720, "bench")) {
+            state.SkipWithError(("no OpenGL context: " + frontend.LastError()).c_str());
+            return false;
+        }
+        world.log.SetEcho(false);
+        world.random.Seed(1);
+        app::RegisterAllTypes(world);
+        world.SetContentRoot(MFPS_CONTENT_DIR);
+        app::InstallPlatform(world, data.string(), 1);
+        if (!world.LoadSceneNow(0) || !state::LevelLoader::Instance()) {
+            state.SkipWithError("the content's first scene does not load");
+            return false;
+        }
+        engine::GameObject* driver = world.CreateGameObject("Autopilot");
+        world.DontDestroyOnLoad(driver);
+        driver->AddComponent<app::Autopilot>()->Seed(1);
+        driver->AddComponent<app::PopupTapper>();
+        state::LevelLoader::Instance()->LoadLevel(level - 1);
+        return true;
+    }
+    void Step() {
         frontend.PumpEvents(world);
         const render::LookDelta look = frontend.TakeLookDelta();
         if (!look.IsZero())
             for (kit::InputLocks* locks : world.FindObjectsOfType<kit::InputLocks>())
                 if (locks->IsActiveAndEnabled()) locks->FeedLook(look.x, look.y);
         world.Step();
-        const auto t1 = std::chrono::steady_clock::now();
+    }
+    void Draw() {
         frontend.Draw(world);
         glFinish();
+    }
+};
+
+// One level played by the autopilot, every frame drawn and timed.
+void BM_LevelFrames1280x720(benchmark::State& state) {
+    const int level = int(state.range(0));
+    LevelSession run;
+    if (!run.Open(state, level, "levels")) return;
+
+    LevelTimes& out = results[std::size_t(level - 1)];
+    auto frame = [&](bool timed) {
+        const auto t0 = std::chrono::steady_clock::now();
+        run.Step();
+        const auto t1 = std::chrono::steady_clock::now();
+        run.Draw();
         const auto t2 = std::chrono::steady_clock::now();
         if (timed) {
             out.drawMs.push_back(Ms(t2 - t1));
@@ -109,12 +134,127 @@ void BM_LevelFrames1280x720(benchmark::State& state) {
     state.counters["draw_p90_ms"] = out.drawP90;
     state.counters["frame_median_ms"] = out.frameMedian;
     state.counters["frame_p90_ms"] = out.frameP90;
-    state.counters["solids"] = frontend.LastStats().solids;
-    state.counters["shadow_casters"] = frontend.LastStats().shadowCasters;
-    frontend.Close();
-    std::filesystem::remove_all(data);
+    state.counters["solids"] = run.frontend.LastStats().solids;
+    state.counters["shadow_casters"] = run.frontend.LastStats().shadowCasters;
 }
 BENCHMARK(BM_LevelFrames1280x720)->DenseRange(1, kLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Where a level's draw goes: each pass waited for and timed over 240 frames of play (the waits
+// add a little of their own), beside a bare frame (nothing in the world but the canvas of an
+// empty scene) drawn the same way.
+void BM_LevelPassCosts1280x720(benchmark::State& state) {
+    const int level = int(state.range(0));
+    LevelSession run;
+    if (!run.Open(state, level, "passes")) return;
+    for (int i = 0; i < kWarmFrames; ++i) {
+        run.Step();
+        run.Draw();
+    }
+    run.frontend.SetPassTiming(true);
+    render::SceneRenderer::Stats sum;
+    double canvas = 0.0;
+    constexpr int kTimed = 240;
+    for (auto _ : state)
+        for (int i = 0; i < kTimed; ++i) {
+            run.Step();
+            run.Draw();
+            const render::SceneRenderer::Stats& s = run.frontend.LastStats();
+            sum.shadowMs += s.shadowMs;
+            sum.worldMs += s.worldMs;
+            sum.skyMs += s.skyMs;
+            sum.effectsMs += s.effectsMs;
+            sum.weaponMs += s.weaponMs;
+            canvas += run.frontend.LastCanvasMs();
+        }
+    engine::World bare;
+    bare.log.SetEcho(false);
+    const double bareMs = bench::MeanNs(60,
+                                        [&] {
+                                            run.frontend.Draw(bare);
+                                            glFinish();
+                                        }) /
+                          1e6;
+    const double total =
+        (sum.shadowMs + sum.worldMs + sum.skyMs + sum.effectsMs + sum.weaponMs + canvas) / kTimed;
+    bench::ReportRatio(state, total * 1e6, bareMs * 1e6);
+    state.counters["shadow_ms"] = sum.shadowMs / kTimed;
+    state.counters["world_ms"] = sum.worldMs / kTimed;
+    state.counters["sky_ms"] = sum.skyMs / kTimed;
+    state.counters["effects_ms"] = sum.effectsMs / kTimed;
+    state.counters["held_gun_ms"] = sum.weaponMs / kTimed;
+    state.counters["canvas_ms"] = canvas / kTimed;
+    state.counters["bare_frame_ms"] = bareMs;
+    state.counters["solids"] = run.frontend.LastStats().solids;
+}
+BENCHMARK(BM_LevelPassCosts1280x720)->DenseRange(1, kLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The full HUD and every weapon effect at once on level 1 in play: the combat cues all shown, and
+// a firefight's worth of effects (flashes, sparks, dust and blood, wall marks, casings) kept alive.
+// What they add to a 1280 x 720 draw, and the game's own work for them per frame (turning the shots
+// into effects and gathering them into the frame's scene), beside the frame budget.
+void BM_EffectsOnLevel1280x720(benchmark::State& state) {
+    LevelSession run;
+    if (!run.Open(state, 1, "effects")) return;
+    for (int i = 0; i < kWarmFrames * 3; ++i) {
+        run.Step();
+        run.Draw();
+    }
+    engine::World& world = run.world;
+    const render::View view = render::FindMainView(world);
+    auto draw = [&] { run.Draw(); };
+    render::Effects::Of(world).Clear();
+    kit::HudCues::Of(world).Reset();
+    const double withoutNs = bench::MeanNs(120, draw);
+
+    auto fill = [&] {
+        render::Effects& fx = render::Effects::Of(world);
+        const math::Vector3 ahead = view.position + view.Forward() * 8.0f;
+        using Kind = render::Effects::ImpactKind;
+        for (int i = 0; i < 12; ++i) {
+            const math::Vector3 at =
+                ahead + math::Vector3{float(i % 4) - 1.5f, float(i / 4) * 0.5f - 0.5f, 0.0f};
+            fx.AddImpact(at, -view.Forward(), Kind(i % 3));
+            fx.AddHitMark(at, -view.Forward());
+        }
+        fx.AddMuzzleFlash(view.position + view.Forward() * 0.7f, 0.14f);
+        for (int i = 0; i < 3; ++i)
+            fx.AddCasing(view.position + view.Forward() * 0.4f, {1.0f + 0.2f * float(i), 1.5f, 0.0f});
+        kit::HudCues& cues = kit::HudCues::Of(world);
+        cues.visible = cues.crosshair = cues.onEnemy = cues.lowHealth = cues.magazineEmpty = true;
+        cues.spreadDegrees = 2.0f;
+        cues.hitMarker = cues.headshotMarker = cues.killMarker = cues.damageFlash = cues.pulse = 1.0f;
+        cues.emptyPulse = 1.0f;
+        cues.headshotText = "+20";
+        cues.reload = 0.6f;
+        cues.damageArrows.assign({{-1.5f, 1.0f}, {0.0f, 1.0f}, {1.5f, 1.0f}, {3.0f, 1.0f}});
+    };
+    for (auto _ : state) {
+        fill();
+        draw();
+    }
+    const double withNs = bench::MeanNs(120, [&] {
+        fill();
+        draw();
+    });
+    // The game's side: the shot watcher on the level's guns, and building the scene with and
+    // without the effects in it.
+    render::ShotWatcher watcher;
+    const double watchNs = bench::MeanNs(200, [&] { watcher.Observe(world, view); });
+    render::SceneBuilder builder;
+    fill();
+    const double buildWithNs =
+        bench::MeanNs(200, [&] { benchmark::DoNotOptimize(builder.Build(world, view)); });
+    render::Effects::Of(world).Clear();
+    const double buildWithoutNs =
+        bench::MeanNs(200, [&] { benchmark::DoNotOptimize(builder.Build(world, view)); });
+    bench::ReportRatio(state, withNs - withoutNs, bench::kFrameBudgetNs);
+    state.counters["draw_without_ms"] = withoutNs / 1e6;
+    state.counters["draw_with_hud_and_effects_ms"] = withNs / 1e6;
+    state.counters["added_ms"] = (withNs - withoutNs) / 1e6;
+    state.counters["shot_watch_us"] = watchNs / 1e3;
+    state.counters["effects_gather_us"] = (buildWithNs - buildWithoutNs) / 1e3;
+}
+BENCHMARK(BM_EffectsOnLevel1280x720)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // Each level's draw times frame by frame, with the 8 ms median and 16.7 ms frame limits drawn in.
 void WriteChart(const std::string& path) {

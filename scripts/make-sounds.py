@@ -71,8 +71,28 @@ def music_loop(rate=11025):
     return rate, [max(-1.0, min(1.0, v)) for v in out]
 
 
+def shot(rate, seconds, seed, crack_decay, thump_hz, thump_decay, smooth, crack=0.6, thump=0.4, tail=0.0):
+    """A gunshot: a noise crack on a low thump, both decaying, the noise smoothed more as it fades
+    (`smooth` is how much of the new noise each sample keeps once the first 20 ms are over); `tail`
+    adds a late, dull echo as a long gun's report rolls away."""
+    n = int(rate * seconds)
+    noise = Noise(seed)
+    out, low, dull = [], 0.0, 0.0
+    for i in range(n):
+        t = i / rate
+        low += (noise.next() - low) * (0.9 if t < 0.02 else smooth)
+        dull += (low - dull) * 0.08
+        s = crack * low * math.exp(-t * crack_decay)
+        s += thump * math.sin(2 * math.pi * (thump_hz - thump_hz * 0.66 * min(t, 0.5)) * t) * math.exp(-t * thump_decay)
+        if tail and t > 0.06:
+            s += tail * 3.0 * dull * math.exp(-(t - 0.06) * 5.0)
+        out.append(max(-1.0, min(1.0, s)) * fade(i, n, rate, 0.001))
+    return rate, out
+
+
 def gunshot(rate=22050):
-    # 350 ms: a noise crack on a low thump, both decaying fast, noise smoothed as it fades.
+    # 350 ms, the soldiers' rifles: a noise crack on a low thump, both decaying fast, noise smoothed
+    # as it fades.
     n = int(rate * 0.35)
     noise = Noise(0x5EED0001)
     out, low = [], 0.0
@@ -83,6 +103,28 @@ def gunshot(rate=22050):
         thump = math.sin(2 * math.pi * (90.0 - 60.0 * t) * t) * math.exp(-t * 12.0)
         out.append(max(-1.0, min(1.0, 0.6 * crack + 0.4 * thump)) * fade(i, n, rate, 0.001))
     return rate, out
+
+
+# Each of the player's weapons sounds its own: a snappy pistol, a short light SMG burst round, a
+# deep shotgun boom, a full rifle crack, a sniper's heavy report rolling away.
+def pistol_shot(rate=22050):
+    return shot(rate, 0.26, 0x5EED0011, 28.0, 150.0, 20.0, 0.35, crack=0.7, thump=0.3)
+
+
+def smg_shot(rate=22050):
+    return shot(rate, 0.16, 0x5EED0012, 38.0, 130.0, 30.0, 0.45, crack=0.65, thump=0.3)
+
+
+def shotgun_shot(rate=22050):
+    return shot(rate, 0.55, 0x5EED0013, 10.0, 62.0, 7.0, 0.14, crack=0.55, thump=0.55)
+
+
+def rifle_shot(rate=22050):
+    return shot(rate, 0.36, 0x5EED0014, 20.0, 100.0, 13.0, 0.3, crack=0.62, thump=0.4)
+
+
+def sniper_shot(rate=22050):
+    return shot(rate, 0.8, 0x5EED0015, 14.0, 75.0, 9.0, 0.22, crack=0.6, thump=0.45, tail=0.25)
 
 
 def footstep(rate=22050):
@@ -162,7 +204,8 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     for name, make in (("Click", click), ("MusicLoop", music_loop), ("Gunshot", gunshot), ("Footstep", footstep),
                        ("HitTick", hit_tick), ("HeadshotDing", headshot_ding), ("KillThump", kill_thump),
-                       ("Heartbeat", heartbeat)):
+                       ("Heartbeat", heartbeat), ("PistolShot", pistol_shot), ("SMGShot", smg_shot),
+                       ("ShotgunShot", shotgun_shot), ("RifleShot", rifle_shot), ("SniperShot", sniper_shot)):
         rate, samples = make()
         write(os.path.join(out_dir, name + ".wav"), rate, samples)
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "app/StateHash.h"
@@ -24,9 +25,10 @@ using TouchCode = mission::Controls::TapCode;
 
 constexpr const char* kMagic = "mission-fps recording";
 const char* const kPointerNames[] = {"down", "up", "move", "release", "press"};
-const char* const kTouchNames[] = {"fire-down", "fire-up",     "reload-down",
-                                   "reload-up", "switch-down", "switch-up"};
-static_assert(int(PointerCode::PressPath) == 4 && int(TouchCode::SwitchUp) == 5);
+const char* const kTouchNames[] = {"fire-down",   "fire-up",   "reload-down", "reload-up",
+                                   "switch-down", "switch-up", "use-down",    "use-up"};
+constexpr int kTouchCodes = int(std::size(kTouchNames));
+static_assert(int(PointerCode::PressPath) == 4 && int(TouchCode::UseUp) == kTouchCodes - 1);
 
 std::string FloatText(float v) {
     char buf[32];
@@ -155,7 +157,7 @@ std::string ParseInput(Words& w, engine::TappedInput& in) {
     }
     if (kind == "touch") {
         if (!w.Next(a)) return "a touch is 'touch BUTTON PATH'";
-        const int code = IndexOf(kTouchNames, 6, a);
+        const int code = IndexOf(kTouchNames, kTouchCodes, a);
         if (code < 0) return "no touch button event is named '" + a + "'";
         in = {Source::Touch, code, 0, 0.0f, 0.0f, w.Rest(), false};
         return in.path.empty() ? "a touch needs the path of its buttons" : std::string();
@@ -194,7 +196,8 @@ std::string InputText(const engine::TappedInput& in) {
         case Source::Look:
             return "look " + FloatText(in.x) + " " + FloatText(in.y) + " " + in.path;
         case Source::Touch:
-            return std::string("touch ") + kTouchNames[std::clamp(in.code, 0, 5)] + " " + in.path;
+            return std::string("touch ") + kTouchNames[std::clamp(in.code, 0, kTouchCodes - 1)] + " " +
+                   in.path;
         case Source::Screen:
             return "screen " + std::to_string(int(in.x)) + " " + std::to_string(int(in.y));
         case Source::Pause:

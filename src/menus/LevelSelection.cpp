@@ -4,6 +4,7 @@
 
 #include "menus/MenuSupport.h"
 #include "menus/common/AudioManager.h"
+#include "menus/common/BackKey.h"
 #include "menus/common/PopupHandler.h"
 #include "platform/engine/Reflect.h"
 #include "platform/ui/RectTransform.h"
@@ -90,6 +91,7 @@ void LevelSelection::Start() {
 }
 
 void LevelSelection::Update() {
+    BackKey::OfferFrom(*this, [this] { BackBtn_OnClick(); });
     if (!shownCash) return;  // no store at start: said once then
     if (const state::Prefs* prefs = state::Prefs::Instance(); prefs && prefs->CurrentCash() != *shownCash)
         ShowCash(prefs->CurrentCash());

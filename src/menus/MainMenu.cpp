@@ -2,6 +2,7 @@
 
 #include "menus/MenuSupport.h"
 #include "menus/Settings.h"
+#include "menus/common/BackKey.h"
 #include "menus/common/PopupHandler.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Reflect.h"
@@ -60,16 +61,11 @@ void MainMenu::Start() {
 }
 
 void MainMenu::Update() {
-    const device::Device* dev = world().GetService<device::Device>();
-    // Without a device service the keyboard's Escape still stands in for the back key.
-    const bool back = dev ? dev->IsBackPressed() : world().input.GetKeyDown(engine::Key::Escape);
-    if (!back) return;
-    PopupHandler* popup = exitPopupHandler.Get();
-    if (!popup) return;
-    if (popup->IsVisible())
-        popup->HidePopup();
-    else
-        popup->ShowPopup();
+    // The exit question; once it is up the popup answers the key itself (its NO), and so does an
+    // open panel above the menu.
+    BackKey::OfferFrom(*this, [this] {
+        if (PopupHandler* popup = exitPopupHandler.Get(); popup && !popup->IsVisible()) popup->ShowPopup();
+    });
 }
 
 void MainMenu::PlayBtn_OnClick() {

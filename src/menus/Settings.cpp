@@ -6,6 +6,7 @@
 
 #include "menus/MenuSupport.h"
 #include "menus/common/AudioManager.h"
+#include "menus/common/BackKey.h"
 #include "platform/engine/Reflect.h"
 #include "platform/engine/Singleton.h"
 #include "state/Prefs.h"
@@ -72,6 +73,12 @@ void Settings::Register(engine::TypeRegistry& types) {
         .Method("InvertOnBtn_OnClick", &Settings::InvertOnBtn_OnClick)
         .Method("InvertOffBtn_OnClick", &Settings::InvertOffBtn_OnClick)
         .Method("DifficultyBtn_OnClick", &Settings::DifficultyBtn_OnClick);
+}
+
+void Settings::Update() {
+    BackKey::OfferFrom(*this, [this] {
+        if (const ui::Button* done = doneBtn.Get()) done->onClick.Invoke();
+    });
 }
 
 void Settings::Start() {

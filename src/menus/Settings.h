@@ -79,6 +79,8 @@ public:
 protected:
     /// Before the first frame: UpdateMusicBtn, UpdateSoundBtn, InitAimSensiSlider.
     void Start() override;
+    /// The back key closes the panel as its done button does.
+    void Update() override;
 
     /// A drag cut short by the panel's end still stores its value.
     void OnDestroy() override;

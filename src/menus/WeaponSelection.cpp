@@ -4,6 +4,7 @@
 
 #include "menus/MenuSupport.h"
 #include "menus/common/AudioManager.h"
+#include "menus/common/BackKey.h"
 #include "menus/common/PopupHandler.h"
 #include "platform/engine/Reflect.h"
 #include "services/AdsManager.h"
@@ -58,6 +59,10 @@ void WeaponSelection::Register(engine::TypeRegistry& types) {
 
 int WeaponSelection::WeaponNumber(const state::Weapon* weapon) const {
     return weaponsInfo ? weaponsInfo->IndexOf(weapon) : -1;
+}
+
+void WeaponSelection::Update() {
+    BackKey::OfferFrom(*this, [this] { BackBtn_OnClick(); });
 }
 
 void WeaponSelection::Start() {

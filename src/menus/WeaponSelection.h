@@ -70,6 +70,8 @@ public:
 
 protected:
     void Start() override;
+    /// The back key goes back as the back button does.
+    void Update() override;
 
 private:
     void UpdateWeaponBtnImgs();

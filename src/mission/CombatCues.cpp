@@ -42,6 +42,11 @@ void CombatCues::Register(engine::TypeRegistry& types) {
         .Field("heartbeatSnd", &CombatCues::heartbeatSnd);
 }
 
+float CombatCues::Pulse(float now) {
+    const float beat = std::fmod(std::max(now, 0.0f), kPulseSeconds) / kPulseSeconds;
+    return beat < 0.15f ? beat / 0.15f : std::max(0.0f, 1.0f - (beat - 0.15f) / 0.6f);
+}
+
 float CombatCues::Now() const {
     return world().time.Now();
 }
@@ -140,9 +145,7 @@ void CombatCues::LateUpdate() {
     const float now = Now();
     const kit::PlayerArsenal* arsenal = pc->Arsenal();
     const kit::GunComponent* gun = arsenal ? arsenal->CurrentGun() : nullptr;
-    const float beat = std::fmod(std::max(now, 0.0f), kPulseSeconds) / kPulseSeconds;
-    // A quick rise and a slower fall, as a heartbeat.
-    const float pulse = beat < 0.15f ? beat / 0.15f : std::max(0.0f, 1.0f - (beat - 0.15f) / 0.6f);
+    const float pulse = Pulse(now);
 
     cues.visible = true;
     cues.crosshair = pc->crosshairEnabled && !pc->IsDead();

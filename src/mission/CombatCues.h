@@ -51,6 +51,11 @@ public:
     const audio::AudioClip* killSnd = nullptr;
     const audio::AudioClip* heartbeatSnd = nullptr;
 
+    /// The heartbeat's strength at game time `now`, 0 to 1: a quick rise and a slower fall once per
+    /// `kPulseSeconds`. The low-health edge, the "RELOAD" prompt and the HUD's empty ammunition
+    /// text all beat with it.
+    static float Pulse(float now);
+
     /// Game seconds since the last hit of each kind (large until the first).
     float SinceHit() const { return Now() - hitTime; }
     float SinceHeadshot() const { return Now() - headshotTime; }

@@ -3,17 +3,21 @@
 #include <string>
 
 #include "platform/engine/Reflect.h"
+#include "platform/kit/PlayerCharacter.h"
 
 namespace mission {
 
 void Controls::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<Controls>(types, "Controls")
+        .Field("useBtn", &Controls::useBtn)
         .Method("FireBtn_OnPinterDown", &Controls::FireBtn_OnPinterDown)
         .Method("FireBtn_OnPointerUp", &Controls::FireBtn_OnPointerUp)
         .Method("ReloadBtn_OnPinterDown", &Controls::ReloadBtn_OnPinterDown)
         .Method("ReloadBtn_OnPointerUp", &Controls::ReloadBtn_OnPointerUp)
         .Method("SwitchBtn_OnPinterDown", &Controls::SwitchBtn_OnPinterDown)
-        .Method("SwitchBtn_OnPointerUp", &Controls::SwitchBtn_OnPointerUp);
+        .Method("SwitchBtn_OnPointerUp", &Controls::SwitchBtn_OnPointerUp)
+        .Method("UseBtn_OnPinterDown", &Controls::UseBtn_OnPinterDown)
+        .Method("UseBtn_OnPointerUp", &Controls::UseBtn_OnPointerUp);
 }
 
 void Controls::FireBtn_OnPinterDown() {
@@ -39,6 +43,16 @@ void Controls::SwitchBtn_OnPinterDown() {
 void Controls::SwitchBtn_OnPointerUp() {
     Tap(TapCode::SwitchUp);
     switchBtnHeld = false;
+}
+
+void Controls::UseBtn_OnPinterDown() {
+    Tap(TapCode::UseDown);
+    // A finger that lands as the button goes away finds nothing to use.
+    if (useAvailable) PointerDown(Button::Use);
+}
+void Controls::UseBtn_OnPointerUp() {
+    Tap(TapCode::UseUp);
+    useBtnHeld = false;
 }
 
 void Controls::Tap(TapCode code) {
@@ -68,6 +82,12 @@ void Controls::Press(TapCode code) {
         case TapCode::SwitchUp:
             SwitchBtn_OnPointerUp();
             break;
+        case TapCode::UseDown:
+            UseBtn_OnPinterDown();
+            break;
+        case TapCode::UseUp:
+            UseBtn_OnPointerUp();
+            break;
     }
 }
 
@@ -78,45 +98,57 @@ bool& Controls::PressedFlag(Button b) {
         case Button::Reload:
             return reloadBtnPressed;
         case Button::Switch:
+            return switchBtnPressed;
+        case Button::Use:
             break;
     }
-    return switchBtnPressed;
+    return useBtnPressed;
+}
+
+bool& Controls::HeldFlag(Button b) {
+    switch (b) {
+        case Button::Fire:
+            return fireBtnHeld;
+        case Button::Reload:
+            return reloadBtnHeld;
+        case Button::Switch:
+            return switchBtnHeld;
+        case Button::Use:
+            break;
+    }
+    return useBtnHeld;
 }
 
 void Controls::PointerDown(Button b) {
     // The reset sequence cannot run on an inactive object; a flag set without it would stick.
     if (!IsActiveAndEnabled()) return;
     PressedFlag(b) = true;
-    switch (b) {
-        case Button::Fire:
-            fireBtnHeld = true;
-            StartCoroutine(ResetFireBtnCo());
-            break;
-        case Button::Reload:
-            reloadBtnHeld = true;
-            StartCoroutine(ResetReloadBtnCo());
-            break;
-        case Button::Switch:
-            switchBtnHeld = true;
-            StartCoroutine(ResetSwitchBtnCo());
-            break;
-    }
+    HeldFlag(b) = true;
+    StartCoroutine(ResetPressedCo(b));
 }
 
 // End of frame rather than game time, so a press is cleared while the game is paused too.
-engine::Co Controls::ResetFireBtnCo() {
+engine::Co Controls::ResetPressedCo(Button b) {
     co_await engine::EndOfFrame();
-    fireBtnPressed = false;
+    PressedFlag(b) = false;
 }
 
-engine::Co Controls::ResetReloadBtnCo() {
-    co_await engine::EndOfFrame();
-    reloadBtnPressed = false;
+void Controls::Awake() {
+    if (engine::GameObject* go = world().Find("FPS Player"))
+        player = go->GetComponent<kit::PlayerCharacter>();
+    OfferUse(false);
 }
 
-engine::Co Controls::ResetSwitchBtnCo() {
-    co_await engine::EndOfFrame();
-    switchBtnPressed = false;
+void Controls::LateUpdate() {
+    const kit::PlayerCharacter* pc = player.Get();
+    OfferUse(pc && pc->crosshairEnabled && !pc->IsDead() &&
+             pc->WhatUseWouldDo() != kit::PlayerCharacter::UseTarget::None);
+}
+
+void Controls::OfferUse(bool offer) {
+    useAvailable = offer;
+    if (!offer) useBtnHeld = false;
+    if (engine::GameObject* btn = useBtn.Get(); btn && btn->ActiveSelf() != offer) btn->SetActive(offer);
 }
 
 void Controls::EnableButton(int btnNumber, bool enable) {
@@ -134,6 +166,7 @@ void Controls::OnDisable() {
     fireBtnPressed = fireBtnHeld = false;
     reloadBtnPressed = reloadBtnHeld = false;
     switchBtnPressed = switchBtnHeld = false;
+    useBtnPressed = useBtnHeld = false;
 }
 
 }  // namespace mission

@@ -5,10 +5,13 @@
 namespace engine {
 class TypeRegistry;
 }
+namespace kit {
+class PlayerCharacter;
+}
 
 namespace mission {
 
-/// The three on-screen action buttons of a level scene (fire, reload, switch weapon) as per-frame
+/// The on-screen action buttons of a level scene (fire, reload, switch weapon, use) as per-frame
 /// input flags. Each button has a held flag, true from pointer-down to pointer-up, and a pressed flag,
 /// true from pointer-down to the end of that same frame. The pointer events of the button objects (the
 /// direct children of this object, in a fixed order) are bound to the `..._OnPinterDown` and
@@ -17,6 +20,10 @@ namespace mission {
 ///
 /// Deactivating or disabling the object releases every button: a hidden button sends no pointer-up,
 /// and a pressed flag whose reset was dropped with the object's sequences would otherwise stay set.
+///
+/// The USE button (`useBtn`) is shown only while using would do something: after each frame's look it
+/// asks the player on "FPS Player" (`kit::PlayerCharacter::WhatUseWouldDo`) while the player is in
+/// control (crosshair on, alive); hiding it releases it.
 class Controls : public engine::Component, public kit::ITouchButtons {
 public:
     bool FireBtnPressed() const override { return fireBtnPressed; }
@@ -25,6 +32,13 @@ public:
     bool ReloadBtnHeld() const { return reloadBtnHeld; }
     bool SwitchBtnPressed() const override { return switchBtnPressed; }
     bool SwitchBtnHeld() const { return switchBtnHeld; }
+    bool UseBtnPressed() const override { return useBtnPressed; }
+    bool UseBtnHeld() const { return useBtnHeld; }
+    /// The USE button is offered this frame.
+    bool UseAvailable() const { return useAvailable; }
+
+    /// The USE button, hidden while there is nothing to use; optional.
+    engine::Ref<engine::GameObject> useBtn;
 
     /// Pointer down on a button: pressed and held set, pressed cleared again at the end of this frame.
     /// Ignored while the object is inactive or the component disabled (nothing could clear the flag).
@@ -35,10 +49,12 @@ public:
     void ReloadBtn_OnPointerUp();
     void SwitchBtn_OnPinterDown();
     void SwitchBtn_OnPointerUp();
+    void UseBtn_OnPinterDown();
+    void UseBtn_OnPointerUp();
 
-    /// The six pointer methods as reported to the world's input tap (`code` of a Touch input, with
+    /// The pointer methods as reported to the world's input tap (`code` of a Touch input, with
     /// this object's path) when something other than the widgets' event dispatch calls them.
-    enum class TapCode { FireDown = 0, FireUp, ReloadDown, ReloadUp, SwitchDown, SwitchUp };
+    enum class TapCode { FireDown = 0, FireUp, ReloadDown, ReloadUp, SwitchDown, SwitchUp, UseDown, UseUp };
     /// Calls the pointer method of `code` (a replay).
     void Press(TapCode code);
 
@@ -46,21 +62,23 @@ public:
     /// outside 1 to the number of children changes nothing and writes one error line.
     void EnableButton(int btnNumber, bool enable);
 
-    /// Registers "Controls" with its six pointer methods as bindable methods.
+    /// Registers "Controls" with the field useBtn and its eight pointer methods as bindable methods.
     static void Register(engine::TypeRegistry& types);
 
 protected:
+    void Awake() override;
+    void LateUpdate() override;
     void OnDisable() override;
 
 private:
-    enum class Button { Fire, Reload, Switch };
+    enum class Button { Fire, Reload, Switch, Use };
 
     void PointerDown(Button b);
     void Tap(TapCode code);
     bool& PressedFlag(Button b);
-    engine::Co ResetFireBtnCo();
-    engine::Co ResetReloadBtnCo();
-    engine::Co ResetSwitchBtnCo();
+    bool& HeldFlag(Button b);
+    engine::Co ResetPressedCo(Button b);
+    void OfferUse(bool offer);
 
     bool fireBtnPressed = false;
     bool fireBtnHeld = false;
@@ -68,6 +86,10 @@ private:
     bool reloadBtnHeld = false;
     bool switchBtnPressed = false;
     bool switchBtnHeld = false;
+    bool useBtnPressed = false;
+    bool useBtnHeld = false;
+    bool useAvailable = false;
+    engine::Ref<kit::PlayerCharacter> player;
 };
 
 }  // namespace mission

@@ -5,13 +5,17 @@
 #include <limits>
 
 #include "menus/common/AudioManager.h"
+#include "menus/common/BackKey.h"
 #include "menus/common/ScreenSupport.h"
+#include "mission/CombatCues.h"
+#include "mission/LevelManager.h"
 #include "mission/PauseScreen.h"
 #include "platform/engine/Reflect.h"
 #include "platform/engine/Singleton.h"
 #include "platform/kit/GunComponent.h"
 #include "platform/kit/PlayerArsenal.h"
 #include "platform/kit/PlayerCharacter.h"
+#include "platform/kit/SpawnTrigger.h"
 #include "state/LevelLoader.h"
 
 namespace mission {
@@ -27,6 +31,9 @@ void GameUI::Register(engine::TypeRegistry& types) {
         .Field("playerHPTxt", &GameUI::playerHPTxt)
         .Field("playerHPImg", &GameUI::playerHPImg)
         .Field("ammoTxt", &GameUI::ammoTxt)
+        .Field("ammoLowTxt", &GameUI::ammoLowTxt)
+        .Field("waveBannerTxt", &GameUI::waveBannerTxt)
+        .Field("enemiesLeftTxt", &GameUI::enemiesLeftTxt)
         .Method("PauseBtn_OnClick", &GameUI::PauseBtn_OnClick)
         .Method("EnableUI", &GameUI::EnableUI)
         .Method("MenuBtn_OnClick", &GameUI::MenuBtn_OnClick)
@@ -120,6 +127,16 @@ void GameUI::Start() {
     else
         world().log.Error(Where() + "playerHPImg is not set; the normal health colour is white");
     SetHealthColor(hpColorOld);
+    if (const ui::Text* t = ammoTxt.Get()) {
+        ammoColorOld = t->color;
+        ammoFontSize = t->fontSize;
+    }
+    for (const engine::Ref<ui::Text>& t : {ammoLowTxt, waveBannerTxt, enemiesLeftTxt})
+        if (ui::Text* text = t.Get()) text->gameObject().SetActive(false);
+    // The drawn gun's count may have arrived before the normal colour was known.
+    if (const kit::PlayerArsenal* arsenal = Arsenal())
+        if (const kit::GunComponent* gun = arsenal->CurrentGun())
+            UpdateAmmo(gun->BulletsLeft(), gun->Ammo(), gun->bulletsPerClip);
 }
 
 void GameUI::SetHealthColor(const math::Vector4& clr) {
@@ -159,7 +176,79 @@ void GameUI::OnWeaponDrawn(kit::GunComponent* sender, const engine::EventArgs&) 
 
 void GameUI::UpdateAmmo(int bullets, int ammo, int lowThreshold) {
     SetAmmoTxt(std::to_string(bullets) + "/" + std::to_string(ammo));
-    if (std::int64_t(bullets) + ammo <= lowThreshold) SetAmmoColor(kRed);
+    ammoLow = std::int64_t(bullets) + ammo <= lowThreshold;
+    magazineEmpty = bullets <= 0;
+    SetAmmoColor(ammoLow ? kRed : ammoColorOld);
+    if (ui::Text* t = ammoLowTxt.Get()) t->gameObject().SetActive(ammoLow);
+    UpdateAmmoPulse();
+}
+
+void GameUI::UpdateAmmoPulse() {
+    ui::Text* t = ammoTxt.Get();
+    if (!t || ammoFontSize <= 0) return;  // before start: the template's size is not known yet
+    const float pulse = magazineEmpty ? CombatCues::Pulse(world().time.Now()) : 0.0f;
+    // Steps of 4 so that the text cache keeps a handful of sizes.
+    t->fontSize = ammoFontSize + int(std::lround(pulse * float(kAmmoPulseGrowth) / 4.0f)) * 4;
+    t->color.a = (ammoLow ? kRed : ammoColorOld).a * (magazineEmpty ? 0.45f + 0.55f * pulse : 1.0f);
+}
+
+void GameUI::Update() {
+    const PauseScreen* overlay = pauseScreenHandler.Get();
+    if (overlay && overlay->gameObject().ActiveSelf()) return;
+    menus::BackKey::OfferFrom(*this, [this] { PauseBtn_OnClick(); });
+}
+
+void GameUI::LateUpdate() {
+    UpdateAmmoPulse();
+    UpdateMissionState();
+}
+
+void GameUI::ShowBanner(std::string text) {
+    bannerText = std::move(text);
+    bannerTime = world().time.Now();
+}
+
+void GameUI::UpdateMissionState() {
+    if (!levelManager) levelManager = world().FindObjectOfType<LevelManager>();
+    const LevelManager* manager = levelManager.Get();
+    enemiesLeft = -1;
+    if (manager) {
+        const auto& waves = manager->SpawnTriggers();
+        const int total = int(waves.size());
+        const int wave = manager->WaveCounter();
+        const auto label = [total](int w) {
+            return "WAVE " + std::to_string(w + 1) + " / " + std::to_string(total);
+        };
+        const kit::SpawnTrigger* running =
+            wave >= 0 && wave < total ? waves[std::size_t(wave)].Get() : nullptr;
+        const int killed = manager->CurrentWaveEnemiesKilled();
+        // The announced wave is cleared once the counter has moved past it, or (the last wave) once
+        // as many of its soldiers have died as it lists.
+        if (announcedWave >= 0 && !announcedClear &&
+            (wave > announcedWave || (wave == announcedWave && running && killed >= running->WaveSize()))) {
+            ShowBanner(label(announcedWave) + " CLEARED");
+            announcedClear = true;
+        }
+        if (running && running->HasTriggered() && wave > announcedWave) {
+            ShowBanner(label(wave));
+            announcedWave = wave;
+            announcedClear = false;
+        }
+        if (running && running->HasTriggered() && killed < running->WaveSize())
+            enemiesLeft = running->WaveSize() - killed;
+    }
+    const float age = world().time.Now() - bannerTime;
+    bannerStrength = age >= 0.0f && age < kBannerSeconds ? 1.0f - age / kBannerSeconds : 0.0f;
+    if (ui::Text* t = waveBannerTxt.Get()) {
+        t->gameObject().SetActive(bannerStrength > 0.0f);
+        t->text = bannerText;
+        // Full strength for most of its time, then a quick fade.
+        t->color.a = std::min(1.0f, bannerStrength * 4.0f);
+    }
+    if (ui::Text* t = enemiesLeftTxt.Get()) {
+        t->gameObject().SetActive(enemiesLeft >= 0);
+        if (enemiesLeft >= 0) t->text = "ENEMIES LEFT " + std::to_string(enemiesLeft);
+    }
 }
 
 void GameUI::SetAmmoTxt(const std::string& txt) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "menus/common/BackKey.h"
 #include "menus/common/ScreenSupport.h"
 #include "platform/engine/Reflect.h"
 #include "platform/math/Math.h"
@@ -68,6 +69,10 @@ engine::Co LevelClearScreen::IncrementCashCo(engine::Ref<ui::Text> cashTxt, int 
         co_await engine::EndOfFrame();
     }
     Write(cashTxt, std::to_string(finalCash));
+}
+
+void LevelClearScreen::Update() {
+    menus::BackKey::OfferFrom(*this, [this] { HomeBtn_OnClick(); });
 }
 
 void LevelClearScreen::HomeBtn_OnClick() {

@@ -42,6 +42,10 @@ public:
     /// Registers "LevelClearScreen" with its four text fields and the three button handlers.
     static void Register(engine::TypeRegistry& types);
 
+protected:
+    /// The back key leaves for the main menu, as the home button does.
+    void Update() override;
+
 private:
     engine::Co SetRewardsCo(int completionReward, int headshotsReward, int totalCash);
     /// Once per frame, until `duration` real seconds have been counted: `cashTxt` shows the linear

@@ -1,6 +1,7 @@
 #include "mission/LevelFailScreen.h"
 
 #include "menus/common/AudioManager.h"
+#include "menus/common/BackKey.h"
 #include "menus/common/PopupHandler.h"
 #include "menus/common/ScreenSupport.h"
 #include "platform/engine/Reflect.h"
@@ -61,6 +62,10 @@ void LevelFailScreen::Register(engine::TypeRegistry& types) {
 
 void LevelFailScreen::SetReasonTxt(const std::string& reason) {
     if (ui::Text* t = reasonTxt.Get()) t->text = reason;
+}
+
+void LevelFailScreen::Update() {
+    menus::BackKey::OfferFrom(*this, [this] { HomeBtn_OnClick(); });
 }
 
 void LevelFailScreen::HomeBtn_OnClick() {

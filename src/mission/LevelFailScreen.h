@@ -43,6 +43,10 @@ public:
     /// Registers "LevelFailScreen" with its ten fields, SetReasonTxt and the three button handlers.
     static void Register(engine::TypeRegistry& types);
 
+protected:
+    /// The back key leaves for the main menu, as the home button does.
+    void Update() override;
+
 private:
     void ShowRewardedAd();
     /// The video paid out: the completed popup, then the level cleared and the next unlocked.

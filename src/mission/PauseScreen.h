@@ -12,10 +12,16 @@ namespace mission {
 /// hides it, and shows it from the pause button with game time frozen (time scale 0). Resume thaws
 /// game time and hides the overlay; restart and home leave the level with the time scale still 0,
 /// which the next scene sets back to 1. Its buttons are bound to the three handlers in the template.
+///
+/// When woken it writes the player's controls (kit::Bindings) into three column texts, one line per
+/// action: the action, its keys, its game-pad control. Each column is optional.
 class PauseScreen : public engine::Component {
 public:
     /// The mission objective line; template content only, no operation writes it.
     engine::Ref<ui::Text> objectiveTxt;
+    engine::Ref<ui::Text> bindingActionsTxt;
+    engine::Ref<ui::Text> bindingKeysTxt;
+    engine::Ref<ui::Text> bindingPadTxt;
 
     /// Shows or hides the overlay's own object.
     void SetVisibility(bool visible);
@@ -28,6 +34,11 @@ public:
 
     /// Registers "PauseScreen": objectiveTxt; SetVisibility and the three button handlers.
     static void Register(engine::TypeRegistry& types);
+
+protected:
+    void Awake() override;
+    /// The back key resumes, as the resume button does.
+    void Update() override;
 };
 
 }  // namespace mission

@@ -289,7 +289,7 @@ TEST(AutopilotTest, PressesTheShippedButtonsOnTheScreenAndNeverAHiddenOne) {
     Arena a({.screenButtons = true});
     kit::NpcBrain* npc = a.AddNpc("Npc", {2.0f, 0.0f, 10.0f}, 100.0f);
     app::Autopilot* pilot = a.AddPilot(9);
-    ASSERT_EQ(a.buttons->transform().ChildCount(), 3);
+    ASSERT_EQ(a.buttons->transform().ChildCount(), 4);  // fire, reload, switch, use
     a.world.Step();
     a.buttons->EnableButton(1, false);  // the fire button
 

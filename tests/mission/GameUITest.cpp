@@ -1,9 +1,13 @@
 // The HUD: health and ammunition from the kit's events, subscriptions following the HUD's own
 // visibility, the level-jump panel; and the shipped screen templates, each built from the content
 // folder.
+#include <algorithm>
+
 #include "ScreensTestSupport.h"
+#include "mission/CombatCues.h"
 #include "platform/kit/GunComponent.h"
 #include "platform/kit/PlayerArsenal.h"
+#include "platform/ui/PointerHandler.h"
 
 namespace screens_test {
 namespace {
@@ -75,12 +79,15 @@ TEST_F(GameUITest, DamageDeathAndHitsOnADeadPlayerAllReachTheDisplay) {
     EXPECT_EQ(hpText->text, "0");
 }
 
-TEST_F(GameUITest, AmmoTurnsRedAtOneMagazineLeftAndStaysRed) {
+TEST_F(GameUITest, AmmoTurnsRedWithATagAtOneMagazineLeftAndBackWhenTheGunHoldsMore) {
+    ASSERT_TRUE(hud->ammoLowTxt);
+    const auto tagShown = [this] { return hud->ammoLowTxt->gameObject().ActiveSelf(); };
     // The weapon set starts every listed gun, the last one last; what shows is the drawn pistol's.
     EXPECT_EQ(ammoText->text, "5/10");
     pistol->SetAmmo(10);
     EXPECT_EQ(ammoText->text, "5/10");
     EXPECT_EQ(ammoText->color, kWhite);
+    EXPECT_FALSE(tagShown());
     pistol->SetBulletsLeft(0);
     EXPECT_EQ(ammoText->text, "0/10");
     ASSERT_TRUE(pistol->TryReload());
@@ -89,25 +96,55 @@ TEST_F(GameUITest, AmmoTurnsRedAtOneMagazineLeftAndStaysRed) {
     EXPECT_EQ(ammoText->color, kWhite) << "10 rounds in all is more than one magazine";
     pistol->SetBulletsLeft(0);
     EXPECT_EQ(ammoText->text, "0/5");
-    EXPECT_EQ(ammoText->color, kRed);
+    EXPECT_EQ(ammoText->color.r, 1.0f);
+    EXPECT_EQ(ammoText->color.g, 0.0f) << "red";
+    EXPECT_TRUE(tagShown()) << "low ammunition is not shown by colour alone";
+    EXPECT_TRUE(hud->AmmoLow());
     ASSERT_TRUE(pistol->TryReload());
     FinishReload();
     EXPECT_EQ(ammoText->text, "5/0");
     EXPECT_EQ(ammoText->color, kRed);
     pistol->SetAmmo(100);
     EXPECT_EQ(ammoText->text, "5/100");
-    EXPECT_EQ(ammoText->color, kRed) << "never set back within the scene";
+    EXPECT_EQ(ammoText->color, kWhite) << "a gun holding more again shows the normal colour";
+    EXPECT_FALSE(tagShown());
+}
+
+TEST_F(GameUITest, AnEmptyMagazinePulsesTheAmmunitionTextUntilItIsFilled) {
+    const int size = ammoText->fontSize;
+    pistol->SetBulletsLeft(0);
+    ASSERT_TRUE(hud->MagazineEmpty());
+    // Over one heartbeat the text grows and fades and comes back.
+    int largest = size, smallest = size;
+    float faintest = 1.0f, strongest = 0.0f;
+    for (int i = 0; i < int(mission::CombatCues::kPulseSeconds * 60.0f); ++i) {
+        world->Step();
+        largest = std::max(largest, ammoText->fontSize);
+        smallest = std::min(smallest, ammoText->fontSize);
+        faintest = std::min(faintest, ammoText->color.a);
+        strongest = std::max(strongest, ammoText->color.a);
+    }
+    EXPECT_EQ(smallest, size);
+    EXPECT_EQ(largest, size + mission::GameUI::kAmmoPulseGrowth);
+    EXPECT_LT(faintest, 0.6f);
+    EXPECT_GT(strongest, 0.95f);
+
+    pistol->SetBulletsLeft(3);
+    world->Step();
+    EXPECT_FALSE(hud->MagazineEmpty());
+    EXPECT_EQ(ammoText->fontSize, size);
+    EXPECT_EQ(ammoText->color.a, 1.0f);
 }
 
 TEST_F(GameUITest, TheColourTestUsesWhatTheGunHoldsWhenTheEventArrives) {
     // The mission's weapon set-up writes the magazine before the reserve and the capacity: the
-    // first event sees the old reserve, and only the text is put right by the next one.
+    // first event sees the old reserve, and the next one puts text and colour right.
     pistol->bulletsPerClip = 12;
     pistol->SetBulletsLeft(2);  // 2 + old reserve 10 is at most the new capacity 12
     EXPECT_EQ(ammoText->color, kRed);
     pistol->SetAmmo(48);
     EXPECT_EQ(ammoText->text, "2/48");
-    EXPECT_EQ(ammoText->color, kRed);
+    EXPECT_EQ(ammoText->color, kWhite);
 }
 
 TEST_F(GameUITest, TheAmmunitionShownIsTheDrawnGunsWhicheverGunChanges) {
@@ -264,13 +301,17 @@ TEST_F(ShippedTemplatesTest, EachTemplateBuildsWithoutComplaint) {
     EXPECT_EQ(TextAt("/LoadingOverlay/Panel/LoadingTxt"), "Loading...");
 }
 
-TEST_F(ShippedTemplatesTest, TheTouchButtonsAreFireReloadSwitchBoundToTheControls) {
+TEST_F(ShippedTemplatesTest, TheTouchButtonsAreFireReloadSwitchUseBoundToTheControls) {
     LoadLevel(json::array({{{"template", "templates/TouchControls"}}}));
     auto* controls = world->Find("Controls")->GetComponent<mission::Controls>();
     ASSERT_NE(controls, nullptr);
-    ASSERT_EQ(controls->transform().ChildCount(), 3);
-    const char* names[] = {"FireBtn", "ReloadBtn", "SwitchBtn"};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(controls->transform().GetChild(i)->gameObject().Name(), names[i]);
+    ASSERT_EQ(controls->transform().ChildCount(), 4);
+    const char* names[] = {"FireBtn", "ReloadBtn", "SwitchBtn", "UseBtn"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(controls->transform().GetChild(i)->gameObject().Name(), names[i]);
+    EXPECT_EQ(controls->useBtn.Get(), &controls->transform().GetChild(3)->gameObject());
+    EXPECT_FALSE(controls->useBtn->ActiveSelf()) << "no player here: nothing to use";
+    EXPECT_TRUE(world->Find("/Controls/FireBtn")->GetComponent<ui::PointerHandler>()->dragLooks)
+        << "a thumb on FIRE also aims";
 
     Es().PressPath("/Controls/FireBtn", 0);
     Es().PressPath("/Controls/ReloadBtn", 1);

@@ -1,6 +1,9 @@
 // The pause overlay: made hidden by the HUD, shown by the pause button with game time frozen,
 // resumed or left through its buttons.
+#include <sstream>
+
 #include "ScreensTestSupport.h"
+#include "platform/kit/InputLocks.h"
 
 namespace screens_test {
 namespace {
@@ -78,6 +81,28 @@ TEST_F(PauseScreenTest, RestartAndHomeLeaveWithGameTimeStillFrozen) {
         EXPECT_EQ(Clicks() - clicks, 2);
     }
     EXPECT_EQ(world->log.ErrorCount(), 0);
+}
+
+TEST_F(PauseScreenTest, TheOverlayListsEveryActionWithItsKeysAndPadControlLineByLine) {
+    Tap("/GameUI/PauseBtn");
+    const auto lines = [this](const std::string& path) {
+        std::vector<std::string> out;
+        std::string text = TextAt("/PauseOverlay/ControlsPanel/" + path), line;
+        for (std::istringstream in(text); std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    const std::vector<std::string> actions = lines("Actions"), keys = lines("Keys"), pad = lines("Pad");
+    const auto bindings = kit::Bindings();
+    ASSERT_EQ(actions.size(), bindings.size());
+    ASSERT_EQ(keys.size(), bindings.size());
+    ASSERT_EQ(pad.size(), bindings.size());
+    for (std::size_t i = 0; i < bindings.size(); ++i) {
+        EXPECT_EQ(actions[i], bindings[i].action);
+        EXPECT_EQ(keys[i], bindings[i].keys) << actions[i];
+        EXPECT_EQ(pad[i], bindings[i].pad) << actions[i];
+    }
+    EXPECT_EQ(actions.front(), "FIRE");
+    EXPECT_EQ(keys[4], "E") << "use, the same orders as the USE button";
 }
 
 }  // namespace

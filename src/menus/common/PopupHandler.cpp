@@ -1,5 +1,6 @@
 #include "menus/common/PopupHandler.h"
 
+#include "menus/common/BackKey.h"
 #include "menus/common/ScreenSupport.h"
 #include "platform/engine/Reflect.h"
 #include "platform/ui/RectTransform.h"
@@ -101,6 +102,18 @@ void PopupHandler::LetTapsThrough(engine::GameObject& target) {
         d->raycastHoles.emplace_back(&target);
     else
         Missing("dim");
+}
+
+void PopupHandler::Update() {
+    BackKey::OfferFrom(*this, [this] { AnswerBack(); });
+}
+
+void PopupHandler::AnswerBack() {
+    for (const engine::Ref<ui::Button>& b : {closeBtn, negativeBtn, positiveBtn})
+        if (const ui::Button* button = b.Get(); button && button->gameObject().IsActiveInHierarchy()) {
+            button->onClick.Invoke();
+            return;
+        }
 }
 
 void PopupHandler::CloseBtn_OnClick() {

@@ -83,10 +83,16 @@ public:
     bool IsVisible() const { return isVisible; }
     /// Destroys the whole popup object (at the end of the frame).
     void DestroyPopup();
+    /// The back key's answer while the popup is on screen: a click on the close button when it is
+    /// shown, else on the negative button when shown, else on the positive one.
+    void AnswerBack();
 
     /// Registers "PopupHandler" with its eight widget fields, and ShowPopup, HidePopup,
     /// SetPopupVisibility, DestroyPopup and CloseBtn_OnClick as bindable methods.
     static void Register(engine::TypeRegistry& types);
+
+protected:
+    void Update() override;
 
 private:
     /// Deactivates `hide` and centres `keep` horizontally; `which` names the hidden one for messages.

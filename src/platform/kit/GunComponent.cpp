@@ -134,6 +134,8 @@ bool GunComponent::Fire() {
     const float now = world().time.Now();
     shootStartTime = now;
     nextShotTime = now + fireRate;
+    ++shotsFired;
+    lastShotRays.clear();
     PlaySound(fireSnd);
     SetBulletsLeft(bulletsLeft - 1);
     const int rays = std::max(pellets, 1);
@@ -167,11 +169,19 @@ void GunComponent::CastShot(PlayerCharacter* player) {
     const std::vector<physics::RaycastHit> hits = ph->RaycastAll(origin, dir, range, hitMask, settings);
     const engine::Transform* playerRoot = player ? &player->transform() : nullptr;
     const engine::GameObject* weaponRoot = player ? player->weaponObj.Get() : nullptr;
+    ShotRay& ray = lastShotRays.emplace_back();
+    ray.origin = origin;
+    ray.direction = dir;
     for (const physics::RaycastHit& hit : hits) {
         engine::GameObject* go = hit.gameObject.Get();
         if (!go) continue;
         if (playerRoot && go->transform().IsChildOf(*playerRoot)) continue;
         if (weaponRoot && go->transform().IsChildOf(weaponRoot->transform())) continue;
+        ray.hit = true;
+        ray.point = hit.point;
+        ray.normal = hit.normal;
+        ray.object = go;
+        ray.npc = go->GetComponent<HitZone>() || go->GetComponentInParent<NpcHealth>();
         if (IDamageable* target = go->GetComponentInParent<IDamageable>()) {
             DamageInfo info;
             info.amount = float(std::max(damage, 0));

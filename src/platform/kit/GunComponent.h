@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/physics/QueryOptions.h"
@@ -61,6 +62,25 @@ public:
         float time = -100.0f;
     };
     const HitReport& LastHit() const { return lastHit; }
+
+    /// One ray of a trigger pull as it flew, for effects: where it started and went, and the first
+    /// thing it met (the player's own objects skipped), hurtable or not.
+    struct ShotRay {
+        math::Vector3 origin{0.0f};
+        math::Vector3 direction{0.0f, 0.0f, 1.0f};
+        /// It met something within `range`; the fields below tell what and where.
+        bool hit = false;
+        math::Vector3 point{0.0f};
+        math::Vector3 normal{0.0f, 1.0f, 0.0f};
+        /// The object the ray met (a hit zone or body of an NPC, a wall, a crate).
+        engine::Ref<engine::GameObject> object;
+        /// It met an NPC (a hit zone or anything under its hit points).
+        bool npc = false;
+    };
+    /// The rays of the last trigger pull (`pellets` of them; empty before the first).
+    const std::vector<ShotRay>& LastShotRays() const { return lastShotRays; }
+    /// Trigger pulls fired so far; a reader that remembers it sees each new pull once.
+    std::uint64_t ShotsFired() const { return shotsFired; }
 
     /// Magazine capacity.
     int bulletsPerClip = 30;
@@ -153,6 +173,8 @@ private:
     float nextShotTime = 0.0f;
     float reloadStepStart = 0.0f;
     HitReport lastHit;
+    std::vector<ShotRay> lastShotRays;
+    std::uint64_t shotsFired = 0;
 };
 
 }  // namespace kit

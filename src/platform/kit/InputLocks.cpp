@@ -7,6 +7,27 @@
 
 namespace kit {
 
+namespace {
+
+constexpr Binding kBindings[] = {
+    {"FIRE", engine::Key::F, "F", "RT / RB"},
+    {"AIM", engine::Key::Z, "Z / RIGHT CLICK", "LT / LB"},
+    {"RELOAD", engine::Key::R, "R", "X"},
+    {"SWITCH WEAPON", engine::Key::Q, "Q", "Y"},
+    {"USE / ORDER", engine::Key::E, "E", "R3"},
+    {"JUMP", engine::Key::Space, "SPACE", "A"},
+    {"SPRINT", engine::Key::LeftShift, "SHIFT", "L3"},
+    {"MOVE", engine::Key::Unknown, "W A S D", "LEFT STICK"},
+    {"LOOK", engine::Key::Unknown, "MOUSE DRAG / ARROWS", "RIGHT STICK / D-PAD"},
+    {"PAUSE / BACK", engine::Key::Escape, "ESC", "START / B"},
+};
+
+}  // namespace
+
+std::span<const Binding> Bindings() {
+    return kBindings;
+}
+
 void InputLocks::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<InputLocks>(types, "InputLocks")
         .Field("keyLookRate", &InputLocks::keyLookRate)
@@ -85,7 +106,7 @@ void InputLocks::Update() {
         acts && ((buttons && buttons->SwitchBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::Q)));
     zoomHold = kb && keys.GetKey(engine::Key::Z);
     jumpPress = acts && kb && keys.GetKeyDown(engine::Key::Space);
-    usePress = acts && kb && keys.GetKeyDown(engine::Key::E);
+    usePress = acts && ((buttons && buttons->UseBtnPressed()) || (kb && keys.GetKeyDown(engine::Key::E)));
     sprintKey = kb && keys.GetKey(engine::Key::LeftShift);
 
     if (!moveLocked) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <span>
+
 #include "platform/engine/Engine.h"
 
 namespace engine {
@@ -9,13 +11,27 @@ namespace kit {
 
 class ITouchButtons;
 
+/// One action of the player's input as the pause screen lists it: the game key the reading below
+/// takes it from (Unknown for the look and the moves, which have several), the keyboard and mouse
+/// names, and the game-pad control the window maps onto that key.
+struct Binding {
+    const char* action;
+    engine::Key key;
+    const char* keys;
+    const char* pad;
+};
+
+/// Every action, in the order the pause screen lists them.
+std::span<const Binding> Bindings();
+
 /// The player's input of this frame, and the locks that keep parts of it from the player.
 ///
 /// Once per frame, in its update (which runs before the other player components and the game's), it
 /// reads the scene's touch action buttons (`ITouchButtons`, found when it starts), the keyboard and the
 /// look delta fed by the window or the autopilot, into the input fields below:
 /// - while fire is not locked: `fireHold` and `firePress` from the fire button (or the F key);
-/// - always: `reloadPress` and `nextWeaponPress` from the reload and switch buttons (or R and Q);
+/// - always: `reloadPress`, `nextWeaponPress` and `usePress` from the reload, switch and use buttons
+///   (or R, Q and E);
 /// - while movement is not locked: `moveForward` and `moveSideways` from W/S and D/A;
 /// - while look is not locked: `lookX`, `lookY` from the fed delta and the arrow keys; while locked
 ///   they are 0 and the fed delta is thrown away.
@@ -50,7 +66,8 @@ public:
     bool zoomHold = false;
     /// Jump went down this frame (space).
     bool jumpPress = false;
-    /// The use button (key E) went down this frame: speak to the friendly soldier in view.
+    /// The use button (touch USE or key E) went down this frame: speak to the friendly soldier in
+    /// view, or send the followers to the surface looked at.
     bool usePress = false;
     /// Look delta of this frame in look units (the look controller turns it into degrees with its
     /// sensitivity): +x turns right, +y looks up.

@@ -124,13 +124,21 @@ void NpcRoster::FindClosestTarget(engine::GameObject& npcObject, NpcBrain& npc, 
     npc.lastVisibleTargetPosition = ct.Position() + ct.Up() * npc.targetEyeHeight;
 }
 
+bool NpcRoster::TakesGroupMove(const NpcBrain& n) {
+    return !n.IsDestroyed() && n.IsActiveAndEnabled() && !n.leadPlayer && n.factionNum == kPlayerFaction &&
+           (n.followPlayer || n.orderedMove);
+}
+
+int NpcRoster::GroupMoveCandidates() const {
+    const std::vector<NpcBrain*> all = Npcs();
+    return int(std::count_if(all.begin(), all.end(), [](const NpcBrain* n) { return TakesGroupMove(*n); }));
+}
+
 int NpcRoster::OrderGroupMove(math::Vector3 point) {
     int ordered = 0;
     // A snapshot: GoToPosition is a hook of the game's behaviour and may change the roster.
     for (NpcBrain* n : Npcs()) {
-        if (n->IsDestroyed() || !n->IsActiveAndEnabled()) continue;
-        if (n->leadPlayer || n->factionNum != kPlayerFaction || !(n->followPlayer || n->orderedMove))
-            continue;
+        if (!TakesGroupMove(*n)) continue;
         n->GoToPosition(point, true);
         n->followPlayer = false;
         if (ordered++ == 0) {

@@ -77,6 +77,8 @@ public:
     /// that does not lead the player and follows him or is under an ordered move runs there and stops
     /// following; the first of them says a move line. Returns how many NPCs were ordered.
     int OrderGroupMove(math::Vector3 point);
+    /// How many NPCs a group move order given now would send.
+    int GroupMoveCandidates() const;
     /// True for the layers a group move order may point at: level geometry (0) and ground (10).
     static bool IsMoveOrderSurface(int layer) { return layer == 0 || layer == 10; }
 
@@ -93,6 +95,7 @@ public:
 
 private:
     void Prune();
+    static bool TakesGroupMove(const NpcBrain& n);
     std::vector<engine::Ref<NpcBrain>> npcs;
     FrameBudget tacticQueries;
 };

@@ -69,9 +69,9 @@ void PlayerCharacter::LateUpdate() {
     if (const InputLocks* in = Locks(); in && in->usePress && !dead) Use();
 }
 
-NpcBrain* PlayerCharacter::Use() {
+PlayerCharacter::UseTarget PlayerCharacter::FindUseTarget(NpcBrain** npc, math::Vector3* point) const {
     physics::Physics* ph = physics::Physics::Find(world());
-    if (!ph) return nullptr;
+    if (!ph) return UseTarget::None;
     const engine::Transform& from = look ? look->transform() : transform();
     physics::QuerySettings settings;
     settings.includeTriggers = false;
@@ -80,18 +80,46 @@ NpcBrain* PlayerCharacter::Use() {
          ph->RaycastAll(from.Position(), from.Forward(), reach, useMask, settings)) {
         engine::GameObject* go = hit.gameObject.Get();
         if (!go || go->transform().IsChildOf(transform())) continue;  // our own body
-        if (NpcBrain* npc = go->GetComponentInParent<NpcBrain>()) {
-            if (hit.distance > useRange || npc->factionNum != 1 || !npc->followOnUse || !npc->IsEnabled())
-                return nullptr;
-            npc->CommandNPC();
-            return npc;
+        if (NpcBrain* brain = go->GetComponentInParent<NpcBrain>()) {
+            if (hit.distance > useRange || brain->factionNum != 1 || !brain->followOnUse ||
+                !brain->IsEnabled())
+                return UseTarget::None;
+            *npc = brain;
+            return UseTarget::Soldier;
         }
         // A wall or the ground: the followers are sent to the spot looked at.
-        if (hit.distance <= orderRange && NpcRoster::IsMoveOrderSurface(go->Layer()))
-            if (NpcRoster* roster = NpcRoster::Find(world())) roster->OrderGroupMove(hit.point);
-        return nullptr;
+        if (hit.distance <= orderRange && NpcRoster::IsMoveOrderSurface(go->Layer())) {
+            *point = hit.point;
+            return UseTarget::Surface;
+        }
+        return UseTarget::None;
+    }
+    return UseTarget::None;
+}
+
+NpcBrain* PlayerCharacter::Use() {
+    NpcBrain* npc = nullptr;
+    math::Vector3 point{0.0f};
+    switch (FindUseTarget(&npc, &point)) {
+        case UseTarget::Soldier:
+            npc->CommandNPC();
+            return npc;
+        case UseTarget::Surface:
+            if (NpcRoster* roster = NpcRoster::Find(world())) roster->OrderGroupMove(point);
+            break;
+        case UseTarget::None:
+            break;
     }
     return nullptr;
+}
+
+PlayerCharacter::UseTarget PlayerCharacter::WhatUseWouldDo() const {
+    NpcBrain* npc = nullptr;
+    math::Vector3 point{0.0f};
+    const UseTarget target = FindUseTarget(&npc, &point);
+    if (target != UseTarget::Surface) return target;
+    const NpcRoster* roster = NpcRoster::Find(world());
+    return roster && roster->GroupMoveCandidates() > 0 ? target : UseTarget::None;
 }
 
 void PlayerCharacter::SetHitPoints(float value) {

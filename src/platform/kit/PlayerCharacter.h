@@ -118,6 +118,12 @@ public:
     /// Returns the commanded soldier, or nullptr.
     NpcBrain* Use();
 
+    /// What the use button would do now, by the same look along the view as `Use`: command a soldier,
+    /// send the followers to a surface (only while there is a follower to send), or nothing. The touch
+    /// controls show their USE button while it is not None.
+    enum class UseTarget { None, Soldier, Surface };
+    UseTarget WhatUseWouldDo() const;
+
     int ExecutionOrder() const override { return -500; }
 
     /// Registers "PlayerCharacter" with SetCrosshair and HealPlayer as bindable methods.
@@ -130,6 +136,10 @@ protected:
     void RelayHeadshot(NpcBrain& npc) override;
 
 private:
+    /// The first thing under the view that the use button acts on: the soldier (returned through
+    /// `npc`) or the surface point (through `point`).
+    UseTarget FindUseTarget(NpcBrain** npc, math::Vector3* point) const;
+
     float hitPoints = 100.0f;
     bool dead = false;
     DamageReport lastDamage;

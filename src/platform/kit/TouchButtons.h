@@ -15,6 +15,8 @@ public:
     virtual bool FireBtnPressed() const = 0;
     virtual bool ReloadBtnPressed() const = 0;
     virtual bool SwitchBtnPressed() const = 0;
+    /// The USE button went down (the same orders as the use key); scenes without one never press it.
+    virtual bool UseBtnPressed() const { return false; }
 };
 
 }  // namespace kit

@@ -132,8 +132,13 @@ FigurePose PoseAt(PoseKind kind, float seconds) {
             FigurePose p;
             const float t = std::clamp(seconds / 0.6f, 0.0f, 1.0f);
             p.lying = t * t;
-            p.leftHip = 8.0f * t;
-            p.rightHip = 3.0f * t;
+            // The knees give first and the body sinks, then it tips over and the legs lie straight.
+            const float buckle = std::sin(t * 3.14159265f);
+            p.leftKnee = 40.0f * buckle;
+            p.rightKnee = 28.0f * buckle;
+            p.leftHip = 8.0f * t + 20.0f * buckle;
+            p.rightHip = 3.0f * t + 14.0f * buckle;
+            p.bob = -0.08f * buckle;
             p.rifleDrop = t;
             return p;
         }

@@ -60,6 +60,15 @@ struct QuadDraw {
     bool additive = false;
 };
 
+/// A short point light on the scene (a muzzle flash), world space; no light when `color` is black.
+struct FlashLight {
+    math::Vector3 position{0.0f};
+    /// Colour times strength; a fresh flash is brighter than 1.
+    math::Vector3 color{0.0f};
+    /// Metres at which its light has died away.
+    float range = 6.0f;
+};
+
 /// What the scene builder made of one NPC, for tests and the debug overlay.
 struct FigureInfo {
     std::string objectName;
@@ -83,8 +92,10 @@ struct FrameScene {
     std::vector<SolidDraw> weapon;
     /// Debug lines (the engine's debug drawing, spheres as three circles), world space.
     std::vector<LineDraw> lines;
-    /// Muzzle flashes and hit marks, world space.
+    /// Muzzle flashes, hit marks and impact puffs, world space.
     std::vector<QuadDraw> quads;
+    /// The brightest muzzle flash of the frame lighting the scene (and the weapon in view).
+    FlashLight flashLight;
     std::vector<FigureInfo> figures;
 };
 

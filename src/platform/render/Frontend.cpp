@@ -4,11 +4,13 @@
 #include <SDL_image.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "platform/device/Device.h"
 #include "platform/engine/World.h"
+#include "platform/render/ViewWeapon.h"
 #include "platform/ui/EventSystem.h"
 
 namespace render {
@@ -146,13 +148,20 @@ bool Frontend::PumpEvents(engine::World& world) {
 void Frontend::Draw(engine::World& world) {
     if (!IsOpen() || !rendererReady) return;
     SyncSize(world);
-    const View view = FindMainView(world);
+    // The shot's kick tilts only the picture: the aim the game simulates stays where it was.
+    const View view = KickedView(world, FindMainView(world));
     if (watchShots) watcher.Observe(world, view);
     lastScene = builder.Build(world, view);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     scene.Render(lastScene, pixelWidth, pixelHeight);
+    const auto canvasStart = std::chrono::steady_clock::now();
     canvas.Render(world, pixelWidth, pixelHeight, view.fieldOfView);
+    if (scene.PassTiming()) {
+        glFinish();
+        canvasMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - canvasStart).count();
+    }
     if (keepFrames) kept = ReadWindow(pixelWidth, pixelHeight);
     window.Swap();
     ++framesDrawn;

@@ -78,6 +78,10 @@ public:
     /// The scene of the last Draw (its mesh pointers are stale after that Draw returned).
     const FrameScene& LastScene() const { return lastScene; }
     const SceneRenderer::Stats& LastStats() const { return scene.LastStats(); }
+    /// Times each pass of the draw (SceneRenderer::SetPassTiming) and the canvas; for benchmarks.
+    void SetPassTiming(bool on) { scene.SetPassTiming(on); }
+    /// Milliseconds the canvas of the last Draw took, finished on the GPU, with pass timing on.
+    double LastCanvasMs() const { return canvasMs; }
     const CanvasRenderer& Canvas() const { return canvas; }
     const Window& GetWindow() const { return window; }
     /// Frames drawn since Open.
@@ -105,6 +109,7 @@ private:
     int sleepSetting = 0;
     std::uint64_t lastPumpTicks = 0;
     std::uint64_t framesDrawn = 0;
+    double canvasMs = 0.0;
     bool minimised = false;
     bool inputToGame = true;
     bool closeSeen = false;

@@ -68,7 +68,9 @@ std::vector<HeldModel::Box> HeldModel::BoxesOf(const engine::Template& model) {
 
 void HeldModel::Register(engine::TypeRegistry& types) {
     if (types.Find("HeldModel")) return;
-    engine::RegisterComponent<HeldModel>(types, "HeldModel").Field("model", &HeldModel::model);
+    engine::RegisterComponent<HeldModel>(types, "HeldModel")
+        .Field("model", &HeldModel::model)
+        .Field("length", &HeldModel::length);
 }
 
 }  // namespace render

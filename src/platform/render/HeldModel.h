@@ -18,10 +18,13 @@ namespace render {
 /// without one the middle of the model does. Each part is a child with a "position" and a
 /// BoxCollider "size", coloured by its ShapeColor ("color", "material") or else dark metal.
 ///
-/// Scene data: {"type": "HeldModel", "model": "Data/WeaponArt/PistolModel"}.
+/// Scene data: {"type": "HeldModel", "model": "Data/WeaponArt/PistolModel", "length": 0.24}.
 class HeldModel : public engine::Component {
 public:
     const engine::Template* model = nullptr;
+    /// Metres from the model's back to its muzzle in the hand; 0 or less keeps the model's own size
+    /// (the shop's turntable size).
+    float length = 0.0f;
 
     struct Box {
         std::string name;

@@ -8,44 +8,13 @@
 #include "platform/engine/World.h"
 #include "platform/render/KeyMap.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/PointerHandler.h"
 
 namespace render {
 
 namespace {
 
 constexpr int kMaxFingers = 15;
-
-engine::Key KeyForButton(int button) {
-    using engine::Key;
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_A:
-            return Key::Space;
-        case SDL_CONTROLLER_BUTTON_X:
-            return Key::R;
-        case SDL_CONTROLLER_BUTTON_Y:
-            return Key::Q;
-        case SDL_CONTROLLER_BUTTON_B:
-        case SDL_CONTROLLER_BUTTON_BACK:
-        case SDL_CONTROLLER_BUTTON_START:
-            return Key::Escape;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-            return Key::F;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-            return Key::Z;
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
-            return Key::LeftShift;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            return Key::Up;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            return Key::Down;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            return Key::Left;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            return Key::Right;
-        default:
-            return Key::Unknown;
-    }
-}
 
 float Axis(_SDL_GameController* c, SDL_GameControllerAxis axis) {
     return float(SDL_GameControllerGetAxis(c, axis)) / 32767.0f;
@@ -87,8 +56,10 @@ void InputMapper::PointerDown(int id, const math::Vector2& p, engine::World& wor
     ui::EventSystem& es = ui::EventSystem::Of(world);
     Pointer& ptr = pointers[id];
     // Answered now, dispatched next frame: the widget under the point decides whether this pointer
-    // looks around or works the widget.
-    ptr.looks = es.HitTest(p) == nullptr;
+    // looks around or works the widget (or both, the fire button).
+    const engine::GameObject* hit = es.HitTest(p);
+    const ui::PointerHandler* handler = hit ? hit->GetComponentInParent<ui::PointerHandler>() : nullptr;
+    ptr.looks = !hit || (handler && handler->dragLooks);
     ptr.last = p;
     es.PointerDown(p, id);
 }
@@ -181,7 +152,7 @@ void InputMapper::Handle(const SDL_Event& e, engine::World& world) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             if (e.cbutton.which != controllerInstance) break;
-            SetHeld(kControllerButton + e.cbutton.button, KeyForButton(e.cbutton.button),
+            SetHeld(kControllerButton + e.cbutton.button, KeyForControllerButton(e.cbutton.button),
                     e.type == SDL_CONTROLLERBUTTONDOWN, world);
             break;
         default:

@@ -36,13 +36,15 @@ struct InputSettings {
 ///   scaled to drawable pixels first). The mouse is pointer 0, fingers get ids 1 to 15 in the order
 ///   they touch (a further finger is ignored while 15 are down). A pointer that went down on no
 ///   widget (the 3D view) also looks: its drags add to the look delta, right and up positive. A
-///   pointer that went down on a widget drags only the widget.
+///   pointer that went down on a widget drags only the widget, unless the widget's PointerHandler
+///   has `dragLooks` (the fire button): then its drags also look, so one thumb fires and aims.
 /// - The right mouse button holds Z (aim down the sights).
 /// - A game controller, opened when plugged in (one at a time; when it is unplugged another one
 ///   still plugged in takes over): A Space (jump), X R (reload),
 ///   Y Q (next weapon), B, Back and Start Escape, right shoulder and right trigger F (fire), left
-///   shoulder and left trigger Z (aim), left stick press LeftShift (sprint), the pad the arrow keys,
-///   the left stick W/A/S/D past the dead zone, the right stick the look delta (in `Poll`).
+///   shoulder and left trigger Z (aim), left stick press LeftShift (sprint), right stick press E (use), the
+///   pad the arrow keys, the left stick W/A/S/D past the dead zone, the right stick the look delta (in
+///   `Poll`).
 /// - The window's close button or a quit request from the system ends the run (`IsQuitRequested`).
 class InputMapper {
 public:

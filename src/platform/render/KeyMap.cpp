@@ -1,5 +1,6 @@
 #include "platform/render/KeyMap.h"
 
+#include <SDL_gamecontroller.h>
 #include <SDL_scancode.h>
 
 namespace render {
@@ -47,6 +48,40 @@ engine::Key KeyForScancode(int scancode) {
         case SDL_SCANCODE_LCTRL:
         case SDL_SCANCODE_RCTRL:
             return Key::LeftControl;
+        default:
+            return Key::Unknown;
+    }
+}
+
+engine::Key KeyForControllerButton(int button) {
+    using engine::Key;
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return Key::Space;
+        case SDL_CONTROLLER_BUTTON_X:
+            return Key::R;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return Key::Q;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK:
+        case SDL_CONTROLLER_BUTTON_START:
+            return Key::Escape;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return Key::F;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return Key::Z;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return Key::LeftShift;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return Key::E;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return Key::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return Key::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return Key::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return Key::Right;
         default:
             return Key::Unknown;
     }

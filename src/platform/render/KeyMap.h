@@ -9,4 +9,9 @@ namespace render {
 /// game does not read.
 engine::Key KeyForScancode(int scancode);
 
+/// The game key a game controller's button holds, by its SDL button number: A Space, X R, Y Q, B,
+/// Back and Start Escape, the shoulders F (right) and Z (left), the stick presses LeftShift (left) and
+/// E (right), the pad the arrow keys. Unknown for any other button.
+engine::Key KeyForControllerButton(int button);
+
 }  // namespace render

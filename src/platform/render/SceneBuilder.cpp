@@ -12,6 +12,7 @@
 #include "platform/kit/GunComponent.h"
 #include "platform/kit/NpcBrain.h"
 #include "platform/kit/NpcHealth.h"
+#include "platform/kit/SpawnTrigger.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -89,6 +90,63 @@ StateReading ReadState(const kit::NpcBrain& brain) {
     return r;
 }
 
+void AppendEffects(Effects& effects, FrameScene& scene) {
+    effects.Expire();
+    float brightest = 0.0f;
+    for (const Effects::Flash& f : effects.Flashes()) {
+        const float s = float(effects.FlashStrength(f));
+        math::Vector4 c = palette::kMuzzleFlash;
+        c.a = s;
+        scene.quads.push_back({f.position, {0.0f, 0.0f, 0.0f}, f.size * (0.55f + 0.45f * s), c, true});
+        // The nearest fresh flash lights the scene: the player's own beats a distant NPC's.
+        const float near = s / (1.0f + 0.1f * glm::distance(f.position, scene.view.position));
+        if (near > brightest) {
+            brightest = near;
+            // Lifted a little ahead of the muzzle, so the wall in front catches it, not the barrel.
+            const math::Vector3 ahead = scene.view.Forward() * (f.size < 0.2f ? 0.3f : 0.0f);
+            scene.flashLight = {f.position + ahead, glm::vec3(palette::kMuzzleFlash) * (2.2f * s), 7.0f};
+        }
+    }
+    for (const Effects::Mark& m : effects.Marks()) {
+        math::Vector4 c = palette::kHitMark;
+        c.a = float(effects.MarkStrength(m)) * 0.9f;
+        scene.quads.push_back({m.position + m.normal * 0.01f, m.normal, 0.09f, c, false});
+    }
+    // Each impact a few bits thrown out along the normal and spreading: sparks small, bright, fast
+    // and added as light; dust and blood bigger, slower, growing and fading.
+    constexpr int kBits = 6;
+    for (const Effects::Impact& i : effects.Impacts()) {
+        const float s = float(effects.ImpactStrength(i));
+        const float age = float(effects.Age(i.born));
+        const math::Vector3 n = i.normal;
+        const math::Vector3 u =
+            glm::normalize(glm::cross(std::fabs(n.y) < 0.9f ? math::kUp : math::kRight, n));
+        const math::Vector3 v = glm::cross(n, u);
+        const bool sparks = i.kind == Effects::ImpactKind::Sparks;
+        const math::Vector4 base = sparks                                 ? palette::kSparks
+                                   : i.kind == Effects::ImpactKind::Blood ? palette::kBlood
+                                                                          : palette::kDust;
+        for (int b = 0; b < kBits; ++b) {
+            const float a = 6.2831853f * (float(b) + 0.3f) / kBits;
+            const math::Vector3 out = glm::normalize(n + 0.6f * (std::cos(a) * u + std::sin(a) * v));
+            const float speed = sparks ? 3.0f : 0.7f + 0.15f * float(b % 3);
+            math::Vector3 p = i.position + n * 0.03f + out * (speed * age);
+            if (!sparks) p.y += 0.25f * age;  // a puff rises a little
+            math::Vector4 c = base;
+            c.a = sparks ? s : s * 0.8f;
+            const float size = sparks ? 0.035f : 0.07f + 0.35f * age;
+            scene.quads.push_back({p, {0.0f, 0.0f, 0.0f}, size, c, sparks});
+        }
+    }
+    for (const Effects::Casing& c : effects.Casings()) {
+        const float age = float(effects.Age(c.born));
+        const glm::mat4 pose = glm::translate(glm::mat4(1.0f), effects.CasingPosition(c)) *
+                               glm::rotate(glm::mat4(1.0f), age * 25.0f, glm::vec3(0.3f, 1.0f, 0.6f));
+        scene.solids.push_back({Primitive::Box, Scaled(pose, {0, 0, 0}, {0.011f, 0.011f, 0.03f}),
+                                palette::kBrass, Material::Metal});
+    }
+}
+
 }  // namespace
 
 FrameScene SceneBuilder::Build(engine::World& world) {
@@ -106,20 +164,7 @@ FrameScene SceneBuilder::Build(engine::World& world, const View& view) {
         if (const kit::GunComponent* gun = FindDrawnGun(world))
             AppendViewWeapon(*gun, world.time.Now(), scene.weapon);
 
-    if (auto* effects = world.GetService<Effects>()) {
-        effects->Expire();
-        for (const Effects::Flash& f : effects->Flashes()) {
-            const float s = float(effects->FlashStrength(f));
-            math::Vector4 c = palette::kMuzzleFlash;
-            c.a = s;
-            scene.quads.push_back({f.position, {0.0f, 0.0f, 0.0f}, f.size * (0.55f + 0.45f * s), c, true});
-        }
-        for (const Effects::Mark& m : effects->Marks()) {
-            math::Vector4 c = palette::kHitMark;
-            c.a = float(effects->MarkStrength(m)) * 0.9f;
-            scene.quads.push_back({m.position + m.normal * 0.01f, m.normal, 0.09f, c, false});
-        }
-    }
+    if (auto* effects = world.GetService<Effects>()) AppendEffects(*effects, scene);
 
     if (world.debugDraw.IsEnabled()) {
         for (const auto& l : world.debugDraw.Lines()) scene.lines.push_back({l.from, l.to, l.color});
@@ -253,16 +298,56 @@ void SceneBuilder::AppendFigures(engine::World& world, FrameScene& scene) {
         FigureSpec spec;
         spec.height = mem.seen ? mem.height : 1.8f;
         spec.feet = origin - math::Vector3{0.0f, mem.seen ? mem.feetBelowOrigin : 0.0f, 0.0f};
+        // A body laid down has its object tipped over: its forward says nothing of where it faced.
         const math::Vector3 f = t.Forward();
-        spec.yaw = (std::fabs(f.x) + std::fabs(f.z) > 1e-5f) ? std::atan2(f.x, f.z) * math::kRad2Deg : 0.0f;
+        if (brain->IsAlive() || !mem.yawKnown) {
+            if (std::fabs(f.x) + std::fabs(f.z) > 1e-5f) mem.yaw = std::atan2(f.x, f.z) * math::kRad2Deg;
+            mem.yawKnown = true;
+        }
+        spec.yaw = mem.yaw;
         spec.bodyColor = palette::ForFaction(brain->factionNum);
         spec.pose = pose;
         info.feet = spec.feet;
         info.height = spec.height;
         AppendFigure(spec, scene.solids);
+        if (!brain->IsAlive() && !mem.wave) {
+            engine::GameObject* wave = nullptr;
+            if (kit::SpawnTrigger* trigger = kit::SpawnTrigger::WaveOf(world, go))
+                wave = &trigger->gameObject();
+            if (!wave && t.Parent()) wave = &t.Parent()->gameObject();
+            mem.wave = wave;
+        }
+        mem.spec = spec;
+        mem.info = info;
         scene.figures.push_back(std::move(info));
     }
-    std::erase_if(memory, [&](const auto& entry) { return !present.count(entry.first); });
+    // The dead whose objects went: their bodies stay where they fell.
+    if (world.ActiveSceneIndex() != bodiesScene) bodies.clear();
+    bodiesScene = world.ActiveSceneIndex();
+    for (auto it = memory.begin(); it != memory.end();) {
+        if (present.count(it->first)) {
+            ++it;
+            continue;
+        }
+        const Remembered& mem = it->second;
+        if (mem.kind == PoseKind::Dead && mem.posed) {
+            if (bodies.size() >= kMaxBodies) bodies.erase(bodies.begin());
+            Body body;
+            body.spec = mem.spec;
+            body.spec.pose = PoseAt(PoseKind::Dead, PosePeriod(PoseKind::Dead));
+            body.info = mem.info;
+            body.info.pose = PoseKind::Dead;
+            body.wave = mem.wave;
+            body.hasWave = !mem.wave.IsEmpty();
+            bodies.push_back(std::move(body));
+        }
+        it = memory.erase(it);
+    }
+    std::erase_if(bodies, [](const Body& b) { return b.hasWave && b.wave.IsEmpty(); });
+    for (const Body& b : bodies) {
+        AppendFigure(b.spec, scene.solids);
+        scene.figures.push_back(b.info);
+    }
 }
 
 }  // namespace render

@@ -1,8 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
+#include "platform/engine/Ref.h"
 #include "platform/render/FrameScene.h"
+#include "platform/render/NpcFigure.h"
 
 namespace engine {
 class World;
@@ -28,9 +31,15 @@ namespace render {
 /// - The drawn weapon in view (see ViewWeapon.h), unless the view is the fixed overview.
 /// - Effects (Effects service) and, while the engine's debug drawing is on, its lines and spheres.
 ///
-/// It remembers each NPC's body size, so a dead one whose colliders went off keeps its size.
+/// It remembers each NPC's body size, so a dead one whose colliders went off keeps its size, and
+/// its heading, so one laid down (its object tipped over) falls the way it faced. A dead NPC whose
+/// object is then destroyed (its body removed) stays drawn where it fell, lying, as long as its wave
+/// (the spawn trigger that showed it, else the object it stood under) is there and the scene is the
+/// same; at most kMaxBodies such bodies, the oldest going first.
 class SceneBuilder {
 public:
+    static constexpr std::size_t kMaxBodies = 48;
+
     /// The frame's scene from the main view (FindMainView).
     FrameScene Build(engine::World& world);
     /// The same from a view found already.
@@ -50,10 +59,24 @@ private:
         // Hit reactions: hit points seen last, and when the last hit came (game time).
         float hitPoints = -1.0f;
         float hitAt = -1e9f;
+        float yaw = 0.0f;
+        bool yawKnown = false;
+        // The figure drawn last, for a body that outlives its object.
+        FigureSpec spec;
+        FigureInfo info;
+        engine::Ref<engine::GameObject> wave;
+    };
+    struct Body {
+        FigureSpec spec;
+        FigureInfo info;
+        engine::Ref<engine::GameObject> wave;
+        bool hasWave = false;
     };
     void AppendColliders(engine::World& world, FrameScene& scene);
     void AppendFigures(engine::World& world, FrameScene& scene);
     std::unordered_map<std::uint64_t, Remembered> memory;
+    std::vector<Body> bodies;
+    int bodiesScene = -1;
 };
 
 }  // namespace render

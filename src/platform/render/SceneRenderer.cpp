@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -74,6 +75,9 @@ bool SceneRenderer::Init(GlApi glApi, std::string& error) {
     su.twoSided = solid.Uniform("uTwoSided");
     su.exposure = solid.Uniform("uExposure");
     su.viewport = solid.Uniform("uViewport");
+    su.flashPosition = solid.Uniform("uFlashPosition");
+    su.flashColor = solid.Uniform("uFlashColor");
+    su.flashRange = solid.Uniform("uFlashRange");
     shu.model = shadow.Uniform("uModel");
     shu.lightViewProjection = shadow.Uniform("uLightViewProjection");
     sku.inverseViewProjection = sky.Uniform("uInverseViewProjection");
@@ -246,6 +250,9 @@ void SceneRenderer::SetFrame(const Look& look, const FrameLight& f, int width, i
     glUniform1f(su.twoSided, 0.0f);
     glUniform1f(su.exposure, look.exposure);
     glUniform2f(su.viewport, float(width), float(height));
+    Uniform3(su.flashPosition, f.flash.position);
+    Uniform3(su.flashColor, f.flash.color);
+    glUniform1f(su.flashRange, std::max(f.flash.range, 0.01f));
 }
 
 void SceneRenderer::DrawSolid(const GpuMesh& mesh, const glm::mat4& model, const math::Vector4& color,
@@ -366,14 +373,16 @@ void SceneRenderer::RenderEffects(const FrameScene& scene, const glm::mat4& view
         u *= q.size * 0.5f;
         v *= q.size * 0.5f;
         std::vector<ColoredVertex>& out = q.additive ? additive : normal;
-        if (q.additive) {
-            // A soft star: bright in the middle, nothing at the rim.
+        if (q.additive || glm::length(q.normal) <= 0.5f) {
+            // Facing the camera: a soft star for light, a soft round puff otherwise; bright or dense
+            // in the middle, nothing at the rim.
             math::Vector4 rim = q.color;
             rim.a = 0.0f;
             constexpr int kPoints = 8;
+            const float inner = q.additive ? 0.55f : 0.92f;
             for (int i = 0; i < kPoints; ++i) {
                 const float a0 = 6.2831853f * float(i) / kPoints, a1 = 6.2831853f * float(i + 1) / kPoints;
-                const float r0 = i % 2 ? 0.55f : 1.0f, r1 = (i + 1) % 2 ? 0.55f : 1.0f;
+                const float r0 = i % 2 ? inner : 1.0f, r1 = (i + 1) % 2 ? inner : 1.0f;
                 out.push_back({q.center, q.color});
                 out.push_back({q.center + r0 * (std::cos(a0) * u + std::sin(a0) * v), rim});
                 out.push_back({q.center + r1 * (std::cos(a1) * u + std::sin(a1) * v), rim});
@@ -396,6 +405,16 @@ void SceneRenderer::RenderEffects(const FrameScene& scene, const glm::mat4& view
 void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     ++frame;
     stats = {};
+    // Pass timing: waits for the GPU and charges the time since the last mark to `slot`.
+    auto mark = std::chrono::steady_clock::now();
+    auto timed = [&](double& slot) {
+        if (!passTiming) return;
+        glFinish();
+        const auto now = std::chrono::steady_clock::now();
+        slot += std::chrono::duration<double, std::milli>(now - mark).count();
+        mark = now;
+    };
+    if (passTiming) glFinish(), mark = std::chrono::steady_clock::now();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     DepthRange(0.0, 1.0);
@@ -403,6 +422,7 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     const Look& look = scene.look;
     const bool shadows = shadowFbo != 0 && !scene.solids.empty();
     if (shadows) RenderShadows(scene);
+    timed(stats.shadowMs);
 
     glViewport(0, 0, width, height);
     // The sky covers whatever the world leaves, so only the depth needs clearing.
@@ -432,6 +452,7 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     world.light = SafeSun(look.sunDirection);
     world.fogDensity = look.fogDensity;
     world.shadowStrength = shadows ? 1.0f : 0.0f;
+    world.flash = scene.flashLight;
     SetFrame(look, world, width, height);
     // Near to far, floors last: what the depth test hides then costs no shading.
     drawOrder.clear();
@@ -464,7 +485,9 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
         return true;
     });
 
+    timed(stats.worldMs);
     RenderSky(scene, viewProjection, width, height);
+    timed(stats.skyMs);
 
     // Debug lines, over the geometry they describe but hidden behind walls.
     if (!scene.lines.empty()) {
@@ -478,6 +501,7 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
         stats.lines = int(scene.lines.size());
     }
     if (!scene.quads.empty()) RenderEffects(scene, viewProjection);
+    timed(stats.effectsMs);
 
     // The weapon in view: its own near plane and the front of the depth range, so it stays over
     // whatever the world has in front of the camera.
@@ -490,6 +514,9 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
         FrameLight held;
         held.viewProjection = lens.Projection(aspect);
         held.light = math::Rotate(math::Inverse(scene.view.rotation), world.light);
+        held.flash = scene.flashLight;
+        held.flash.position =
+            math::Rotate(math::Inverse(scene.view.rotation), scene.flashLight.position - scene.view.position);
         SetFrame(look, held, width, height);
         for (const SolidDraw& s : scene.weapon) {
             DrawSolid(MeshFor(s.primitive), s.model, s.color, s.material);
@@ -500,6 +527,7 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    timed(stats.weaponMs);
 }
 
 }  // namespace render

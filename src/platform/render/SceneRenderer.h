@@ -35,6 +35,9 @@ public:
         int weaponParts = 0;
         /// Solids and meshes drawn into the shadow map (floors under the whole map are left out).
         int shadowCasters = 0;
+        /// Milliseconds each pass took, finished on the GPU, when pass timing is on (else 0): the
+        /// shadow map, the lit world, the sky, the lines and effects, the weapon in view.
+        double shadowMs = 0, worldMs = 0, skyMs = 0, effectsMs = 0, weaponMs = 0;
     };
 
     /// Edge of the shadow map, texels, and the half width of the square of ground it covers, metres.
@@ -48,6 +51,10 @@ public:
     /// Draws `scene` on a `width` x `height` viewport.
     void Render(const FrameScene& scene, int width, int height);
     const Stats& LastStats() const { return stats; }
+    /// On: each pass is waited for and timed (see Stats), which stalls the GPU between passes; for
+    /// benchmarks. Off by default.
+    void SetPassTiming(bool on) { passTiming = on; }
+    bool PassTiming() const { return passTiming; }
     /// The world to shadow map texture space matrix of the last frame (x, y in 0..1 over the map,
     /// z the depth from the sun).
     const glm::mat4& ShadowMatrix() const { return shadowMatrix; }
@@ -72,6 +79,7 @@ private:
         math::Vector3 light{0.0f, 1.0f, 0.0f};
         float fogDensity = 0.0f;
         float shadowStrength = 0.0f;
+        FlashLight flash;
     };
 
     static GpuMesh Upload(const std::vector<SolidVertex>& vertices);
@@ -96,7 +104,7 @@ private:
         int model = -1, viewProjection = -1, normalMatrix = -1, shadowMatrix = -1, tile = -1, color = -1,
             layer = -1, textures = -1, shadowMap = -1, shadowTexel = -1, shadowStrength = -1, light = -1,
             sunColor = -1, skyAmbient = -1, groundAmbient = -1, eye = -1, fogColor = -1, fogDensity = -1,
-            twoSided = -1, exposure = -1, viewport = -1;
+            twoSided = -1, exposure = -1, viewport = -1, flashPosition = -1, flashColor = -1, flashRange = -1;
     } su;
     struct {
         int model = -1, lightViewProjection = -1;
@@ -115,6 +123,7 @@ private:
     std::vector<std::pair<float, std::size_t>> drawOrder;
     std::uint64_t frame = 0;
     Stats stats;
+    bool passTiming = false;
 };
 
 }  // namespace render

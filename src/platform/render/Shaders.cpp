@@ -69,6 +69,9 @@ uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform float uTwoSided;
+uniform vec3 uFlashPosition;
+uniform vec3 uFlashColor;
+uniform float uFlashRange;
 layout(location = 0) out vec4 fragColor;
 )") + kFinish + R"(
 float Sunlit() {
@@ -89,7 +92,12 @@ void main() {
     float facing = dot(n, uLightDirection);
     float sun = facing > 0.0 ? facing * mix(1.0, Sunlit(), uShadowStrength) : 0.0;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, 0.5 + 0.5 * n.y);
-    vec3 lit = albedo * (ambient + uSunColor * sun);
+    // A muzzle flash close by: its light falls off to nothing at its range.
+    vec3 toFlash = uFlashPosition - vWorld;
+    float flashDistance = length(toFlash);
+    float flashFall = clamp(1.0 - flashDistance / uFlashRange, 0.0, 1.0);
+    float flash = flashFall * flashFall * max(dot(n, toFlash / max(flashDistance, 0.001)), 0.0);
+    vec3 lit = albedo * (ambient + uSunColor * sun + uFlashColor * flash);
     float fog = clamp(exp(-uFogDensity * length(vWorld - uEye)), 0.0, 1.0);
     fragColor = vec4(Finish(mix(uFogColor, lit, fog)), uColor.a);
 }

@@ -33,6 +33,7 @@ void PointerHandler::Register(engine::TypeRegistry& types) {
     if (!info) return;
     detail::AddField<PointerHandler>(*info, "onPointerDown", &PointerHandler::onPointerDown);
     detail::AddField<PointerHandler>(*info, "onPointerUp", &PointerHandler::onPointerUp);
+    detail::AddField<PointerHandler>(*info, "dragLooks", &PointerHandler::dragLooks);
 }
 
 }  // namespace ui

@@ -23,11 +23,14 @@ class PointerHandler : public PointerTarget {
 public:
     engine::ActionList onPointerDown;
     engine::ActionList onPointerUp;
+    /// A pointer that goes down here and moves also turns the view, as one over the empty view does
+    /// (the window reads it): the fire button, so one thumb fires and aims.
+    bool dragLooks = false;
 
     /// True while a pointer that went down on this widget is still down.
     bool IsPressed() const { return !pressedBy.empty(); }
 
-    /// Registers "PointerHandler": onPointerDown, onPointerUp.
+    /// Registers "PointerHandler": onPointerDown, onPointerUp, dragLooks.
     static void Register(engine::TypeRegistry& types);
 
     unsigned HandledEvents() const override { return kPress; }

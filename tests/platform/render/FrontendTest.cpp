@@ -270,8 +270,12 @@ TEST_F(FrontendTest, TheHeldWeaponShowsAndItsShotFlashesAndMarksTheWall) {
     Box("Wall", {0, 1, 3}, {20, 6, 1}, {0.8f, 0.8f, 0.8f, 1})->GetComponent<render::ShapeColor>()->material =
         render::Material::Plain;
     CameraAt({0, 1, 0}, {0, 1, 3})->AddComponent<render::Camera>();
-    auto* gun = world.CreateGameObject("Rifle")->AddComponent<kit::GunComponent>();
+    // No player: the gun shoots from its own object, at the eye.
+    engine::GameObject* rifle = world.CreateGameObject("Rifle");
+    rifle->transform().SetPosition({0, 1, 0});
+    auto* gun = rifle->AddComponent<kit::GunComponent>();
     gun->hitMask = ~0u;
+    gun->inaccuracy = 0.0f;
     Frame();
     // The receiver, low and right of the centre.
     render::View eye;
@@ -283,12 +287,15 @@ TEST_F(FrontendTest, TheHeldWeaponShowsAndItsShotFlashesAndMarksTheWall) {
     EXPECT_LT(held.r + held.g + held.b, 0.9f) << "a dark gun where the grip is";
 
     const math::Vector4 wallBefore = frontend.ReadPixels().AtScreen(kWidth / 2, kHeight / 2);
-    gun->shootStartTime = world.time.Now() + 0.001f;  // a trigger pull seen by the next draw
+    ASSERT_TRUE(gun->Fire());  // a trigger pull seen by the next draw
     frontend.Draw(world);
     render::Effects& effects = render::Effects::Of(world);
     ASSERT_EQ(effects.Flashes().size(), 1u);
     ASSERT_EQ(effects.Marks().size(), 1u);
-    EXPECT_NEAR(effects.Marks()[0].position.z, 2.5f, 1e-3f) << "where the view's centre meets the wall";
+    EXPECT_NEAR(effects.Marks()[0].position.z, 2.5f, 1e-3f) << "where the shot met the wall";
+    // Once the dust has settled.
+    world.SetFixedStep(0.05);
+    world.RunSeconds(0.5);
     frontend.Draw(world);
     const math::Vector4 wallAfter = frontend.ReadPixels().AtScreen(kWidth / 2, kHeight / 2);
     EXPECT_LT(wallAfter.r, wallBefore.r - 0.3f) << "a dark hit mark in the middle of the wall";

@@ -1,8 +1,15 @@
 #include <SDL.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+
 #include "RenderTestSupport.h"
+#include "platform/kit/InputLocks.h"
 #include "platform/render/InputMapper.h"
 #include "platform/render/KeyMap.h"
+#include "platform/ui/PointerHandler.h"
 
 namespace {
 
@@ -68,6 +75,38 @@ TEST(KeyMap, ScancodesGiveTheGamesKeys) {
         EXPECT_EQ(render::KeyForScancode(c.code), c.key) << SDL_GetScancodeName(c.code);
 }
 
+TEST(KeyMap, ThePadButtonsListedWithEachActionHoldItsKey) {
+    // The pause screen names pad controls by these labels; the triggers and sticks are axes (Poll).
+    const std::map<std::string, int> buttons = {
+        {"A", SDL_CONTROLLER_BUTTON_A},
+        {"B", SDL_CONTROLLER_BUTTON_B},
+        {"X", SDL_CONTROLLER_BUTTON_X},
+        {"Y", SDL_CONTROLLER_BUTTON_Y},
+        {"START", SDL_CONTROLLER_BUTTON_START},
+        {"RB", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
+        {"LB", SDL_CONTROLLER_BUTTON_LEFTSHOULDER},
+        {"L3", SDL_CONTROLLER_BUTTON_LEFTSTICK},
+        {"R3", SDL_CONTROLLER_BUTTON_RIGHTSTICK},
+    };
+    const std::set<std::string> axes = {"RT", "LT", "LEFT STICK", "RIGHT STICK", "D-PAD"};
+    int named = 0;
+    for (const kit::Binding& b : kit::Bindings()) {
+        std::string label = b.pad;
+        for (std::size_t from = 0; from <= label.size();) {
+            const std::size_t to = std::min(label.find(" / ", from), label.size());
+            const std::string part = label.substr(from, to - from);
+            from = to + 3;
+            SCOPED_TRACE(std::string(b.action) + ": " + part);
+            if (axes.count(part)) continue;
+            const auto button = buttons.find(part);
+            ASSERT_NE(button, buttons.end()) << "a pad control with no known button";
+            EXPECT_EQ(render::KeyForControllerButton(button->second), b.key);
+            ++named;
+        }
+    }
+    EXPECT_GE(named, 7);
+}
+
 class InputMapperTest : public WorldFixture {
 protected:
     render::InputMapper input;
@@ -82,6 +121,15 @@ protected:
         world.Step();
     }
     void Send(const SDL_Event& e) { input.Handle(e, world); }
+
+    /// A fire button, held while pressed, in the lower-left 200 x 100 pixels; `dragLooks` as given.
+    ui::PointerHandler* MakeFire(bool dragLooks) {
+        engine::GameObject* go = Widget(Canvas(), "Fire", {0, 0}, {400, 200});
+        go->AddComponent<ui::Image>();
+        auto* fire = go->AddComponent<ui::PointerHandler>();
+        fire->dragLooks = dragLooks;
+        return fire;
+    }
 
     /// A button filling the lower-left 200 x 100 pixels of the screen (canvas scale 0.5 at 640 x 360).
     ui::Button* MakeButton(int& clicks) {
@@ -189,6 +237,34 @@ TEST_F(InputMapperTest, FingersArePointersOfTheirOwn) {
     Send(fake);
     world.Step();
     EXPECT_FALSE(es->IsPointerDown(0));
+}
+
+TEST_F(InputMapperTest, AThumbOnFireHoldsItAndItsDragAlsoLooksWhileAnotherFingerLooksToo) {
+    for (const bool dragLooks : {true, false}) {
+        SCOPED_TRACE(dragLooks ? "fire drags look" : "a plain button");
+        ui::PointerHandler* fire = MakeFire(dragLooks);
+        Send(Finger(SDL_FINGERDOWN, 5, 0.1f, 0.9f));  // on FIRE
+        world.Step();
+        EXPECT_TRUE(fire->IsPressed());
+        Send(Finger(SDL_FINGERMOTION, 5, 0.2f, 0.8f));  // the thumb slides right and up, off the button
+        const render::LookDelta thumb = input.TakeLookDelta();
+        EXPECT_FLOAT_EQ(thumb.x, dragLooks ? 0.25f * 64.0f : 0.0f);
+        EXPECT_FLOAT_EQ(thumb.y, dragLooks ? 0.25f * 36.0f : 0.0f);
+        world.Step();
+        EXPECT_TRUE(fire->IsPressed()) << "held wherever the finger goes";
+
+        // A second finger on the view looks while the first still holds FIRE.
+        Send(Finger(SDL_FINGERDOWN, 9, 0.7f, 0.5f));
+        Send(Finger(SDL_FINGERMOTION, 9, 0.6f, 0.5f));
+        world.Step();
+        EXPECT_FLOAT_EQ(input.TakeLookDelta().x, -0.25f * 64.0f);
+        EXPECT_TRUE(fire->IsPressed());
+        Send(Finger(SDL_FINGERUP, 5, 0.2f, 0.8f));
+        Send(Finger(SDL_FINGERUP, 9, 0.6f, 0.5f));
+        world.Step();
+        EXPECT_FALSE(fire->IsPressed());
+        world.DestroyImmediate(world.Find("Canvas"));
+    }
 }
 
 }  // namespace

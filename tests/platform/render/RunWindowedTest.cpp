@@ -6,6 +6,8 @@
 #include "platform/kit/InputLocks.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RunWindowed.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/PointerHandler.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -38,6 +40,43 @@ protected:
         } else if (locks) {
             seenLookX = std::max(seenLookX, locks->lookX);
         }
+    }
+};
+
+/// Two fingers as on a phone, pushed as SDL touch events into the window's queue: frame 1 a thumb
+/// goes down on FIRE and another finger on the view; frame 2 the view finger drags right; frame 4
+/// the thumb drags up. It notes what the buttons and the player's reader saw.
+class Toucher : public engine::Component {
+public:
+    engine::Ref<kit::InputLocks> locks;
+    engine::Ref<ui::PointerHandler> fire;
+    float lookXWhileFiring = 0.0f, lookYFromThumb = 0.0f;
+    bool fireHeldThroughout = true;
+    int frames = 0;
+
+protected:
+    int ExecutionOrder() const override { return 100; }
+    static void Push(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    }
+    void Update() override {
+        ++frames;
+        if (frames == 1) {
+            Push(SDL_FINGERDOWN, 5, 0.1f, 0.9f);
+            Push(SDL_FINGERDOWN, 9, 0.6f, 0.5f);
+            return;
+        }
+        if (frames == 2) Push(SDL_FINGERMOTION, 9, 0.7f, 0.5f);
+        if (frames == 4) Push(SDL_FINGERMOTION, 5, 0.1f, 0.7f);
+        fireHeldThroughout = fireHeldThroughout && fire && fire->IsPressed();
+        if (!locks) return;
+        if (frames == 3) lookXWhileFiring = locks->lookX;
+        if (frames == 5) lookYFromThumb = locks->lookY;
     }
 };
 
@@ -79,6 +118,25 @@ TEST_F(RunWindowedTest, RunsTheFramesFeedsTheLookAndWritesTheScreenshot) {
     EXPECT_EQ(shot->h, 180);
     SDL_FreeSurface(shot);
     std::filesystem::remove(path);
+}
+
+TEST_F(RunWindowedTest, OneFingerLooksWhileAnotherHoldsFireAndTheFireThumbAimsToo) {
+    CameraAt({0, 1, -5}, {0, 0, 0})->AddComponent<render::Camera>();
+    auto* locks = world.CreateGameObject("Player")->AddComponent<kit::InputLocks>();
+    locks->readKeyboard = false;
+    engine::GameObject* fireBtn = Widget(Canvas(), "Fire", {0, 0}, {400, 200});
+    fireBtn->AddComponent<ui::Image>();
+    auto* fire = fireBtn->AddComponent<ui::PointerHandler>();
+    fire->dragLooks = true;
+    auto* toucher = world.CreateGameObject("Toucher")->AddComponent<Toucher>();
+    toucher->locks = locks;
+    toucher->fire = fire;
+
+    options.frames = 6;
+    ASSERT_EQ(render::RunWindowed(world, options), 0);
+    EXPECT_TRUE(toucher->fireHeldThroughout);
+    EXPECT_GT(toucher->lookXWhileFiring, 0.0f) << "the view finger turned the view right";
+    EXPECT_GT(toucher->lookYFromThumb, 0.0f) << "the thumb on FIRE moved up and looked up";
 }
 
 TEST_F(RunWindowedTest, FailuresComeBackAsExitStatuses) {

@@ -209,5 +209,51 @@ TEST_F(GunComponentTest, ShotsStayInsideTheSpreadConeAndSkipTriggers) {
     EXPECT_GT(widest, 1.5f);  // spread, not a single line
 }
 
+TEST_F(GunComponentTest, EachPullPublishesItsRaysAndWhatTheyMet) {
+    nlohmann::json guns = nlohmann::json::array(
+        {GunObject("Shotgun", {{"pellets", 4}, {"inaccuracy", 0.5}, {"range", 50}, {"bulletsPerClip", 10}})});
+    Rig r = LoadRig(RigScene(guns));
+    kit::GunComponent* gun = r.guns[0];
+    EXPECT_TRUE(gun->LastShotRays().empty());
+    EXPECT_EQ(gun->ShotsFired(), 0u);
+
+    // A bare wall (nothing on it can be hurt), an NPC in front of it, open sky to the side.
+    engine::GameObject* wall = world.CreateGameObject("Wall");
+    wall->transform().SetPosition({0.0f, 1.6f, 20.0f});
+    wall->AddComponent<physics::BoxCollider>()->size = {6.0f, 6.0f, 0.2f};
+    MakeNpc("Guard", {-2.0f, 0.0f, 10.0f});
+    struct Case {
+        math::Vector3 aim;
+        const engine::GameObject* met;  // nullptr: nothing met
+        bool npc;
+    } cases[] = {
+        {{1.0f, 1.6f, 20.0f}, wall, false},
+        {{-2.0f, 1.2f, 10.0f}, nullptr, true},  // the chest zone of the guard
+        {{40.0f, 1.6f, 5.0f}, nullptr, false},
+    };
+    std::uint64_t pulls = 0;
+    for (const Case& c : cases) {
+        Aim(r, c.aim);
+        ASSERT_TRUE(gun->Fire());
+        EXPECT_EQ(gun->ShotsFired(), ++pulls);
+        ASSERT_EQ(gun->LastShotRays().size(), 4u) << "one ray per pellet, the last pull's only";
+        for (const kit::GunComponent::ShotRay& ray : gun->LastShotRays()) {
+            EXPECT_LT(math::Angle(ray.direction, c.aim - ray.origin), 0.51f);
+            EXPECT_EQ(ray.npc, c.npc);
+            if (c.met) {
+                EXPECT_EQ(ray.object.Get(), c.met);
+            }
+            if (!c.met && !c.npc) {
+                EXPECT_FALSE(ray.hit);
+                continue;
+            }
+            ASSERT_TRUE(ray.hit);
+            EXPECT_LT(math::Angle(ray.point - ray.origin, ray.direction), 0.01f)
+                << "the point lies on the ray";
+            EXPECT_LT(glm::dot(ray.normal, ray.direction), 0.0f) << "the surface faces the shooter";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace playertest

@@ -1,4 +1,9 @@
+#include <functional>
+#include <map>
+#include <string>
+
 #include "PlayerTestSupport.h"
+#include "platform/kit/InputLocks.h"
 
 namespace playertest {
 namespace {
@@ -148,6 +153,36 @@ TEST_F(InputLocksTest, WithGameTimeFrozenNoKeyOrButtonActs) {
     world.time.SetTimeScale(1.0f);  // resumed, the button still down
     world.Step();
     EXPECT_TRUE(r.locks->fireHold);
+}
+
+TEST_F(InputLocksTest, EveryListedKeyGivesItsAction) {
+    // The pause screen lists these; a key named there must be the one the reading takes.
+    Rig r = LoadRig();
+    r.locks->readKeyboard = true;
+    const std::map<std::string, std::function<bool()>> reads = {
+        {"FIRE", [&] { return r.locks->firePress; }},
+        {"AIM", [&] { return r.locks->zoomHold; }},
+        {"RELOAD", [&] { return r.locks->reloadPress; }},
+        {"SWITCH WEAPON", [&] { return r.locks->nextWeaponPress; }},
+        {"USE / ORDER", [&] { return r.locks->usePress; }},
+        {"JUMP", [&] { return r.locks->jumpPress; }},
+        {"SPRINT", [&] { return r.locks->sprintKey; }},
+    };
+    std::size_t checked = 0;
+    for (const kit::Binding& b : kit::Bindings()) {
+        SCOPED_TRACE(b.action);
+        EXPECT_NE(std::string(b.keys), "");
+        EXPECT_NE(std::string(b.pad), "");
+        const auto read = reads.find(b.action);
+        if (read == reads.end()) continue;  // moves, look and pause are read elsewhere
+        world.input.Press(b.key);
+        world.Step();
+        EXPECT_TRUE(read->second());
+        world.input.Release(b.key);
+        world.Step();
+        ++checked;
+    }
+    EXPECT_EQ(checked, reads.size()) << "every action above is listed";
 }
 
 }  // namespace

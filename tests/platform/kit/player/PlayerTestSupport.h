@@ -49,6 +49,13 @@ public:
     bool SwitchBtnPressed() const override { return switchPressed; }
 };
 
+/// A friendly soldier that counts the use button's commands.
+class Sergeant : public kit::NpcBrain {
+public:
+    int commands = 0;
+    void CommandNPC() override { ++commands; }
+};
+
 /// Owns sequences the game would start (the mission controller's select-weapon call).
 class Owner : public engine::Component {};
 
@@ -169,13 +176,7 @@ protected:
     /// the NPC body layer, and a head zone (with a headshot sound) and a chest zone.
     kit::NpcBrain* MakeNpc(const std::string& name, math::Vector3 position, float hitPoints = 100.0f,
                            float headMultiplier = 2.0f) {
-        engine::GameObject* go = world.CreateGameObject(name);
-        go->transform().SetPosition(position);
-        go->SetLayer(kNpcBodyLayer);
-        auto* body = go->AddComponent<physics::CapsuleCollider>();
-        body->radius = 0.5f;
-        body->height = 1.8f;
-        body->center = {0.0f, 0.9f, 0.0f};
+        engine::GameObject* go = SoldierBody(name, position);
         auto* brain = go->AddComponent<kit::NpcBrain>();
         auto* health = go->AddComponent<kit::NpcHealth>();
         health->hitPoints = hitPoints;
@@ -196,6 +197,26 @@ protected:
         zone->damageMultiplier = multiplier;
         zone->headshotSound = sound;
         return zone;
+    }
+
+    /// An object at `position` with a soldier's 1.8 m body on the NPC body layer.
+    engine::GameObject* SoldierBody(const std::string& name, math::Vector3 position) {
+        engine::GameObject* go = world.CreateGameObject(name);
+        go->transform().SetPosition(position);
+        go->SetLayer(kNpcBodyLayer);
+        auto* body = go->AddComponent<physics::CapsuleCollider>();
+        body->radius = 0.5f;
+        body->height = 1.8f;
+        body->center = {0.0f, 0.9f, 0.0f};
+        return go;
+    }
+
+    /// A soldier with a body on the NPC body layer at `position` (no hit zones).
+    Sergeant* MakeSergeant(math::Vector3 position, int faction = 1, bool followOnUse = true) {
+        auto* s = SoldierBody("Sergeant", position)->AddComponent<Sergeant>();
+        s->factionNum = faction;
+        s->followOnUse = followOnUse;
+        return s;
     }
 
     /// A box on layer 0 that keeps every hit.

@@ -6,28 +6,7 @@
 namespace playertest {
 namespace {
 
-class Sergeant : public kit::NpcBrain {
-public:
-    int commands = 0;
-    void CommandNPC() override { ++commands; }
-};
-
-class UseButtonTest : public PlayerKitTest {
-protected:
-    Sergeant* MakeSergeant(math::Vector3 position, int faction = 1, bool followOnUse = true) {
-        engine::GameObject* go = world.CreateGameObject("Sergeant");
-        go->transform().SetPosition(position);
-        go->SetLayer(kNpcBodyLayer);
-        auto* body = go->AddComponent<physics::CapsuleCollider>();
-        body->radius = 0.5f;
-        body->height = 1.8f;
-        body->center = {0.0f, 0.9f, 0.0f};
-        auto* s = go->AddComponent<Sergeant>();
-        s->factionNum = faction;
-        s->followOnUse = followOnUse;
-        return s;
-    }
-};
+using UseButtonTest = PlayerKitTest;
 
 TEST_F(UseButtonTest, TheKeyCommandsAFriendlySoldierInViewOncePerPress) {
     nlohmann::json scene = RigScene();
@@ -66,6 +45,8 @@ TEST_F(UseButtonTest, OnlyAFriendlyFollowerInReachWithNothingInBetween) {
         Sergeant* sarge = MakeSergeant(c.at, c.faction, c.followOnUse);
         if (c.wall) MakeWall("Wall", {0.0f, 1.5f, 1.2f}, {4.0f, 3.0f, 0.2f});
         world.Step();
+        EXPECT_EQ(rig.pc->WhatUseWouldDo() == kit::PlayerCharacter::UseTarget::Soldier, c.commanded)
+            << "what the USE button is offered for";
         kit::NpcBrain* used = rig.pc->Use();
         EXPECT_EQ(used != nullptr, c.commanded);
         EXPECT_EQ(sarge->commands, c.commanded ? 1 : 0);
@@ -104,6 +85,7 @@ TEST_F(UseButtonTest, UseOnASurfaceSendsTheFollowersToTheSpotLookedAt) {
         wall->gameObject().SetLayer(c.layer);
         if (c.npcInTheWay) MakeSergeant({0.0f, 0.0f, 5.0f}, 2);
         world.Step();
+        EXPECT_EQ(rig.pc->WhatUseWouldDo() == kit::PlayerCharacter::UseTarget::Surface, c.ordered);
         world.input.Press(engine::Key::E);
         world.Step();
         world.input.Release(engine::Key::E);
@@ -114,6 +96,20 @@ TEST_F(UseButtonTest, UseOnASurfaceSendsTheFollowersToTheSpotLookedAt) {
             EXPECT_NEAR(follower->startPosition.z, c.wallAt.z - 0.1f, 1e-3f) << "the point on the wall";
         EXPECT_EQ(follower->commands, 0);
     }
+}
+
+TEST_F(UseButtonTest, ASurfaceIsOfferedOnlyWhileThereIsAFollowerToSend) {
+    Rig rig = LoadRig();
+    auto* roster = world.CreateGameObject(kit::NpcRoster::kObjectName)->AddComponent<kit::NpcRoster>();
+    Sergeant* mate = MakeSergeant({-3.0f, 0.0f, 0.0f});
+    roster->Register(mate);
+    MakeWall("Wall", {0.0f, 1.5f, 10.0f}, {8.0f, 3.0f, 0.2f});
+    world.Step();
+    EXPECT_EQ(rig.pc->WhatUseWouldDo(), kit::PlayerCharacter::UseTarget::None) << "nobody follows";
+    mate->followPlayer = true;
+    EXPECT_EQ(rig.pc->WhatUseWouldDo(), kit::PlayerCharacter::UseTarget::Surface);
+    mate->leadPlayer = true;  // a guide goes its own way
+    EXPECT_EQ(rig.pc->WhatUseWouldDo(), kit::PlayerCharacter::UseTarget::None);
 }
 
 }  // namespace
