@@ -1,6 +1,7 @@
 #include "app/Autopilot.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -32,6 +33,73 @@ constexpr float kDefaultRange = 300.0f;
 
 }  // namespace
 
+const char* NameOf(PilotSkill skill) {
+    switch (skill) {
+        case PilotSkill::Machine:
+            return "machine";
+        case PilotSkill::Novice:
+            return "novice";
+        case PilotSkill::Average:
+            return "average";
+        case PilotSkill::Expert:
+            return "expert";
+    }
+    return "machine";
+}
+
+std::optional<PilotSkill> ParsePilotSkill(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (PilotSkill s : {PilotSkill::Machine, PilotSkill::Novice, PilotSkill::Average, PilotSkill::Expert})
+        if (lower == NameOf(s)) return s;
+    return std::nullopt;
+}
+
+const SkillProfile& ProfileOf(PilotSkill skill) {
+    // Reaction: a simple visual reaction takes a person about 0.2 to 0.25 s; spotting which of the
+    // things on screen is an enemy and starting the swipe adds to it, the more so the less practised
+    // he is (docs/balance.md gives the figures these rest on).
+    static const SkillProfile novice{.reaction = 0.6f,
+                                     .reactionSpread = 0.15f,
+                                     .turnRate = 150.0f,
+                                     .firstError = 6.0f,
+                                     .settleHalfLife = 0.35f,
+                                     .settledError = 1.5f,
+                                     .wobbleInterval = 0.35f,
+                                     .headShare = 0.1f,
+                                     .burstTime = 0.35f,
+                                     .burstTaps = 2,
+                                     .tapInterval = 0.3f,
+                                     .burstPause = 0.5f,
+                                     .fireTolerance = 2.5f,
+                                     .safeTime = 2.5f,
+                                     .reloadShare = 0.25f};
+    static const SkillProfile average{};
+    static const SkillProfile expert{.reaction = 0.2f,
+                                     .reactionSpread = 0.04f,
+                                     .turnRate = 360.0f,
+                                     .firstError = 2.5f,
+                                     .settleHalfLife = 0.15f,
+                                     .settledError = 0.4f,
+                                     .wobbleInterval = 0.25f,
+                                     .headShare = 0.5f,
+                                     .burstTime = 0.5f,
+                                     .burstTaps = 4,
+                                     .tapInterval = 0.15f,
+                                     .burstPause = 0.2f,
+                                     .fireTolerance = 1.5f,
+                                     .safeTime = 1.0f,
+                                     .reloadShare = 0.6f};
+    switch (skill) {
+        case PilotSkill::Novice:
+            return novice;
+        case PilotSkill::Expert:
+            return expert;
+        default:
+            return average;
+    }
+}
+
 void Autopilot::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<Autopilot>(types, "Autopilot")
         .Field("seed", &Autopilot::seed)
@@ -47,6 +115,11 @@ void Autopilot::Seed(std::uint64_t s) {
     seed = s;
     random.Seed(s);
     nextJitterTime = 0.0f;
+}
+
+void Autopilot::SetSkill(PilotSkill s) {
+    skill = s;
+    if (s != PilotSkill::Machine) turnRate = ProfileOf(s).turnRate;
 }
 
 void Autopilot::Awake() {
@@ -130,6 +203,10 @@ bool Autopilot::RayMeets(const math::Vector3& from, const math::Vector3& dir, fl
 }
 
 Autopilot::Sight Autopilot::SightOf(kit::NpcBrain& npc) const {
+    return SightOf(npc, true);
+}
+
+Autopilot::Sight Autopilot::SightOf(kit::NpcBrain& npc, bool headFirst) const {
     const math::Vector3 eye = look->transform().Position();
     // Points a shot could be aimed at, the head first: the centres of the hit zones whose colliders a
     // shot can meet, then the middle of the body.
@@ -139,7 +216,7 @@ Autopilot::Sight Autopilot::SightOf(kit::NpcBrain& npc) const {
         if (!c || c->isTrigger || !c->IsInQueries()) continue;
         points.emplace_back(c->bounds().center, zone->IsHead());
     }
-    std::stable_partition(points.begin(), points.end(), [](const auto& p) { return p.second; });
+    std::stable_partition(points.begin(), points.end(), [&](const auto& p) { return p.second == headFirst; });
     const physics::Collider* body = npc.GetComponent<physics::Collider>();
     points.emplace_back(body && body->IsInQueries() ? body->bounds().center : npc.EyePoint(), false);
 
@@ -209,6 +286,13 @@ void Autopilot::Update() {
         return;
     }
 
+    if (skill == PilotSkill::Machine)
+        PlayMachine(gun, dt);
+    else
+        PlayHuman(gun, dt);
+}
+
+void Autopilot::PlayMachine(kit::GunComponent* gun, float dt) {
     // Keep the target while it lives and stays in sight; look for the nearest now and then.
     kit::NpcBrain* current = target.Get();
     Sight sight;
@@ -238,21 +322,146 @@ void Autopilot::Update() {
     DriveReload(gun);
 }
 
+// ---- playing as a person ----
+
+void Autopilot::PlayHuman(kit::GunComponent* gun, float dt) {
+    const SkillProfile& p = ProfileOf(skill);
+    const float now = world().time.Now();
+
+    // A person stays on the enemy he is fighting while he lives and shows; without one he looks for
+    // the nearest every frame (the time to notice him is part of the reaction).
+    kit::NpcBrain* before = lastTarget.Get();
+    const bool hadTarget = target.Get() != nullptr;
+    kit::NpcBrain* current = target.Get();
+    Sight sight;
+    if (current && current->IsActiveAndEnabled() && current->IsAlive()) sight = SightOf(*current, aimHead);
+    if (!sight.visible) SetTarget(nullptr);
+    if (!target) ChooseTarget(true);
+
+    kit::NpcBrain* t = target.Get();
+    if (t && (!hadTarget || t != before)) {
+        // Picked up just now: another enemy, or the same one seen again after a while out of sight.
+        if (t != before || now - lastSeenEnemyAt > p.safeTime) {
+            reaction = std::max(0.0f, p.reaction + random.Range(-p.reactionSpread, p.reactionSpread));
+            acquiredAt = now;
+            const float phi = random.Value() * 2.0f * math::kPi;
+            firstErrorDir = {std::cos(phi), std::sin(phi)};
+            aimHead = random.Value() < p.headShare;
+            nextJitterTime = 0.0f;
+        }
+        inBurst = false;
+        sight = SightOf(*t, aimHead);
+    }
+    if (!t) reaction = 0.0f;
+    aimPoint = sight.point;
+    aimingAtHead = sight.head;
+
+    bool onTarget = false;
+    if (t) {
+        lastSeenEnemyAt = now;
+        const float tracked = now - acquiredAt - reaction;
+        if (tracked >= 0.0f) {
+            if (now >= nextJitterTime) {
+                const float r = p.settledError * std::sqrt(random.Value());
+                const float phi = random.Value() * 2.0f * math::kPi;
+                jitter = {r * std::cos(phi), r * std::sin(phi)};
+                nextJitterTime = now + p.wobbleInterval;
+            }
+            const float first =
+                p.settleHalfLife > 0.0f ? p.firstError * std::exp2(-tracked / p.settleHalfLife) : 0.0f;
+            const math::Vector2 wobble = jitter;
+            jitter = wobble + firstErrorDir * first;
+            Turn(dt);
+            const math::Vector2 off = AimDelta();
+            jitter = wobble;
+            onTarget = std::sqrt(off.x * off.x + off.y * off.y) <= p.fireTolerance;
+        }
+    }
+    HumanFire(gun, onTarget && !locks->IsFireLocked());
+    HumanReload(gun, t != nullptr);
+}
+
+void Autopilot::HumanFire(kit::GunComponent* gun, bool onTarget) {
+    const SkillProfile& p = ProfileOf(skill);
+    const Finger& fire = FireFinger();
+    const float now = world().time.Now();
+    if (fireDown && world().time.FrameCount() > fireDownFrame && controls && !controls->FireBtnHeld())
+        Lift(fire);
+    if (!gun || !target) {
+        inBurst = false;
+        if (fireDown) Lift(fire);
+        return;
+    }
+    if (!inBurst) {
+        if (!onTarget || now < pauseEndsAt) {
+            if (fireDown) Lift(fire);
+            return;
+        }
+        inBurst = true;
+        ++bursts;
+        headBursts += aimingAtHead ? 1 : 0;
+        burstEndsAt = now + p.burstTime * random.Range(2.0f / 3.0f, 4.0f / 3.0f);
+        burstTapsLeft = p.burstTaps;
+    }
+    const bool over = gun->semiAuto ? burstTapsLeft <= 0 && !fireDown : now >= burstEndsAt;
+    if (over) {
+        inBurst = false;
+        if (fireDown) Lift(fire);
+        pauseEndsAt = now + p.burstPause * random.Range(0.75f, 1.25f);
+        aimHead = random.Value() < p.headShare;  // where the next burst goes
+        return;
+    }
+    if (!onTarget) {
+        if (fireDown) Lift(fire);
+        return;
+    }
+    if (gun->semiAuto) {
+        if (fireDown) {
+            Lift(fire);
+        } else if (gun->CanFire() && now >= nextTapTime && Tap(fire)) {
+            ++firePresses;
+            --burstTapsLeft;
+            nextTapTime = now + std::max(std::max(gun->fireRate, 0.0f), p.tapInterval);
+        }
+        return;
+    }
+    if (!fireDown && Press(fire)) ++firePresses;
+}
+
+void Autopilot::HumanReload(kit::GunComponent* gun, bool enemyInSight) {
+    if (!gun || gun->Ammo() <= 0 || gun->IsReloading()) return;
+    const SkillProfile& p = ProfileOf(skill);
+    const float now = world().time.Now();
+    const bool empty = gun->BulletsLeft() <= 0;
+    const bool safe = !enemyInSight && now - lastSeenEnemyAt >= p.safeTime &&
+                      float(gun->BulletsLeft()) < p.reloadShare * float(gun->bulletsPerClip);
+    if (!(empty || safe) || now < nextReloadTime) return;
+    if (Tap(ReloadFinger())) {
+        ++reloadPresses;
+        nextReloadTime = now + reloadRetry;
+    }
+}
+
+math::Vector2 Autopilot::AimDelta() const {
+    const math::Vector3 d = aimPoint - look->transform().Position();
+    if (!(math::Magnitude(d) > 1e-3f)) return {0.0f, 0.0f};
+    const math::Vector3 e = math::EulerAngles(math::LookRotation(d));
+    const float wantYaw = e.y + jitter.x;
+    float wantPitch = (e.x > 180.0f ? e.x - 360.0f : e.x) + jitter.y;
+    if (look->minPitch <= look->maxPitch) wantPitch = math::Clamp(wantPitch, look->minPitch, look->maxPitch);
+    return {math::DeltaAngle(look->yaw, wantYaw), wantPitch - look->pitch};
+}
+
 void Autopilot::Turn(float dt) {
     kit::InputLocks* in = look->locks ? look->locks.Get() : locks.Get();
     if (!in || in->IsLookLocked() || !look->IsActiveAndEnabled()) return;
     const float sensitivity = look->sensitivity;
     if (!std::isfinite(sensitivity) || sensitivity <= 0.0f) return;  // no drag can turn this view
 
-    const math::Vector3 d = aimPoint - look->transform().Position();
-    if (!(math::Magnitude(d) > 1e-3f)) return;
-    const math::Vector3 e = math::EulerAngles(math::LookRotation(d));
-    const float wantYaw = e.y + jitter.x;
-    float wantPitch = (e.x > 180.0f ? e.x - 360.0f : e.x) + jitter.y;
-    if (look->minPitch <= look->maxPitch) wantPitch = math::Clamp(wantPitch, look->minPitch, look->maxPitch);
-
-    float dYaw = math::DeltaAngle(look->yaw, wantYaw);
-    float dPitch = wantPitch - look->pitch;
+    if (!(math::Magnitude(aimPoint - look->transform().Position()) > 1e-3f)) return;
+    const math::Vector2 delta = AimDelta();
+    float dYaw = delta.x;
+    float dPitch = delta.y;
     const float length = std::sqrt(dYaw * dYaw + dPitch * dPitch);
     const float most = turnRate * dt;
     if (length > most) {

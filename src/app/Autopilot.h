@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "platform/engine/Engine.h"
 
@@ -18,6 +20,49 @@ class Controls;
 }
 
 namespace app {
+
+/// How the autopilot plays. `Machine` is the pilot of `play --headless` and the stored transcripts:
+/// no reaction time, the head whenever it shows, the trigger held while on target. The others play as
+/// a person of that skill does (see `SkillProfile`).
+enum class PilotSkill { Machine, Novice, Average, Expert };
+
+/// "machine", "novice", "average" or "expert".
+const char* NameOf(PilotSkill skill);
+/// The skill named `name` (any letter case), or nothing.
+std::optional<PilotSkill> ParsePilotSkill(std::string_view name);
+
+/// The figures a human skill plays by. Times are game seconds, angles degrees.
+struct SkillProfile {
+    /// From a newly seen enemy to the first turn towards him: `reaction` plus or minus up to
+    /// `reactionSpread`, drawn anew for each enemy.
+    float reaction = 0.35f;
+    float reactionSpread = 0.08f;
+    /// Fastest turn of the view (a swipe).
+    float turnRate = 240.0f;
+    /// Aim error: `firstError` when an enemy is picked up, shrinking by half every `settleHalfLife`
+    /// of tracking him towards a wobble of up to `settledError`, drawn anew every `wobbleInterval`.
+    float firstError = 4.0f;
+    float settleHalfLife = 0.25f;
+    float settledError = 0.8f;
+    float wobbleInterval = 0.3f;
+    /// Share of bursts aimed at the head (when it shows); the rest go to the body.
+    float headShare = 0.25f;
+    /// A burst: the trigger held for `burstTime` plus or minus a third (automatic guns), or
+    /// `burstTaps` taps at most one every `tapInterval` (semi-automatic ones); then a pause of
+    /// `burstPause` before the next.
+    float burstTime = 0.45f;
+    int burstTaps = 3;
+    float tapInterval = 0.2f;
+    float burstPause = 0.35f;
+    /// He fires once his view is within this of the point he is aiming at.
+    float fireTolerance = 2.0f;
+    /// With no enemy in sight for `safeTime`, he reloads a magazine below `reloadShare` of full.
+    float safeTime = 1.5f;
+    float reloadShare = 0.5f;
+};
+
+/// The figures of a human skill; Machine has none of its own (the Autopilot's fields are its figures).
+const SkillProfile& ProfileOf(PilotSkill skill);
 
 /// A player for the headless run and the end-to-end tests that has only what a finger has: it drags
 /// the view and presses the on-screen fire and reload buttons. It never fires a gun, deals damage or
@@ -54,6 +99,10 @@ namespace app {
 /// Only when the Controls object has no such child at all (a scene without button widgets) are the
 /// Controls' pointer methods called directly, the same ones the buttons are bound to.
 ///
+/// With a human skill (`SetSkill`), the same look input and buttons are driven as a person would:
+/// a reaction time before turning to a newly seen enemy, an aim error that shrinks while tracking,
+/// body aim with the head now and then, bursts with pauses, and a reload when nobody is in sight.
+///
 /// Put it on an object that outlives scene changes to play a whole run.
 class Autopilot : public engine::Component {
 public:
@@ -76,6 +125,11 @@ public:
     void Seed(std::uint64_t seed);
     std::uint64_t SeedValue() const { return seed; }
 
+    /// Plays as `skill` from now on (its turn rate replaces `turnRate`); Machine, the default, keeps
+    /// the fields as they are.
+    void SetSkill(PilotSkill skill);
+    PilotSkill Skill() const { return skill; }
+
     // ---- what it did, for tests and the run's report ----
 
     /// Rounds the drawn gun fired while the autopilot played (seen from the gun's last shot time, after
@@ -94,6 +148,11 @@ public:
     bool IsAimingAtHead() const { return aimingAtHead; }
     /// True while the autopilot holds the fire button down.
     bool IsFireHeld() const { return fireDown; }
+    /// Human skills: bursts begun, and how many of them were aimed at the head.
+    int Bursts() const { return bursts; }
+    int HeadBursts() const { return headBursts; }
+    /// Human skills: the reaction drawn for the current target (game seconds), 0 without one.
+    float Reaction() const { return reaction; }
 
     /// Touch pointer ids the autopilot presses with, apart from a mouse's 0.
     static constexpr int kFireFinger = 7;
@@ -131,10 +190,18 @@ private:
     bool FindPlayer();
     void CheckSettings();
     Sight SightOf(kit::NpcBrain& npc) const;
+    /// The first point of the NPC in sight, the head zones first when `headFirst`, else the body's.
+    Sight SightOf(kit::NpcBrain& npc, bool headFirst) const;
     bool RayMeets(const math::Vector3& from, const math::Vector3& dir, float distance,
                   const kit::NpcBrain& npc) const;
     void ChooseTarget(bool force);
     void SetTarget(kit::NpcBrain* npc);
+    void PlayMachine(kit::GunComponent* gun, float dt);
+    void PlayHuman(kit::GunComponent* gun, float dt);
+    void HumanFire(kit::GunComponent* gun, bool onTarget);
+    void HumanReload(kit::GunComponent* gun, bool enemyInSight);
+    /// Degrees of yaw and pitch from the view to the aim point with the offset.
+    math::Vector2 AimDelta() const;
     void Turn(float dt);
     void DriveFire(kit::GunComponent* gun, bool onTarget);
     void DriveReload(kit::GunComponent* gun);
@@ -171,6 +238,21 @@ private:
     bool fireDown = false;
     bool fireThroughScreen = false;
     std::int64_t fireDownFrame = 0;
+
+    PilotSkill skill = PilotSkill::Machine;
+    // Human skills: when the target was picked up and the reaction before the turn, the error
+    // direction then, the burst under way or the pause after it, and the last time an enemy was seen.
+    float acquiredAt = 0.0f;
+    float reaction = 0.0f;
+    math::Vector2 firstErrorDir{0.0f, 0.0f};
+    bool aimHead = false;
+    bool inBurst = false;
+    float burstEndsAt = 0.0f;
+    int burstTapsLeft = 0;
+    float pauseEndsAt = 0.0f;
+    float lastSeenEnemyAt = -1e9f;
+    int bursts = 0;
+    int headBursts = 0;
 
     int shots = 0;
     int firePresses = 0;

@@ -91,6 +91,35 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     CLI::App* notifications = cli.add_subcommand("notifications", "List the pending local notifications");
     addDataDir(notifications);
 
+    CLI::App* balance = cli.add_subcommand(
+        "balance",
+        "Play many missions with the autopilot in parallel and print a table per level and weapon");
+    BalanceArgs& b = o.balance;
+    balance->add_option("--levels", b.levels, "Levels to play, one-based, comma separated (default: all)")
+        ->delimiter(',')
+        ->check(CLI::Range(1, 1000));
+    balance->add_option("--weapons", b.weapons, "Weapons by name, comma separated (default: all)")
+        ->delimiter(',');
+    balance->add_option("--seeds", b.seeds, "Missions per level and weapon, one per seed (default 20)")
+        ->check(CLI::Range(1, 100000));
+    balance->add_option("--first-seed", b.firstSeed, "First seed of the range (default 1)")
+        ->check(CLI::NonNegativeNumber);
+    balance
+        ->add_option("--skill", b.skill, "novice, average (default), expert, or machine (the headless pilot)")
+        ->check(CLI::IsMember({"novice", "average", "expert", "machine"}, CLI::ignore_case));
+    balance->add_option("--difficulty", b.difficulty, "recruit, regular (default) or veteran")
+        ->check(CLI::IsMember({"recruit", "regular", "veteran"}, CLI::ignore_case));
+    balance->add_option("--tactics", b.tactics, "Soldiers' tactics: as-shipped (default), on or off")
+        ->check(CLI::IsMember({"as-shipped", "on", "off"}, CLI::ignore_case));
+    balance->add_option("--threads", b.threads, "Missions played at once (default: one per core)")
+        ->check(CLI::Range(0, 1024));
+    balance->add_option("--seconds", b.seconds, "Game seconds a mission may last (default 600)")
+        ->check(CLI::Range(1.0, 36000.0));
+    balance->add_flag("--json", o.json, "Print one JSON document of the rows and every mission");
+    balance->add_flag("--markdown", b.markdown, "Print the table in Markdown");
+    balance->add_option("--svg", b.svg, "Also write a chart of the clear rates to FILE");
+    balance->add_option("--content", contentDir, "Content folder (default: the game's own content)");
+
     ParseResult result;
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -111,6 +140,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         o.command = Options::Command::Validate;
     } else if (*notifications) {
         o.command = Options::Command::Notifications;
+    } else if (*balance) {
+        o.command = Options::Command::Balance;
     } else {
         o.command = Options::Command::Play;
     }

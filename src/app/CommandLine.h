@@ -6,9 +6,24 @@
 
 namespace app {
 
+/// `balance`: the table of many missions (app/Balance.h checks the names against the content).
+struct BalanceArgs {
+    std::vector<int> levels;           // one-based; empty: all
+    std::vector<std::string> weapons;  // names; empty: all
+    int seeds = 20;
+    std::uint64_t firstSeed = 1;
+    std::string skill = "average";
+    std::string difficulty = "regular";
+    std::string tactics = "as-shipped";
+    int threads = 0;         // 0: one per core
+    double seconds = 600.0;  // game seconds a mission may last
+    bool markdown = false;
+    std::string svg;  // write the clear-rate chart here
+};
+
 /// What the command line asked for, after parsing and checking.
 struct Options {
-    enum class Command { Play, SaveShow, SaveReset, Validate, Notifications, Help };
+    enum class Command { Play, SaveShow, SaveReset, Validate, Notifications, Balance, Help };
     Command command = Command::Play;
     bool headless = false;
     std::optional<int> level;  // one-based level number
@@ -27,6 +42,7 @@ struct Options {
     std::string record;       // play --record FILE: write the run's inputs and state hashes here
     std::string replay;       // play --replay FILE: play a recording again and compare its hashes
     bool hash = false;        // play --hash: print the state hash at every second of game time
+    BalanceArgs balance;      // balance
 };
 
 /// Result of parsing: either options to run, or text to print and an exit status.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Balance.h"
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
 #include "app/OpenWindow.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
             return app::RunSaveReset(o);
         case app::Options::Command::Notifications:
             return app::RunNotifications(o);
+        case app::Options::Command::Balance:
+            return app::RunBalanceCommand(o);
         case app::Options::Command::Help:
             return 0;
     }

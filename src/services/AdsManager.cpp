@@ -7,7 +7,7 @@
 
 namespace services {
 
-engine::Ref<AdsManager> AdsManager::instance;
+thread_local engine::Ref<AdsManager> AdsManager::instance;
 
 void AdsManager::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<AdsManager>(types, "AdsManager")

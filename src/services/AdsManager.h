@@ -43,7 +43,7 @@ protected:
     void OnApplicationPause(bool paused) override;
 
 private:
-    static engine::Ref<AdsManager> instance;
+    static thread_local engine::Ref<AdsManager> instance;
     void Init();
     ads::AdSdk& Sdk() const;
     void Subscribe();

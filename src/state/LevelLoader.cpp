@@ -7,7 +7,7 @@
 
 namespace state {
 
-engine::Ref<LevelLoader> LevelLoader::instance;
+thread_local engine::Ref<LevelLoader> LevelLoader::instance;
 
 void LevelLoader::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<LevelLoader>(types, "LevelLoader")

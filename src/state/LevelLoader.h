@@ -51,7 +51,7 @@ protected:
     void Awake() override;
 
 private:
-    static engine::Ref<LevelLoader> instance;
+    static thread_local engine::Ref<LevelLoader> instance;
     void UnlockLevel(int levelIdx);
     void ClearLevel(int levelIdx);
     void LoadLevelDirect(int sceneIndex);

@@ -8,7 +8,7 @@
 
 namespace state {
 
-engine::Ref<Prefs> Prefs::instance;
+thread_local engine::Ref<Prefs> Prefs::instance;
 
 void Prefs::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<Prefs>(types, "Prefs").Field("defaultSensi", &Prefs::defaultSensi);

@@ -106,7 +106,7 @@ protected:
     void Awake() override;
 
 private:
-    static engine::Ref<Prefs> instance;
+    static thread_local engine::Ref<Prefs> instance;
 
     settings::SettingsStore* Store() const;
     int GetInt(const std::string& key, int def) const;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -404,6 +405,90 @@ TEST(AutopilotTest, SameSeedPlaysTheSameGameFrameByFrame) {
     EXPECT_EQ(one, Play(42));
     EXPECT_NE(one, Play(43)) << "the seed decides the aim offsets";
     EXPECT_EQ(std::get<4>(one.back()), 0.0f) << "both enemies die within the run";
+}
+
+// ---- the human skills ----
+
+// An enemy steps out 30 degrees to the right: the view stays still for the skill's reaction time, then
+// turns. Measured on the view itself, over several seeds.
+TEST(AutopilotTest, HumanSkillsWaitTheirReactionTimeBeforeTurningToANewEnemy) {
+    constexpr float kFrame = 1.0f / 60.0f;
+    for (app::PilotSkill skill :
+         {app::PilotSkill::Novice, app::PilotSkill::Average, app::PilotSkill::Expert}) {
+        SCOPED_TRACE(app::NameOf(skill));
+        const app::SkillProfile& p = app::ProfileOf(skill);
+        std::vector<float> measured;
+        for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+            Arena a;
+            kit::NpcBrain* npc = a.AddNpc("Npc", {5.8f, 0.0f, 10.0f}, 100.0f);
+            npc->gameObject().SetActive(false);
+            app::Autopilot* pilot = a.AddPilot(seed);
+            pilot->SetSkill(skill);
+            a.world.RunFrames(30);
+            ASSERT_EQ(a.look->yaw, 0.0f);
+            npc->gameObject().SetActive(true);
+            const float shown = a.world.time.Now(), yaw = a.look->yaw;
+            ASSERT_TRUE(a.RunUntil(120, [&] { return a.look->yaw != yaw; }));
+            measured.push_back(a.world.time.Now() - shown);
+            // Seen in the next frame, turned in the first frame the reaction has run out.
+            EXPECT_NEAR(measured.back(), pilot->Reaction() + 1.5f * kFrame, kFrame);
+            EXPECT_EQ(pilot->FirePresses(), 0) << "no shot before the turn";
+        }
+        float mean = 0.0f;
+        for (float m : measured) {
+            EXPECT_GE(m, p.reaction - p.reactionSpread);
+            EXPECT_LE(m, p.reaction + p.reactionSpread + 3.0f * kFrame);
+            mean += m / float(measured.size());
+        }
+        EXPECT_NEAR(mean, p.reaction, 0.5f * p.reactionSpread + 2.0f * kFrame);
+        EXPECT_NE(*std::min_element(measured.begin(), measured.end()),
+                  *std::max_element(measured.begin(), measured.end()))
+            << "drawn anew for each enemy";
+    }
+}
+
+// A minute on one enemy who cannot die: the machine holds the trigger on his head; the skills fire in
+// bursts at the body, the head in their share of the bursts. Measured from the fire button and the
+// aim point of the frames it is held.
+TEST(AutopilotTest, HumanSkillsFireBurstsAtTheBodyAndTheHeadInTheirShare) {
+    struct Case {
+        app::PilotSkill skill;
+        float headShare;
+    };
+    const Case cases[] = {{app::PilotSkill::Machine, 1.0f},
+                          {app::PilotSkill::Novice, app::ProfileOf(app::PilotSkill::Novice).headShare},
+                          {app::PilotSkill::Average, app::ProfileOf(app::PilotSkill::Average).headShare},
+                          {app::PilotSkill::Expert, app::ProfileOf(app::PilotSkill::Expert).headShare}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(app::NameOf(c.skill));
+        Arena a({.bulletsPerClip = 30, .ammo = 1000000});
+        kit::NpcBrain* npc = a.AddNpc("Npc", {2.0f, 0.0f, 12.0f}, 1e9f);
+        app::Autopilot* pilot = a.AddPilot(21);
+        pilot->SetSkill(c.skill);
+        int downs = 0, heldFrames = 0, heldAtHead = 0;
+        bool wasHeld = false;
+        for (int i = 0; i < 3600; ++i) {
+            a.world.Step();
+            const bool held = a.buttons->FireBtnHeld();
+            downs += held && !wasHeld;
+            wasHeld = held;
+            if (held && pilot->Target() == npc) {
+                ++heldFrames;
+                heldAtHead += std::abs(pilot->AimPoint().y - 1.6f) < 0.05f;
+            }
+        }
+        ASSERT_GT(heldFrames, 600) << "fired for at least 10 of the 60 seconds";
+        const float share = float(heldAtHead) / float(heldFrames);
+        if (c.skill == app::PilotSkill::Machine) {
+            EXPECT_EQ(share, 1.0f);
+            EXPECT_LE(downs, 2) << "the trigger held down";
+            continue;
+        }
+        EXPECT_GT(downs, 40) << "bursts, not a held trigger";
+        EXPECT_NEAR(float(pilot->HeadBursts()) / float(pilot->Bursts()), c.headShare, 0.1f);
+        EXPECT_NEAR(share, c.headShare, 0.12f) << heldAtHead << " of " << heldFrames << " frames";
+        EXPECT_GT(a.pilot->Shots(), 100);
+    }
 }
 
 // ---- robustness ----

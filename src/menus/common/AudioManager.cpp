@@ -7,7 +7,7 @@
 
 namespace menus {
 
-engine::Ref<AudioManager> AudioManager::instance;
+thread_local engine::Ref<AudioManager> AudioManager::instance;
 
 void AudioManager::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<AudioManager>(types, "AudioManager")

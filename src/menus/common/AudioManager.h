@@ -53,7 +53,7 @@ protected:
     void Start() override;
 
 private:
-    static engine::Ref<AudioManager> instance;
+    static thread_local engine::Ref<AudioManager> instance;
     float MusicScale() const;
     float SoundScale() const;
 

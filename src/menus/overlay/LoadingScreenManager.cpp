@@ -6,7 +6,7 @@
 
 namespace menus {
 
-engine::Ref<LoadingScreenManager> LoadingScreenManager::instance;
+thread_local engine::Ref<LoadingScreenManager> LoadingScreenManager::instance;
 
 void LoadingScreenManager::Register(engine::TypeRegistry& types) {
     engine::RegisterComponent<LoadingScreenManager>(types, "LoadingScreenManager")

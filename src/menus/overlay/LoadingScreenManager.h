@@ -28,7 +28,7 @@ protected:
     void Awake() override;
 
 private:
-    static engine::Ref<LoadingScreenManager> instance;
+    static thread_local engine::Ref<LoadingScreenManager> instance;
     engine::Co HideAfterCo(float duration);
     bool isVisible = false;
 };

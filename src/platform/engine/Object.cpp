@@ -3,7 +3,11 @@
 namespace engine {
 
 namespace {
-std::uint64_t nextInstanceId = 1;
+thread_local std::uint64_t nextInstanceId = 1;
+}
+
+void Object::RestartInstanceIds() {
+    nextInstanceId = 1;
 }
 
 Object::Object() : handle(std::make_shared<ObjectHandle>()), instanceId(nextInstanceId++) {

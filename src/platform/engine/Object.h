@@ -25,8 +25,12 @@ public:
     const std::shared_ptr<ObjectHandle>& Handle() const { return handle; }
     /// True once the object has been destroyed (it may still be in memory until the end of the frame).
     bool IsDestroyed() const { return handle->object == nullptr; }
-    /// A number unique within the process, for diagnostics and stable ordering.
+    /// A number unique among the objects made on this thread, for diagnostics and stable ordering. Each
+    /// thread counts on its own, so worlds played on several threads at once share nothing here.
     std::uint64_t InstanceId() const { return instanceId; }
+    /// Starts this thread's count at 1 again, so a world made next numbers its objects as it would in a
+    /// fresh process, whatever ran on the thread before. Only while no object made on this thread lives.
+    static void RestartInstanceIds();
 
 protected:
     /// Empties every reference to this object. Called by the world when it destroys the object.

@@ -1,10 +1,12 @@
 #include "platform/physics/PhysicsScene.h"
 
+#include <LinearMath/btQuickprof.h>
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -145,7 +147,20 @@ struct PhysicsScene::Impl {
     btCollisionWorld world{&dispatcher, &broadphase, &config};
 };
 
-PhysicsScene::PhysicsScene(ErrorSink errors) : impl(std::make_unique<Impl>(std::move(errors))) {}
+namespace {
+void NoTimingZone(const char*) {}
+void NoTimingZoneEnd() {}
+}  // namespace
+
+PhysicsScene::PhysicsScene(ErrorSink errors) : impl(std::make_unique<Impl>(std::move(errors))) {
+    // The library times every query in a tree of its own, shared by the process, that nothing here
+    // reads; off once for all, so scenes on several threads share no state through it.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] {
+        btSetCustomEnterProfileZoneFunc(NoTimingZone);
+        btSetCustomLeaveProfileZoneFunc(NoTimingZoneEnd);
+    });
+}
 
 PhysicsScene::~PhysicsScene() = default;
 
