@@ -52,7 +52,7 @@ LEVELS = [
         "name": "Level2",
         "place": "warehouse",
         "sector": 24.0,
-        "npcHealth": 70,
+        "npcHealth": 62,
         "npcDamage": 5,
         "waves": ["gP", "pGw", "gWp"],
         "ally": True,          # a soldier of the player's side who follows on command
