@@ -6,6 +6,9 @@ Run look-content.py DIR --closeup on it first (level 1, a guard close in front o
   feel-content.py DIR headshot    the same with the guard's head zone kept
   feel-content.py DIR lowhealth   the same with the player at 18 hit points, the guards' shots weak
   feel-content.py DIR reload      the same with a two-round pistol magazine and a slow reload
+  feel-content.py DIR banner      the same, shot while the first wave's banner is up
+  feel-content.py DIR use         no autopilot; a friendly sergeant a step in front of the player,
+                                  so the view's centre is on him and the USE button shows
 """
 import json
 import os
@@ -37,7 +40,13 @@ def main():
     content, kind = sys.argv[1], sys.argv[2]
     level = os.path.join(content, "scenes", "Level1.json")
     scene = load(level)
-    scene["objects"].append({"name": "Autopilot", "components": [{"type": "Autopilot"}]})
+    if kind == "use":
+        scene["objects"].append({
+            "template": "templates/SoldierAlly", "name": "Ally Sergeant", "position": [0, 0, 2.2],
+            "rotation": [0, 180, 0],
+            "overrides": {"NpcHealth.hitPoints": 400, "AI.standWatch": True, "AI.followOnUse": True}})
+    else:
+        scene["objects"].append({"name": "Autopilot", "components": [{"type": "Autopilot"}]})
     save(level, scene)
 
     path = os.path.join(content, "templates", "SoldierEnemy.json")

@@ -1,6 +1,7 @@
 # Combat feel: the crosshair and the cues over a real fight in level 1, the guard close in front and
 # an autopilot shooting at him: a hit, a headshot (its "+20" rising), low health (the red edge) and
-# a reload (the ring round the crosshair).
+# a reload (the ring round the crosshair); the first wave's banner with the enemies left, and the
+# touch USE button while the view is on a friendly sergeant.
 set -euo pipefail
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 shot() {  # shot KIND FRAMES
@@ -16,3 +17,5 @@ shot hit "${FEEL_HIT_FRAMES:-200}"
 shot headshot "${FEEL_HEADSHOT_FRAMES:-200}"
 shot lowhealth "${FEEL_LOW_FRAMES:-140}"
 shot reload "${FEEL_RELOAD_FRAMES:-240}"
+shot banner "${FEEL_BANNER_FRAMES:-100}"
+shot use "${FEEL_USE_FRAMES:-150}"

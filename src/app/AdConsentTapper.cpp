@@ -9,7 +9,7 @@ namespace app {
 
 void AdConsentTapper::Update() {
     ads::AdSdk* sdk = world().GetService<ads::AdSdk>();
-    ads::AdScreenView* view = world().FindObjectOfType<ads::AdScreenView>();
+    ads::AdScreenView* view = views.First(world());
     const bool showing = sdk && view && sdk->IsConsentFormShowing() && view->ConsentNoButton() &&
                          view->ConsentNoButton()->gameObject().IsActiveInHierarchy();
     const double now = world().time.RealtimeSinceStartup();

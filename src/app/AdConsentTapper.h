@@ -1,6 +1,11 @@
 #pragma once
 #include "app/TapTimer.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneSearch.h"
+
+namespace ads {
+class AdScreenView;
+}
 
 namespace app {
 
@@ -17,6 +22,8 @@ protected:
     void Update() override;
 
 private:
+    /// The advert screen (searched for again only when the scene changed).
+    engine::SceneSearch<ads::AdScreenView> views;
     TapTimer timer;
     int taps = 0;
 };

@@ -8,18 +8,9 @@ namespace app {
 
 void PopupTapper::Update() {
     // The scene is searched again only when its objects changed; the buttons are looked at every frame.
-    if (!searched || searchedIn != world().HierarchyVersion()) {
-        popups.clear();
-        for (menus::PopupHandler* p : world().FindObjectsOfType<menus::PopupHandler>())
-            popups.emplace_back(p);
-        searchedIn = world().HierarchyVersion();
-        searched = true;
-    }
     menus::PopupHandler* popup = nullptr;
-    for (const engine::Ref<menus::PopupHandler>& ref : popups)
-        if (menus::PopupHandler* p = ref.Get();
-            p && p->positiveBtn && p->positiveBtn->gameObject().IsActiveInHierarchy())
-            popup = p;
+    for (menus::PopupHandler* p : popups.Find(world()))
+        if (p->positiveBtn && p->positiveBtn->gameObject().IsActiveInHierarchy()) popup = p;
     const double now = world().time.RealtimeSinceStartup();
     if (!timer.Due(popup ? &popup->gameObject() : nullptr, now, readSeconds)) return;
     ui::EventSystem::Of(world()).ClickPath(popup->positiveBtn->gameObject().Path(), /*pointerId=*/9);

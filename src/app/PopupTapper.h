@@ -1,9 +1,7 @@
 #pragma once
-#include <cstdint>
-#include <vector>
-
 #include "app/TapTimer.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneSearch.h"
 
 namespace menus {
 class PopupHandler;
@@ -25,10 +23,8 @@ protected:
     void Update() override;
 
 private:
-    /// The popups on active objects as the last search found them, and the hierarchy it was made in.
-    std::vector<engine::Ref<menus::PopupHandler>> popups;
-    std::uint64_t searchedIn = 0;
-    bool searched = false;
+    /// The popups on active objects.
+    engine::SceneSearch<menus::PopupHandler> popups;
     TapTimer timer;
     int taps = 0;
 };

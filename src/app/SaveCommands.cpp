@@ -103,6 +103,9 @@ int RunSaveShow(const Options& o) {
     std::printf("  %-18s %s\n", "InvertLook", OnOff(p.IsLookInverted()));
     std::printf("  %-18s %d\n", "FieldOfView", p.FieldOfView());
     std::printf("  %-18s %s\n", "Difficulty", state::NameOf(p.GetDifficulty()));
+    std::printf("  %-18s %d\n", "TouchButtonSize", p.TouchButtonSize());
+    std::printf("  %-18s %d\n", "TouchButtonOpacity", p.TouchButtonOpacity());
+    std::printf("  %-18s %s\n", "TouchLeftHanded", OnOff(p.IsTouchLeftHanded()));
     std::string unlocked, cleared, owned;
     for (int i = 0; i < totalLevels; ++i) {
         const std::string n = std::to_string(i + 1);

@@ -3,6 +3,7 @@
 #include "menus/LevelSelection.h"
 #include "menus/MainMenu.h"
 #include "menus/Settings.h"
+#include "menus/TouchLayoutSettings.h"
 #include "menus/WeaponPresenter.h"
 #include "menus/WeaponSelection.h"
 #include "menus/common/CommonTypes.h"
@@ -22,6 +23,8 @@ void RegisterTypes(engine::World& world) {
     services::RegisterTypes(world);
     engine::TypeRegistry& types = world.types;
     Settings::Register(types);
+    TouchLayoutSettings::Register(types);
+    TouchLayoutOpener::Register(types);
     MainMenu::Register(types);
     LevelSelection::Register(types);
     WeaponPresenter::Register(types);

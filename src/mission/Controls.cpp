@@ -137,9 +137,16 @@ void Controls::Awake() {
     if (engine::GameObject* go = world().Find("FPS Player"))
         player = go->GetComponent<kit::PlayerCharacter>();
     OfferUse(false);
+    layout.Capture(transform());
+}
+
+void Controls::Start() {
+    layout.Apply(menus::TouchLayout::Stored());
 }
 
 void Controls::LateUpdate() {
+    if (const menus::TouchLayout stored = menus::TouchLayout::Stored(); !(stored == layout.Applied()))
+        layout.Apply(stored);
     const kit::PlayerCharacter* pc = player.Get();
     OfferUse(pc && pc->crosshairEnabled && !pc->IsDead() &&
              pc->WhatUseWouldDo() != kit::PlayerCharacter::UseTarget::None);

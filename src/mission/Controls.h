@@ -1,4 +1,5 @@
 #pragma once
+#include "menus/common/TouchLayout.h"
 #include "platform/engine/Engine.h"
 #include "platform/kit/TouchButtons.h"
 
@@ -24,6 +25,10 @@ namespace mission {
 /// The USE button (`useBtn`) is shown only while using would do something: after each frame's look it
 /// asks the player on "FPS Player" (`kit::PlayerCharacter::WhatUseWouldDo`) while the player is in
 /// control (crosshair on, alive); hiding it releases it.
+///
+/// The buttons take the player's touch layout (size, opacity, left-handed; `menus::TouchLayout`)
+/// when the scene starts and again whenever the stored layout changes (the settings opened from the
+/// pause screen).
 class Controls : public engine::Component, public kit::ITouchButtons {
 public:
     bool FireBtnPressed() const override { return fireBtnPressed; }
@@ -36,6 +41,8 @@ public:
     bool UseBtnHeld() const { return useBtnHeld; }
     /// The USE button is offered this frame.
     bool UseAvailable() const { return useAvailable; }
+    /// The touch layout the buttons have now.
+    const menus::TouchLayout& Layout() const { return layout.Applied(); }
 
     /// The USE button, hidden while there is nothing to use; optional.
     engine::Ref<engine::GameObject> useBtn;
@@ -67,6 +74,7 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
     void LateUpdate() override;
     void OnDisable() override;
 
@@ -90,6 +98,7 @@ private:
     bool useBtnHeld = false;
     bool useAvailable = false;
     engine::Ref<kit::PlayerCharacter> player;
+    menus::TouchLayoutTarget layout;
 };
 
 }  // namespace mission

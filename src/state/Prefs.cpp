@@ -120,6 +120,25 @@ void Prefs::SetDifficulty(Difficulty d) {
     SetInt(k_difficulty, int(d));
 }
 
+int Prefs::TouchButtonSize() const {
+    return std::clamp(GetInt(k_touchButtonSize, 100), kMinTouchSize, kMaxTouchSize);
+}
+void Prefs::SetTouchButtonSize(int percent) {
+    SetInt(k_touchButtonSize, std::clamp(percent, kMinTouchSize, kMaxTouchSize));
+}
+int Prefs::TouchButtonOpacity() const {
+    return std::clamp(GetInt(k_touchButtonOpacity, kDefaultTouchOpacity), kMinTouchOpacity, kMaxTouchOpacity);
+}
+void Prefs::SetTouchButtonOpacity(int percent) {
+    SetInt(k_touchButtonOpacity, std::clamp(percent, kMinTouchOpacity, kMaxTouchOpacity));
+}
+bool Prefs::IsTouchLeftHanded() const {
+    return GetBool(k_touchLeftHanded, false);
+}
+void Prefs::SetIsTouchLeftHanded(bool leftHanded) {
+    SetBool(k_touchLeftHanded, leftHanded);
+}
+
 bool Prefs::HasWeapon(int weaponNumber) const {
     return GetBool(k_hasWeapon + std::to_string(weaponNumber), weaponNumber == 0);
 }

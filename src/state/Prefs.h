@@ -40,12 +40,22 @@ public:
     const std::string k_invertLook = "InvertLook";
     const std::string k_fieldOfView = "FieldOfView";
     const std::string k_difficulty = "Difficulty";
+    const std::string k_touchButtonSize = "TouchButtonSize";
+    const std::string k_touchButtonOpacity = "TouchButtonOpacity";
+    const std::string k_touchLeftHanded = "TouchLeftHanded";
 
     static constexpr int kMaxVolume = 100;
     /// Field of view range on the desktop, degrees, and the view the player template has.
     static constexpr int kMinFov = 60;
     static constexpr int kMaxFov = 90;
     static constexpr int kDefaultFov = 65;
+    /// Touch buttons: size in percent of the template's, and opacity in percent (the template's
+    /// buttons are 55 % opaque).
+    static constexpr int kMinTouchSize = 60;
+    static constexpr int kMaxTouchSize = 150;
+    static constexpr int kMinTouchOpacity = 20;
+    static constexpr int kMaxTouchOpacity = 100;
+    static constexpr int kDefaultTouchOpacity = 55;
 
     /// Touch look sensitivity: the stored float, else `defaultSensi`.
     float AimSensitivity() const;
@@ -87,6 +97,16 @@ public:
     /// number reads as Regular.
     Difficulty GetDifficulty() const;
     void SetDifficulty(Difficulty d);
+
+    /// The touch buttons' layout: size in kMinTouchSize..kMaxTouchSize percent (absent 100), opacity in
+    /// kMinTouchOpacity..kMaxTouchOpacity percent (absent kDefaultTouchOpacity), both limited on read
+    /// and on write like the volumes; left-handed (mirrored to the left edge), absent false.
+    int TouchButtonSize() const;
+    void SetTouchButtonSize(int percent);
+    int TouchButtonOpacity() const;
+    void SetTouchButtonOpacity(int percent);
+    bool IsTouchLeftHanded() const;
+    void SetIsTouchLeftHanded(bool leftHanded);
 
     /// Weapon `weaponNumber` is owned; absent reads as owned for weapon 0 only.
     bool HasWeapon(int weaponNumber) const;

@@ -93,24 +93,35 @@ TEST_F(PrefsTest, AddedSettingsDefaultLimitAndSurviveARestart) {
     EXPECT_EQ(p->SoundVolume(), 100);
     EXPECT_FALSE(p->IsLookInverted());
     EXPECT_EQ(p->FieldOfView(), 65);
+    EXPECT_EQ(p->TouchButtonSize(), 100);
+    EXPECT_EQ(p->TouchButtonOpacity(), 55) << "the template's buttons";
+    EXPECT_FALSE(p->IsTouchLeftHanded());
     EXPECT_TRUE(Store().Entries().empty()) << "reads must not write";
 
     p->SetMusicVolume(35);
     p->SetSoundVolume(140);
     p->SetIsLookInverted(true);
     p->SetFieldOfView(20);
+    p->SetTouchButtonSize(400);
+    p->SetTouchButtonOpacity(80);
+    p->SetIsTouchLeftHanded(true);
     const std::pair<const char*, int> ints[] = {
-        {"MusicVolume", 35}, {"SoundVolume", 100}, {"InvertLook", 1}, {"FieldOfView", 60}};
+        {"MusicVolume", 35},      {"SoundVolume", 100},       {"InvertLook", 1},     {"FieldOfView", 60},
+        {"TouchButtonSize", 150}, {"TouchButtonOpacity", 80}, {"TouchLeftHanded", 1}};
     for (const auto& [key, value] : ints) EXPECT_EQ(Store().GetInt(key, -1), value) << key;
 
     Store().SetInt("MusicVolume", -7);  // a damaged or hand-edited file
     Store().SetInt("FieldOfView", 500);
+    Store().SetInt("TouchButtonOpacity", 3);
     MakeWorld();
     p = AddPrefs();
     EXPECT_EQ(p->MusicVolume(), 0);
     EXPECT_EQ(p->SoundVolume(), 100);
     EXPECT_TRUE(p->IsLookInverted());
     EXPECT_EQ(p->FieldOfView(), 90);
+    EXPECT_EQ(p->TouchButtonSize(), 150);
+    EXPECT_EQ(p->TouchButtonOpacity(), 20);
+    EXPECT_TRUE(p->IsTouchLeftHanded());
 }
 
 TEST_F(PrefsTest, CashWrittenRightBeforeTheProcessIsKilledIsThereOnTheNextStart) {

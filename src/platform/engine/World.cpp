@@ -605,16 +605,31 @@ GameObject* World::Find(const std::string& nameOrPath) const {
 }
 
 void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const {
-    std::function<void(GameObject&)> visit = [&](GameObject& go) {
-        if (go.IsDestroyed() || (!includeInactive && !go.activeInHierarchy)) return;
-        fn(go);
-        const std::vector<Transform*> children = go.tr.children;
-        for (Transform* c : children) visit(c->owner);
-    };
+    VisitObjects(
+        [](void* f, GameObject& go) {
+            (*static_cast<const std::function<void(GameObject&)>*>(f))(go);
+            return false;
+        },
+        const_cast<std::function<void(GameObject&)>*>(&fn), includeInactive);
+}
+
+bool World::VisitObjects(ObjectVisitor visit, void* context, bool includeInactive) const {
+    // Depth first with one stack instead of a call per object: an object's children are taken as they
+    // stand right after it was visited (so a visit may add or remove children), the roots of each
+    // scene as they stand when that scene's turn comes.
+    std::vector<GameObject*> stack;
     for (const Scene* s : {static_cast<const Scene*>(activeScene.get()), &persistentScene}) {
-        const std::vector<GameObject*> roots = s->roots;
-        for (GameObject* root : roots) visit(*root);
+        stack.assign(s->roots.rbegin(), s->roots.rend());
+        while (!stack.empty()) {
+            GameObject& go = *stack.back();
+            stack.pop_back();
+            if (go.IsDestroyed() || (!includeInactive && !go.activeInHierarchy)) continue;
+            if (visit(context, go)) return true;
+            for (auto c = go.tr.children.rbegin(); c != go.tr.children.rend(); ++c)
+                stack.push_back(&(*c)->owner);
+        }
     }
+    return false;
 }
 
 // ---------------------------------------------------------------- scenes

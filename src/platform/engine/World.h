@@ -121,6 +121,9 @@ public:
     std::uint64_t HierarchyVersion() const { return hierarchyVersion; }
     /// Calls `fn` for every object of the running scene and then of the persistent scene, depth first.
     void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = true) const;
+    /// The same walk, stopped as soon as `visit` returns true (then true). `context` is passed on.
+    using ObjectVisitor = bool (*)(void* context, GameObject& go);
+    bool VisitObjects(ObjectVisitor visit, void* context, bool includeInactive = true) const;
 
     // ---- scenes ----
 
@@ -285,20 +288,32 @@ namespace engine {
 template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    ForEachObject(
-        [&](GameObject& go) {
+    VisitObjects(
+        [](void* found, GameObject& go) {
             for (const auto& c : go.Components())
                 if (!c->IsDestroyed())
-                    if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                    if (T* t = dynamic_cast<T*>(c.get())) static_cast<std::vector<T*>*>(found)->push_back(t);
+            return false;
         },
-        includeInactive);
+        &out, includeInactive);
     return out;
 }
 
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
-    auto all = FindObjectsOfType<T>(includeInactive);
-    return all.empty() ? nullptr : all.front();
+    T* first = nullptr;
+    VisitObjects(
+        [](void* found, GameObject& go) {
+            for (const auto& c : go.Components())
+                if (!c->IsDestroyed())
+                    if (T* t = dynamic_cast<T*>(c.get())) {
+                        *static_cast<T**>(found) = t;
+                        return true;
+                    }
+            return false;
+        },
+        &first, includeInactive);
+    return first;
 }
 
 }  // namespace engine
