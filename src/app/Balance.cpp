@@ -106,6 +106,7 @@ public:
     mission::LevelManager* Manager() const { return manager.Get(); }
     bool Concluded() const { return concluded; }
     bool Cleared() const { return cleared; }
+    bool OutOfAmmo() const { return outOfAmmo; }
     double EndedAt() const { return endedAt; }
     double DamageTaken() const { return damage; }
     int Headshots() const { return headshots; }
@@ -139,7 +140,10 @@ private:
     }
     void OnHeadshot(kit::NpcBrain*, const engine::EventArgs&) { ++headshots; }
     void OnCleared(mission::LevelConclusion, const engine::EventArgs&) { End(true); }
-    void OnFailed(mission::LevelConclusion, const engine::EventArgs&) { End(false); }
+    void OnFailed(mission::LevelConclusion c, const engine::EventArgs&) {
+        if (!concluded) outOfAmmo = c == mission::LevelConclusion::OUT_OF_AMMO;
+        End(false);
+    }
     void End(bool clear) {
         if (concluded) return;
         concluded = true;
@@ -154,6 +158,7 @@ private:
     int headshots = 0;
     bool concluded = false;
     bool cleared = false;
+    bool outOfAmmo = false;
     double endedAt = 0.0;
 };
 
@@ -226,6 +231,7 @@ MissionRun PlayMission(const Job& job, const BalanceOptions& o, const std::strin
     mission::LevelManager* manager = watch->Manager();
     r.cleared = watch->Cleared();
     r.timedOut = !watch->Concluded();
+    r.outOfAmmo = watch->OutOfAmmo();
     r.seconds = watch->Concluded() ? watch->EndedAt() : double(world.time.TimeSinceLevelLoad());
     r.damageTaken = watch->DamageTaken();
     r.headshots = watch->Headshots();
@@ -387,6 +393,7 @@ engine::Result<BalanceTable> RunBalance(const BalanceOptions& given) {
                     times.push_back(m.seconds);
                 }
                 row.timeouts += m.timedOut ? 1 : 0;
+                row.outOfAmmo += m.outOfAmmo ? 1 : 0;
                 row.damageTaken += m.damageTaken;
                 row.ammoLeft += m.ammoLeft;
                 row.headshots += m.headshots;
@@ -431,51 +438,85 @@ std::string ClearCell(const BalanceRow& r) {
            std::to_string(int(std::lround(r.clearRate * 100.0))) + "%";
 }
 
+/// The columns of the text and Markdown tables: heading, width in the text table, and the cell of a row.
+struct Column {
+    const char* heading;
+    int width;  // negative: left-aligned
+    std::string (*cell)(const BalanceRow&);
+};
+
+std::string Seconds(double s, bool any) {
+    return any ? Fixed(s, 1) : "-";
+}
+
+const Column kColumns[] = {
+    {"level", -14, [](const BalanceRow& r) { return std::to_string(r.level) + " " + r.levelName; }},
+    {"weapon", -15, [](const BalanceRow& r) { return r.weaponName; }},
+    {"price", 6, [](const BalanceRow& r) { return std::to_string(r.price); }},
+    {"cleared", -13, ClearCell},
+    {"median s", 8, [](const BalanceRow& r) { return Seconds(r.medianClearSeconds, r.clears > 0); }},
+    {"p90 s", 7, [](const BalanceRow& r) { return Seconds(r.p90ClearSeconds, r.clears > 0); }},
+    {"no ammo", 7, [](const BalanceRow& r) { return std::to_string(r.outOfAmmo); }},
+    {"timeout", 7, [](const BalanceRow& r) { return std::to_string(r.timeouts); }},
+    {"damage", 7, [](const BalanceRow& r) { return Fixed(r.damageTaken, 1); }},
+    {"ammo", 6, [](const BalanceRow& r) { return Fixed(r.ammoLeft, 1); }},
+    {"heads", 6, [](const BalanceRow& r) { return Fixed(r.headshots, 2); }},
+    {"coins", 6, [](const BalanceRow& r) { return Fixed(r.coins, 1); }},
+};
+
+std::string Padded(const std::string& text, int width) {
+    const std::size_t w = std::size_t(std::abs(width));
+    if (text.size() >= w) return text;
+    const std::string pad(w - text.size(), ' ');
+    return width < 0 ? text + pad : pad + text;
+}
+
+std::string ErrorNote(const BalanceTable& t) {
+    if (t.missionsWithErrors == 0) return "";
+    return std::to_string(t.missionsWithErrors) + " mission(s) logged errors; the first: " + t.firstError +
+           "\n";
+}
+
+constexpr const char* kNote =
+    "clear times over the cleared missions; no ammo and timeout count failed missions (the other failures: "
+    "killed); damage taken, ammo left, headshots and coins are means per mission";
+
 }  // namespace
 
 std::string FormatBalanceText(const BalanceTable& t) {
     std::string out = "balance: " + Heading(t) + "\n";
-    char line[256];
-    std::snprintf(line, sizeof line, "%-14s %-15s %6s %-13s %8s %8s %7s %6s %6s %6s\n", "level", "weapon",
-                  "price", "cleared", "median s", "p90 s", "damage", "ammo", "heads", "coins");
-    out += line;
+    for (const Column& c : kColumns) out += Padded(c.heading, c.width) + " ";
+    out.back() = '\n';
     for (const BalanceRow& r : t.rows) {
-        const std::string level = std::to_string(r.level) + " " + r.levelName;
-        const std::string weapon = r.weaponName + (r.recommended ? " *" : "");
-        std::snprintf(line, sizeof line, "%-14s %-15s %6d %-13s %8.1f %8.1f %7.1f %6.1f %6.2f %6.1f\n",
-                      level.c_str(), weapon.c_str(), r.price, ClearCell(r).c_str(), r.medianClearSeconds,
-                      r.p90ClearSeconds, r.damageTaken, r.ammoLeft, r.headshots, r.coins);
-        out += line;
+        for (const Column& c : kColumns) {
+            std::string cell = c.cell(r);
+            if (c.cell == kColumns[1].cell && r.recommended) cell += " *";
+            out += Padded(cell, c.width) + " ";
+        }
+        out.back() = '\n';
     }
-    out +=
-        "* the level's recommended weapon; clear times over the cleared missions, the rest means per "
-        "mission\n";
-    if (t.missionsWithErrors > 0)
-        out += std::to_string(t.missionsWithErrors) +
-               " mission(s) logged errors; the first: " + t.firstError + "\n";
+    out += std::string("* the level's recommended weapon; ") + kNote + "\n" + ErrorNote(t);
     return out;
 }
 
 std::string FormatBalanceMarkdown(const BalanceTable& t) {
-    std::string out = "Balance: " + Heading(t) + ".\n\n";
-    out +=
-        "| Level | Weapon | Price | Cleared | Median clear (s) | 90th pct clear (s) | Damage taken | Ammo "
-        "left | "
-        "Headshots | Coins |\n";
-    out += "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
-    for (const BalanceRow& r : t.rows) {
-        out += "| " + std::to_string(r.level) + " " + r.levelName + " | " +
-               (r.recommended ? "**" + r.weaponName + "**" : r.weaponName) + " | " + std::to_string(r.price) +
-               " | " + ClearCell(r) + " | " + Fixed(r.medianClearSeconds, 1) + " | " +
-               Fixed(r.p90ClearSeconds, 1) + " | " + Fixed(r.damageTaken, 1) + " | " + Fixed(r.ammoLeft, 1) +
-               " | " + Fixed(r.headshots, 2) + " | " + Fixed(r.coins, 1) + " |\n";
+    std::string out = "Balance: " + Heading(t) + ".\n\n|";
+    std::string rule = "|";
+    for (const Column& c : kColumns) {
+        out += std::string(" ") + c.heading + " |";
+        rule += c.width < 0 ? "---|" : "---:|";
     }
-    out +=
-        "\nBold: the level's recommended weapon. Clear times are over the cleared missions; damage, ammo, "
-        "headshots and coins are means per mission.\n";
-    if (t.missionsWithErrors > 0)
-        out += "\n" + std::to_string(t.missionsWithErrors) +
-               " mission(s) logged errors; the first: " + t.firstError + "\n";
+    out += "\n" + rule + "\n";
+    for (const BalanceRow& r : t.rows) {
+        out += "|";
+        for (const Column& c : kColumns) {
+            const std::string cell = c.cell(r);
+            out += " " + (c.cell == kColumns[1].cell && r.recommended ? "**" + cell + "**" : cell) + " |";
+        }
+        out += "\n";
+    }
+    out += std::string("\nBold: the level's recommended weapon; ") + kNote + ".\n";
+    if (t.missionsWithErrors > 0) out += "\n" + ErrorNote(t);
     return out;
 }
 
@@ -499,6 +540,7 @@ std::string FormatBalanceJson(const BalanceTable& t) {
                              {"missions", r.missions},
                              {"clears", r.clears},
                              {"timeouts", r.timeouts},
+                             {"outOfAmmo", r.outOfAmmo},
                              {"clearRate", r.clearRate},
                              {"medianClearSeconds", r.medianClearSeconds},
                              {"p90ClearSeconds", r.p90ClearSeconds},
@@ -513,6 +555,7 @@ std::string FormatBalanceJson(const BalanceTable& t) {
                                  {"seed", m.seed},
                                  {"cleared", m.cleared},
                                  {"timedOut", m.timedOut},
+                                 {"outOfAmmo", m.outOfAmmo},
                                  {"seconds", m.seconds},
                                  {"damageTaken", m.damageTaken},
                                  {"ammoLeft", m.ammoLeft},

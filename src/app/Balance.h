@@ -46,6 +46,7 @@ struct MissionResult {
     std::uint64_t seed = 0;
     bool cleared = false;
     bool timedOut = false;   // neither cleared nor failed within `maxSeconds`
+    bool outOfAmmo = false;  // failed with magazine and reserve empty (else, when failed, killed)
     double seconds = 0.0;    // game seconds from the level's load to its conclusion (or the cap)
     double damageTaken = 0;  // hit points lost
     int ammoLeft = 0;        // rounds in the magazine and the reserve at the end
@@ -66,6 +67,7 @@ struct BalanceRow {
     int missions = 0;
     int clears = 0;
     int timeouts = 0;
+    int outOfAmmo = 0;  // failures for want of ammunition (the rest of the failures: killed, or time-outs)
     double clearRate = 0.0;  // 0..1
     double medianClearSeconds = 0.0;
     double p90ClearSeconds = 0.0;
