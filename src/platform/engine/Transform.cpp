@@ -1,6 +1,7 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
@@ -11,8 +12,22 @@ void Transform::NoteChanged() {
     owner.world().NoteTransformChanged(*this);
 }
 
+namespace {
+
+/// The same value bit for bit (so -0 differs from 0): a setter given it leaves the state exactly as it
+/// was and lists nothing, as what follows the changed transforms (the collision queries) would only
+/// find the same pose again.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
 void Transform::SetLocalRotation(const math::Quaternion& q) {
-    localRotation = glm::normalize(q);
+    const math::Quaternion r = glm::normalize(q);
+    if (SameBits(r, localRotation)) return;
+    localRotation = r;
     Touch();
 }
 
@@ -20,7 +35,9 @@ math::Vector3 Transform::LocalEulerAngles() const {
     return math::EulerAngles(localRotation);
 }
 void Transform::SetLocalEulerAngles(const math::Vector3& d) {
-    localRotation = math::Euler(d);
+    const math::Quaternion r = math::Euler(d);
+    if (SameBits(r, localRotation)) return;
+    localRotation = r;
     Touch();
 }
 
@@ -29,7 +46,9 @@ math::Vector3 Transform::Position() const {
 }
 
 void Transform::SetPosition(const math::Vector3& p) {
-    localPosition = parent ? parent->InverseTransformPoint(p) : p;
+    const math::Vector3 local = parent ? parent->InverseTransformPoint(p) : p;
+    if (SameBits(local, localPosition)) return;
+    localPosition = local;
     Touch();
 }
 
@@ -38,7 +57,9 @@ math::Quaternion Transform::Rotation() const {
 }
 
 void Transform::SetRotation(const math::Quaternion& q) {
-    localRotation = glm::normalize(parent ? math::Inverse(parent->Rotation()) * q : q);
+    const math::Quaternion r = glm::normalize(parent ? math::Inverse(parent->Rotation()) * q : q);
+    if (SameBits(r, localRotation)) return;
+    localRotation = r;
     Touch();
 }
 

@@ -6,6 +6,7 @@
 #include <DetourNavMeshQuery.h>
 #include "platform/math/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kMaxCrowdAgents = 1024;
 constexpr int kMaxStraightPath = 256;
+/// Refinements of the avoidance velocity sampling in a large crowd.
+constexpr unsigned char kLargeCrowdAvoidanceDepth = 2;
 
 using math::IsFinite;
 
@@ -82,6 +85,7 @@ std::optional<Crowd> Crowd::Create(const NavMesh& mesh, const CrowdSettings& set
     if (!result.crowd || !result.crowd->init(settings.maxAgents, settings.maxAgentRadius, mesh.Detour()))
         return fail("out of memory");
     result.slots.resize(static_cast<size_t>(settings.maxAgents));
+    result.fullAvoidanceDepth = result.crowd->getObstacleAvoidanceParams(0)->adaptiveDepth;
     result.settings = settings;
     result.errors = std::move(errors);
     return result;
@@ -447,8 +451,20 @@ bool Crowd::Warp(AgentId id, const math::Vector3& position) {
     return isWarped;
 }
 
+void Crowd::AdaptAvoidance(int agents) {
+    const bool large = agents > kLargeCrowd;
+    if (large == isLargeCrowd) return;
+    isLargeCrowd = large;
+    // The library's own sampling for every crowd a level has; a large one refines fewer times.
+    dtObstacleAvoidanceParams params = *crowd->getObstacleAvoidanceParams(0);
+    params.adaptiveDepth =
+        large ? std::min(fullAvoidanceDepth, kLargeCrowdAvoidanceDepth) : fullAvoidanceDepth;
+    crowd->setObstacleAvoidanceParams(0, &params);
+}
+
 void Crowd::Update(float deltaTime) {
     if (!(deltaTime > 0.0f) || !std::isfinite(deltaTime)) return;
+    AdaptAvoidance(AgentCount());
     crowd->update(deltaTime, nullptr);
 }
 

@@ -134,8 +134,13 @@ public:
     bool Warp(AgentId id, const math::Vector3& position);
 
     /// Advances every agent by `deltaTime` seconds; nothing for a step of 0 or less. Costs about
-    /// 0.2 ms for 40 agents on a desktop.
+    /// 0.2 ms for 40 agents on a desktop. A crowd of more than `kLargeCrowd` agents samples fewer
+    /// velocities when avoiding others, so its cost grows more slowly than its
+    /// size; a smaller crowd always moves with the full sampling.
     void Update(float deltaTime);
+
+    /// Agents beyond which the crowd avoids with the cheaper sampling.
+    static constexpr int kLargeCrowd = 128;
 
 private:
     struct FreeCrowd {
@@ -151,8 +156,13 @@ private:
         std::uint32_t targetRef = 0;
         math::Vector3 target{0.0f};
     };
+    /// Whether the cheaper sampling is in use, and the library's own refinement count.
+    bool isLargeCrowd = false;
+    unsigned char fullAvoidanceDepth = 0;
 
     Crowd() = default;
+    /// Sets the velocity sampling for a crowd of `agents` (full, or cheaper past kLargeCrowd).
+    void AdaptAvoidance(int agents);
     Slot* Find(AgentId id);
     const Slot* Find(AgentId id) const;
     AgentId IdOf(int slot) const;

@@ -77,6 +77,50 @@ TEST_F(TransformTest, RightUpForwardOfAPitchedAndRolledRoot) {
     EXPECT_TRUE(Near(t.Right(), math::kRight));
 }
 
+// Only a real change lists a transform for the collision queries: the same value given again, bit
+// for bit, leaves nothing to resync; any other bits (even -0 for 0) are a change.
+TEST_F(TransformTest, OnlyASetterThatChangesTheValueListsTheTransform) {
+    const math::Quaternion q = math::Euler({0, 45, 0});
+    T(base).SetRotation(q);
+    T(arm).SetLocalRotation(q);
+    std::vector<engine::Transform*> changed;
+    world.TakeChangedTransforms(changed);
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        bool lists;
+    };
+    const Case cases[] = {
+        {"the same position",
+         [&] {
+             T(base).SetPosition({10, 0, 0});
+         },
+         false},
+        {"the same rotation", [&] { T(base).SetRotation(q); }, false},
+        {"the same local rotation", [&] { T(arm).SetLocalRotation(q); }, false},
+        {"-0 for 0",
+         [&] {
+             T(base).SetPosition({10, -0.0f, 0});
+         },
+         true},
+        {"a moved position",
+         [&] {
+             T(base).SetPosition({10, 0.001f, 0});
+         },
+         true},
+        {"a turned rotation",
+         [&] {
+             T(base).SetRotation(math::Euler({0, 30, 0}));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        c.set();
+        world.TakeChangedTransforms(changed);
+        EXPECT_EQ(!changed.empty(), c.lists) << c.what;
+    }
+}
+
 TEST_F(TransformTest, ChildrenKeepTheirOrder) {
     engine::GameObject* second = Make("Second", base);
     engine::GameObject* third = Make("Third", base);
