@@ -91,10 +91,7 @@ struct LevelSession {
     }
     void Step() {
         frontend.PumpEvents(world);
-        const render::LookDelta look = frontend.TakeLookDelta();
-        if (!look.IsZero())
-            for (kit::InputLocks* locks : world.FindObjectsOfType<kit::InputLocks>())
-                if (locks->IsActiveAndEnabled()) locks->FeedLook(look.x, look.y);
+        frontend.FeedLook(world);
         world.Step();
     }
     void Draw() {

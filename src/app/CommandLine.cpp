@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <cstdlib>
 
 namespace app {
@@ -30,6 +31,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     Options o;
     std::string dataDir, contentDir;
     int level = 0;
+    std::string difficulty, windowSize;
     std::vector<CLI::Option*> fromRecording;  // options a replay takes from its recording
     std::vector<CLI::Option*> recordOpts;
     auto addDataDir = [&](CLI::App* app) {
@@ -68,6 +70,28 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                         "Address of the cross-promotion data file (http or https)");
         fromRecording.push_back(app->add_flag(
             "--offline", o.offline, "Play without a network: adverts never fill, downloads fail at once"));
+        fromRecording.push_back(
+            app->add_option("--difficulty", difficulty,
+                            "Enemy difficulty, kept as the player's setting: recruit, regular or veteran")
+                ->check(CLI::Validator(
+                    [](std::string& value) -> std::string {
+                        if (state::ParseDifficulty(value)) return {};
+                        return "'" + value + "' is not a difficulty (recruit, regular or veteran)";
+                    },
+                    "recruit|regular|veteran", "difficulty")));
+        app->add_flag("--gles", o.gles, "Window: draw through an OpenGL ES 3.0 context, as a phone does");
+        app->add_option("--window-size", windowSize, "Window: its size, WIDTHxHEIGHT (default 1280x720)")
+            ->check(CLI::Validator(
+                [](std::string& value) -> std::string {
+                    int w = 0, h = 0;
+                    char x = 0, rest = 0;
+                    if (std::sscanf(value.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 ||
+                        (x != 'x' && x != 'X') || w < 1 || h < 1 || w > 16384 || h > 16384)
+                        return "'" + value +
+                               "' is not a window size (WIDTHxHEIGHT, 1 to 16384 pixels a side)";
+                    return {};
+                },
+                "WIDTHxHEIGHT", "window size"));
         addDataDir(app);
         app->add_option("--content", contentDir, "Content folder (default: the game's own content)");
     };
@@ -153,15 +177,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (opt->count() && clash.empty()) clash = opt->get_name();
         if (!clash.empty()) {
             result.output =
-                "mission-fps: --replay takes the seed, the level and the network from its recording and "
-                "records "
-                "nothing; drop " +
+                "mission-fps: --replay takes the seed, the level, the difficulty and the network from its "
+                "recording and records nothing; drop " +
                 clash + "\nRun 'mission-fps --help' for the command line.";
             result.exitCode = 2;
             return result;
         }
     }
     if (level > 0) o.level = level;
+    if (!difficulty.empty()) o.difficulty = state::ParseDifficulty(difficulty);
+    if (!windowSize.empty()) {
+        char x = 0;
+        std::sscanf(windowSize.c_str(), "%d%c%d", &o.windowWidth, &x, &o.windowHeight);
+    }
     o.dataDir = dataDir.empty() ? DefaultDataDir() : dataDir;
     o.contentDir = contentDir.empty() ? DefaultContentDir() : contentDir;
     if (o.command == Options::Command::Validate && o.validateDir.empty()) o.validateDir = o.contentDir;

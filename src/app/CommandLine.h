@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "state/Difficulty.h"
+
 namespace app {
 
 /// `balance`: the table of many missions (app/Balance.h checks the names against the content).
@@ -42,7 +44,12 @@ struct Options {
     std::string record;       // play --record FILE: write the run's inputs and state hashes here
     std::string replay;       // play --replay FILE: play a recording again and compare its hashes
     bool hash = false;        // play --hash: print the state hash at every second of game time
-    BalanceArgs balance;      // balance
+    /// play --difficulty: stored as the player's difficulty (as the Settings panel does) before the run.
+    std::optional<state::Difficulty> difficulty;
+    bool gles = false;       // play in the window: an OpenGL ES 3.0 context, as on a phone
+    int windowWidth = 1280;  // play: the window's size asked for (--window-size WxH)
+    int windowHeight = 720;
+    BalanceArgs balance;  // balance
 };
 
 /// Result of parsing: either options to run, or text to print and an exit status.

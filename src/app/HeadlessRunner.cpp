@@ -132,7 +132,8 @@ int RunHeadless(const Options& given) {
                     PlatformOptions{.window = replay && replay->window,
                                     .offline = options.offline,
                                     .tapConsent = !replay,
-                                    .saveAtStart = &save});
+                                    .saveAtStart = &save,
+                                    .difficulty = options.difficulty});
     SetPromotionUrl(world, options.promoUrl);
     if (world.BuildList().empty()) {
         std::fprintf(stderr, "mission-fps: no scenes in %s/build-list.json\n", options.contentDir.c_str());

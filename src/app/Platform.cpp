@@ -18,6 +18,7 @@
 #include "platform/settings/SettingsService.h"
 #include "services/sdk/CrossPromotionSettings.h"
 #include "state/LevelLoader.h"
+#include "state/Prefs.h"
 
 namespace app {
 
@@ -67,6 +68,7 @@ void InstallAds(engine::World& world, std::uint64_t seed, const PlatformOptions&
 void InstallPlatform(engine::World& world, const std::string& dataDir, std::uint64_t seed,
                      const PlatformOptions& options) {
     settings::SettingsService& store = settings::SettingsService::Install(world, dataDir + "/settings.db");
+    if (options.difficulty) state::Prefs::StoreDifficulty(store.Store(), *options.difficulty);
     if (options.saveAtStart) *options.saveAtStart = store.Store().Entries();
     // Headless: addresses, quits and sleep changes are recorded, never acted on. The window replaces it.
     device::Install(world, device::Backend::Recording);

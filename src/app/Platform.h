@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
 #include "platform/settings/Entry.h"
+#include "state/Difficulty.h"
 
 #include "platform/physics/QueryOptions.h"
 
@@ -29,6 +32,9 @@ struct PlatformOptions {
     /// When set, receives the saved progress as the store opened, before anything here writes to it
     /// (the session count): what a recording of the run begins with.
     std::vector<settings::Entry>* saveAtStart = nullptr;
+    /// When set, stored as the player's difficulty before `saveAtStart` is taken, so a recording of
+    /// the run begins with it (the command line's --difficulty).
+    std::optional<state::Difficulty> difficulty;
 };
 
 /// The services a played game stands on: saved progress in `dataDir`, navigation baked from the

@@ -13,6 +13,7 @@
 #include "app/StateHash.h"
 #include "mission/Controls.h"
 #include "platform/engine/Input.h"
+#include "platform/kit/InputLocks.h"
 #include "platform/ui/EventSystem.h"
 
 namespace app {
@@ -29,6 +30,9 @@ const char* const kTouchNames[] = {"fire-down",   "fire-up",   "reload-down", "r
                                    "switch-down", "switch-up", "use-down",    "use-up"};
 constexpr int kTouchCodes = int(std::size(kTouchNames));
 static_assert(int(PointerCode::PressPath) == 4 && int(TouchCode::UseUp) == kTouchCodes - 1);
+// A look by script is written without a source (as recordings were before sources were kept).
+const char* const kLookSourceNames[] = {"", "mouse", "touch", "pad"};
+static_assert(int(kit::LookSource::Pad) == 3 && kit::kLookSources == 4);
 
 std::string FloatText(float v) {
     char buf[32];
@@ -151,8 +155,15 @@ std::string ParseInput(Words& w, engine::TappedInput& in) {
     if (kind == "look") {
         in = {Source::Look, 0, 0, 0.0f, 0.0f, {}, false};
         if (!w.Next(a) || !w.Next(b) || !ToFloat(a, in.x) || !ToFloat(b, in.y))
-            return "a look is 'look DX DY PATH' with two finite numbers";
+            return "a look is 'look DX DY [mouse|touch|pad] PATH' with two finite numbers";
         in.path = w.Rest();
+        for (int source = 1; source < kit::kLookSources; ++source) {
+            const std::string word = std::string(kLookSourceNames[source]) + " ";
+            if (in.path.rfind(word, 0) == 0) {
+                in.code = source;
+                in.path = in.path.substr(word.size());
+            }
+        }
         return in.path.empty() ? "a look needs the path of its input reader" : std::string();
     }
     if (kind == "touch") {
@@ -193,8 +204,11 @@ std::string InputText(const engine::TappedInput& in) {
             if (code == int(PointerCode::PressPath)) return text + " " + in.path;
             return text + " " + FloatText(in.x) + " " + FloatText(in.y);
         }
-        case Source::Look:
-            return "look " + FloatText(in.x) + " " + FloatText(in.y) + " " + in.path;
+        case Source::Look: {
+            const int source = std::clamp(in.code, 0, kit::kLookSources - 1);
+            return "look " + FloatText(in.x) + " " + FloatText(in.y) + " " +
+                   (source ? std::string(kLookSourceNames[source]) + " " : std::string()) + in.path;
+        }
         case Source::Touch:
             return std::string("touch ") + kTouchNames[std::clamp(in.code, 0, kTouchCodes - 1)] + " " +
                    in.path;

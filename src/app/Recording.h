@@ -56,6 +56,7 @@ struct RecordedHash {
 ///     12 pointer down 7 640 360
 ///     12 pointer press 0 /Canvas/Play
 ///     40 look 1.25 -0.5 /FPS Player/Look Pivot
+///     41 look 3 0 touch /FPS Player/Look Pivot   (the source when not a script: mouse, touch, pad)
 ///     41 touch fire-down /Canvas/Controls
 ///     50 screen 1280 720
 ///     51 pause on

@@ -197,7 +197,7 @@ void RunTape::Feed(const RecordedInput& r) {
             engine::GameObject* go = world.Find(in.path);
             kit::InputLocks* locks = go ? go->GetComponent<kit::InputLocks>() : nullptr;
             if (locks)
-                locks->FeedLook(in.x, in.y);
+                locks->FeedLook(in.x, in.y, kit::LookSource(std::clamp(in.code, 0, kit::kLookSources - 1)));
             else
                 missing("input reader");
             break;

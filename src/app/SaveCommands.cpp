@@ -103,6 +103,10 @@ int RunSaveShow(const Options& o) {
     std::printf("  %-18s %s\n", "InvertLook", OnOff(p.IsLookInverted()));
     std::printf("  %-18s %d\n", "FieldOfView", p.FieldOfView());
     std::printf("  %-18s %s\n", "Difficulty", state::NameOf(p.GetDifficulty()));
+    std::printf("  %-18s %s\n", "AimAssist", state::NameOf(p.GetAimAssist()));
+    std::printf("  %-18s %s\n", "AimAssistMouse", OnOff(p.IsAimAssistOnMouse()));
+    std::printf("  %-18s %s\n", "Reminder", OnOff(p.IsReminderOn()));
+    std::printf("  %-18s %s\n", "Fullscreen", OnOff(p.IsFullscreen()));
     std::printf("  %-18s %d\n", "TouchButtonSize", p.TouchButtonSize());
     std::printf("  %-18s %d\n", "TouchButtonOpacity", p.TouchButtonOpacity());
     std::printf("  %-18s %s\n", "TouchLeftHanded", OnOff(p.IsTouchLeftHanded()));

@@ -8,12 +8,14 @@
 #include "app/RunTape.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/MixerBackend.h"
+#include "platform/device/Device.h"
 #include "platform/device/Install.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/RunWindowed.h"
 #include "platform/settings/SettingsService.h"
 #include "player/FPSDisplay.h"
 #include "state/LevelLoader.h"
+#include "state/Prefs.h"
 
 namespace app {
 
@@ -35,6 +37,18 @@ void AddFrameTimeToggle(engine::World& world) {
 void AddDebugDrawToggle(engine::World& world) {
     world.AddFrameHook(engine::FramePhase::Input, [&world] {
         if (world.input.GetKeyDown(engine::Key::F4)) world.debugDraw.SetEnabled(!world.debugDraw.IsEnabled());
+    });
+}
+
+void KeepFullscreenSetting(engine::World& world) {
+    auto* device = world.GetService<device::Device>();
+    if (!device) return;
+    if (const state::Prefs* prefs = state::Prefs::Instance()) device->SetFullscreen(prefs->IsFullscreen());
+    // F11 turns the window's wish round (render::Frontend); the setting follows it.
+    world.AddFrameHook(engine::FramePhase::EndOfFrame, [&world, device] {
+        state::Prefs* prefs = state::Prefs::Instance();
+        if (prefs && prefs->IsFullscreen() != device->IsFullscreen())
+            prefs->SetIsFullscreen(device->IsFullscreen());
     });
 }
 
@@ -60,7 +74,8 @@ int RunWindow(const Options& given) {
                     PlatformOptions{.window = !replay || replay->window,
                                     .offline = options.offline,
                                     .tapConsent = !replay,
-                                    .saveAtStart = &save});
+                                    .saveAtStart = &save,
+                                    .difficulty = options.difficulty});
     SetPromotionUrl(world, options.promoUrl);
     // In the window the device acts for real: store pages and links open in the desktop's browser.
     device::Install(world, device::Backend::Desktop);
@@ -130,8 +145,12 @@ int RunWindow(const Options& given) {
 
     AddFrameTimeToggle(world);
     AddDebugDrawToggle(world);
+    KeepFullscreenSetting(world);
 
     render::WindowedOptions w;
+    w.width = options.windowWidth;
+    w.height = options.windowHeight;
+    w.api = options.gles ? render::GlApi::Es30 : render::GlApi::Core33;
     w.frames = options.frames;
     w.screenshotPath = options.screenshot;
     if (tape) {

@@ -12,6 +12,10 @@ void AddFrameTimeToggle(engine::World& world);
 /// F4 switches the debug drawing on and off (the soldiers' sight lines and markers).
 void AddDebugDrawToggle(engine::World& world);
 
+/// Gives the device the stored fullscreen setting and stores it again whenever the window's wish
+/// changes (F11). Needs the device service and the first scene's settings.
+void KeepFullscreenSetting(engine::World& world);
+
 /// Exit status of `RunWindow` when no window can be opened (no display): the caller plays headless.
 inline constexpr int kNoWindow = 3;
 

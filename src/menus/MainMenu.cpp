@@ -8,7 +8,9 @@
 #include "platform/engine/Reflect.h"
 #include "platform/engine/Singleton.h"
 #include "services/AdsManager.h"
+#include "services/sdk/NotificationsManager.h"
 #include "state/LevelLoader.h"
+#include "state/Prefs.h"
 
 namespace menus {
 
@@ -55,6 +57,11 @@ void MainMenu::Start() {
     }
 
     Invoke(&MainMenu::showBanner, kBannerDelay);
+
+    // The daily reminder follows the player's switch, whichever of the two starts first.
+    if (const state::Prefs* prefs = state::Prefs::Instance())
+        for (auto* reminder : world().FindObjectsOfType<VantrelSDK::Notifications::NotificationsManager>())
+            reminder->SetReminderOn(prefs->IsReminderOn());
 
     if (device::Device* dev = detail::DeviceFor(*this, kType, "keeping the screen awake"))
         dev->SetSleepTimeout(device::Device::kNeverSleep);

@@ -7,8 +7,10 @@
 #include "menus/MenuSupport.h"
 #include "menus/common/AudioManager.h"
 #include "menus/common/BackKey.h"
+#include "platform/device/Device.h"
 #include "platform/engine/Reflect.h"
 #include "platform/engine/Singleton.h"
+#include "services/sdk/NotificationsManager.h"
 #include "state/Prefs.h"
 
 namespace menus {
@@ -60,6 +62,16 @@ void Settings::Register(engine::TypeRegistry& types) {
         .Field("fovText", &Settings::fovText)
         .Field("difficultyBtn", &Settings::difficultyBtn)
         .Field("difficultyText", &Settings::difficultyText)
+        .Field("aimAssistBtn", &Settings::aimAssistBtn)
+        .Field("aimAssistText", &Settings::aimAssistText)
+        .Field("assistMouseOnBtn", &Settings::assistMouseOnBtn)
+        .Field("assistMouseOffBtn", &Settings::assistMouseOffBtn)
+        .Field("reminderOnBtn", &Settings::reminderOnBtn)
+        .Field("reminderOffBtn", &Settings::reminderOffBtn)
+        .Field("fullscreenOnBtn", &Settings::fullscreenOnBtn)
+        .Field("fullscreenOffBtn", &Settings::fullscreenOffBtn)
+        .Field("morePage", &Settings::morePage)
+        .Field("moreText", &Settings::moreText)
         .Field("minSensi", &Settings::minSensi)
         .Field("maxSensi", &Settings::maxSensi)
         .Method("MusicOnBtn_OnClick", &Settings::MusicOnBtn_OnClick)
@@ -72,7 +84,15 @@ void Settings::Register(engine::TypeRegistry& types) {
         .Method("FovSlider_OnValueChanged", &Settings::FovSlider_OnValueChanged)
         .Method("InvertOnBtn_OnClick", &Settings::InvertOnBtn_OnClick)
         .Method("InvertOffBtn_OnClick", &Settings::InvertOffBtn_OnClick)
-        .Method("DifficultyBtn_OnClick", &Settings::DifficultyBtn_OnClick);
+        .Method("DifficultyBtn_OnClick", &Settings::DifficultyBtn_OnClick)
+        .Method("AimAssistBtn_OnClick", &Settings::AimAssistBtn_OnClick)
+        .Method("AssistMouseOnBtn_OnClick", &Settings::AssistMouseOnBtn_OnClick)
+        .Method("AssistMouseOffBtn_OnClick", &Settings::AssistMouseOffBtn_OnClick)
+        .Method("ReminderOnBtn_OnClick", &Settings::ReminderOnBtn_OnClick)
+        .Method("ReminderOffBtn_OnClick", &Settings::ReminderOffBtn_OnClick)
+        .Method("FullscreenOnBtn_OnClick", &Settings::FullscreenOnBtn_OnClick)
+        .Method("FullscreenOffBtn_OnClick", &Settings::FullscreenOffBtn_OnClick)
+        .Method("MoreBtn_OnClick", &Settings::MoreBtn_OnClick);
 }
 
 void Settings::Update() {
@@ -96,6 +116,9 @@ void Settings::Start() {
     UpdateInvertBtn();
     UpdateDifficultyText();
     InitExtraSliders();
+    UpdateAimAssistText();
+    UpdateToggles();
+    UpdateMorePage();
 }
 
 namespace {
@@ -160,6 +183,102 @@ void Settings::UpdateDifficultyText() {
     std::string name = state::NameOf(prefs->GetDifficulty());
     for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
     text->text = name;
+}
+
+void Settings::AimAssistBtn_OnClick() {
+    detail::PlayBtnSound();
+    state::Prefs* prefs = detail::PrefsFor(*this, kType, "the aim assistance");
+    if (!prefs) return;
+    prefs->SetAimAssist(state::AimAssist((int(prefs->GetAimAssist()) + 1) % 3));
+    UpdateAimAssistText();
+}
+
+void Settings::UpdateAimAssistText() {
+    ui::Text* text = aimAssistText.Get();
+    const state::Prefs* prefs = state::Prefs::Instance();
+    if (!text || !prefs) return;
+    std::string name = state::NameOf(prefs->GetAimAssist());
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    text->text = name;
+}
+
+const Settings::Toggle Settings::kToggles[3] = {
+    {&Settings::assistMouseOnBtn, &Settings::assistMouseOffBtn, &state::Prefs::IsAimAssistOnMouse,
+     &Settings::StoreAssistMouse},
+    {&Settings::reminderOnBtn, &Settings::reminderOffBtn, &state::Prefs::IsReminderOn,
+     &Settings::StoreReminder},
+    {&Settings::fullscreenOnBtn, &Settings::fullscreenOffBtn, &state::Prefs::IsFullscreen,
+     &Settings::StoreFullscreen},
+};
+
+void Settings::SetToggle(const Toggle& t, bool on) {
+    detail::PlayBtnSound();
+    (this->*t.set)(on);
+    UpdateToggles();
+}
+
+void Settings::UpdateToggles() {
+    const state::Prefs* prefs = state::Prefs::Instance();
+    if (!prefs) return;
+    for (const Toggle& t : kToggles) {
+        const bool on = (prefs->*t.get)();
+        detail::SetShown((this->*t.on).Get(), on);
+        detail::SetShown((this->*t.off).Get(), !on);
+    }
+}
+
+void Settings::AssistMouseOnBtn_OnClick() {
+    SetToggle(kToggles[0], false);
+}
+void Settings::AssistMouseOffBtn_OnClick() {
+    SetToggle(kToggles[0], true);
+}
+void Settings::ReminderOnBtn_OnClick() {
+    SetToggle(kToggles[1], false);
+}
+void Settings::ReminderOffBtn_OnClick() {
+    SetToggle(kToggles[1], true);
+}
+void Settings::FullscreenOnBtn_OnClick() {
+    SetToggle(kToggles[2], false);
+}
+void Settings::FullscreenOffBtn_OnClick() {
+    SetToggle(kToggles[2], true);
+}
+
+void Settings::StoreAssistMouse(bool on) {
+    if (state::Prefs* prefs = detail::PrefsFor(*this, kType, "the mouse aim assistance"))
+        prefs->SetIsAimAssistOnMouse(on);
+}
+
+void Settings::StoreReminder(bool on) {
+    state::Prefs* prefs = detail::PrefsFor(*this, kType, "the reminder");
+    if (!prefs) return;
+    prefs->SetIsReminderOn(on);
+    // The menu's manager reschedules or withdraws at once; elsewhere (a mission) the reminder is
+    // withdrawn now, or scheduled again when the main menu next opens.
+    using VantrelSDK::Notifications::NotificationsManager;
+    const auto managers = world().FindObjectsOfType<NotificationsManager>();
+    for (NotificationsManager* m : managers) m->SetReminderOn(on);
+    if (managers.empty() && !on) NotificationsManager::Withdraw(world());
+}
+
+void Settings::StoreFullscreen(bool on) {
+    state::Prefs* prefs = detail::PrefsFor(*this, kType, "fullscreen");
+    if (!prefs) return;
+    prefs->SetIsFullscreen(on);
+    if (device::Device* dev = detail::DeviceFor(*this, kType, "fullscreen")) dev->SetFullscreen(on);
+}
+
+void Settings::MoreBtn_OnClick() {
+    detail::PlayBtnSound();
+    if (engine::GameObject* page = morePage.Get()) page->SetActive(!page->ActiveSelf());
+    UpdateMorePage();
+}
+
+void Settings::UpdateMorePage() {
+    const engine::GameObject* page = morePage.Get();
+    if (ui::Text* text = moreText.Get()) text->text = page && page->ActiveSelf() ? "BACK" : "MORE";
 }
 
 void Settings::AimSensiSlider_OnValueChanged(float value) {
@@ -282,10 +401,10 @@ void Settings::InitExtraSliders() {
         Stored& s;
         float min, max, value;
     };
-    const Init inits[] = {{sliders[1], 0.0f, float(state::Prefs::kMaxVolume), float(prefs->MusicVolume())},
-                          {sliders[2], 0.0f, float(state::Prefs::kMaxVolume), float(prefs->SoundVolume())},
-                          {sliders[3], float(state::Prefs::kMinFov), float(state::Prefs::kMaxFov),
-                           float(prefs->FieldOfView())}};
+    const Init inits[] = {
+        {sliders[1], 0.0f, float(state::Prefs::kMaxVolume), float(prefs->MusicVolume())},
+        {sliders[2], 0.0f, float(state::Prefs::kMaxVolume), float(prefs->SoundVolume())},
+        {sliders[3], float(prefs->MinFov()), float(prefs->MaxFov()), float(prefs->FieldOfView())}};
     settingUp = true;
     for (const Init& in : inits) {
         ui::Slider* slider = (this->*in.s.slider).Get();

@@ -11,6 +11,9 @@
 namespace engine {
 class TypeRegistry;
 }
+namespace state {
+class Prefs;
+}
 
 namespace menus {
 
@@ -24,6 +27,11 @@ namespace menus {
 /// sensitivity, an invert-look switch (a pair of buttons like the audio ones) and a field of view
 /// slider with its number. These are optional template fields: a panel without them still works.
 /// Their sliders store like the sensitivity one (once, when let go); the numbers follow the finger.
+///
+/// A second page of rows (`morePage`, shown and hidden by the more button over the first page's
+/// rows) holds the aim assistance (off / low / high, a button that steps on), whether the mouse gets
+/// it too, the daily reminder and the fullscreen window (pairs of buttons like the audio ones). The
+/// reminder switch reschedules or withdraws the reminder at once; fullscreen is asked of the device.
 ///
 /// Sits on the root of the panel template; every field is template data. Whoever makes the panel
 /// gives the done button its action (`SetDoneBtnAction`); the panel does not close itself.
@@ -48,6 +56,17 @@ public:
     engine::Ref<ui::Text> fovText;
     engine::Ref<ui::Button> difficultyBtn;
     engine::Ref<ui::Text> difficultyText;
+    engine::Ref<ui::Button> aimAssistBtn;
+    engine::Ref<ui::Text> aimAssistText;
+    engine::Ref<ui::Button> assistMouseOnBtn;
+    engine::Ref<ui::Button> assistMouseOffBtn;
+    engine::Ref<ui::Button> reminderOnBtn;
+    engine::Ref<ui::Button> reminderOffBtn;
+    engine::Ref<ui::Button> fullscreenOnBtn;
+    engine::Ref<ui::Button> fullscreenOffBtn;
+    /// The second page and the label of the button that shows it ("MORE" / "BACK").
+    engine::Ref<engine::GameObject> morePage;
+    engine::Ref<ui::Text> moreText;
     /// Slider range. The template's own slider range should be the same, because the stored value is
     /// put on the slider before the range is.
     float minSensi = 0.0f;
@@ -70,6 +89,17 @@ public:
     void InvertOffBtn_OnClick();
     /// Steps the difficulty on: Recruit, Regular, Veteran, then Recruit again.
     void DifficultyBtn_OnClick();
+    /// Steps the aim assistance on: off, low, high, then off again.
+    void AimAssistBtn_OnClick();
+    /// The "on" button of a switch tapped turns it off; the "off" one turns it on.
+    void AssistMouseOnBtn_OnClick();
+    void AssistMouseOffBtn_OnClick();
+    void ReminderOnBtn_OnClick();
+    void ReminderOffBtn_OnClick();
+    void FullscreenOnBtn_OnClick();
+    void FullscreenOffBtn_OnClick();
+    /// Shows the second page, or hides it again.
+    void MoreBtn_OnClick();
     /// Adds `action` to the done button's click list (nothing is ever removed).
     void SetDoneBtnAction(std::function<void()> action);
 
@@ -103,6 +133,21 @@ private:
     void StoreFov(float value);
     void UpdateInvertBtn();
     void UpdateDifficultyText();
+    /// A switch of the second page: the stored value, a store, and its pair of buttons.
+    struct Toggle {
+        engine::Ref<ui::Button> Settings::*on;
+        engine::Ref<ui::Button> Settings::*off;
+        bool (state::Prefs::*get)() const;
+        void (Settings::*set)(bool);
+    };
+    static const Toggle kToggles[3];
+    void SetToggle(const Toggle& t, bool on);
+    void UpdateToggles();
+    void UpdateAimAssistText();
+    void UpdateMorePage();
+    void StoreAssistMouse(bool on);
+    void StoreReminder(bool on);
+    void StoreFullscreen(bool on);
     void UpdateMusicBtn();
     void UpdateSoundBtn();
     /// Value first, then minimum, then maximum: the value is limited by the range the slider has

@@ -303,6 +303,8 @@ void LevelManager::SetAimSensi() {
     look->ReinitSensitivity();
     // The player's other look settings come with the sensitivity.
     look->invertY = prefs->IsLookInverted();
+    look->aimAssist = kit::AimAssist(int(prefs->GetAimAssist()));
+    look->aimAssistMouse = prefs->IsAimAssistOnMouse();
     if (kit::SightsZoom* sights = player->GetComponent<kit::SightsZoom>())
         sights->SetDefaultFov(float(prefs->FieldOfView()));
 }

@@ -126,6 +126,9 @@ public:
     int HeadshotCash() const { return headshotCash; }
     /// The player's difficulty, read from the store when the mission starts (Regular before).
     state::Difficulty GetDifficulty() const { return difficulty; }
+    /// Gives the player the stored look settings again (sensitivity, invert, field of view, aim
+    /// assistance): the mission's start does it, and so does the pause screen's settings panel.
+    void ApplyPlayerSettings() { SetAimSensi(); }
 
     /// Registers "LevelManager" with its scene-data fields. Needs the templates' asset type registered
     /// (the engine's own) and nothing else.

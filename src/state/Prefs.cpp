@@ -105,10 +105,10 @@ void Prefs::SetIsLookInverted(bool inverted) {
     SetBool(k_invertLook, inverted);
 }
 int Prefs::FieldOfView() const {
-    return std::clamp(GetInt(k_fieldOfView, kDefaultFov), kMinFov, kMaxFov);
+    return std::clamp(GetInt(k_fieldOfView, kDefaultFov), MinFov(), MaxFov());
 }
 void Prefs::SetFieldOfView(int degrees) {
-    SetInt(k_fieldOfView, std::clamp(degrees, kMinFov, kMaxFov));
+    SetInt(k_fieldOfView, std::clamp(degrees, MinFov(), MaxFov()));
 }
 
 Difficulty Prefs::GetDifficulty() const {
@@ -118,6 +118,48 @@ Difficulty Prefs::GetDifficulty() const {
 }
 void Prefs::SetDifficulty(Difficulty d) {
     SetInt(k_difficulty, int(d));
+}
+void Prefs::StoreDifficulty(settings::SettingsStore& store, Difficulty d) {
+    store.SetInt(kDifficultyKey, int(d));
+}
+
+const char* NameOf(AimAssist a) {
+    switch (a) {
+        case AimAssist::Off:
+            return "Off";
+        case AimAssist::High:
+            return "High";
+        case AimAssist::Low:
+            break;
+    }
+    return "Low";
+}
+
+AimAssist Prefs::GetAimAssist() const {
+    const int stored = GetInt(k_aimAssist, int(AimAssist::Low));
+    return stored == int(AimAssist::Off) || stored == int(AimAssist::High) ? AimAssist(stored)
+                                                                           : AimAssist::Low;
+}
+void Prefs::SetAimAssist(AimAssist a) {
+    SetInt(k_aimAssist, int(a));
+}
+bool Prefs::IsAimAssistOnMouse() const {
+    return GetBool(k_aimAssistMouse, false);
+}
+void Prefs::SetIsAimAssistOnMouse(bool on) {
+    SetBool(k_aimAssistMouse, on);
+}
+bool Prefs::IsReminderOn() const {
+    return GetBool(k_reminder, true);
+}
+void Prefs::SetIsReminderOn(bool on) {
+    SetBool(k_reminder, on);
+}
+bool Prefs::IsFullscreen() const {
+    return GetBool(k_fullscreen, false);
+}
+void Prefs::SetIsFullscreen(bool on) {
+    SetBool(k_fullscreen, on);
 }
 
 int Prefs::TouchButtonSize() const {

@@ -4,6 +4,12 @@
 #include "platform/engine/Engine.h"
 #include "state/Difficulty.h"
 
+namespace state {
+/// Aim assistance levels as the settings store keeps them (the look controller has its own copy).
+enum class AimAssist { Off = 0, Low = 1, High = 2 };
+const char* NameOf(AimAssist a);
+}  // namespace state
+
 namespace settings {
 class SettingsStore;
 }
@@ -39,7 +45,12 @@ public:
     const std::string k_soundVolume = "SoundVolume";
     const std::string k_invertLook = "InvertLook";
     const std::string k_fieldOfView = "FieldOfView";
-    const std::string k_difficulty = "Difficulty";
+    static constexpr const char* kDifficultyKey = "Difficulty";
+    const std::string k_difficulty = kDifficultyKey;
+    const std::string k_aimAssist = "AimAssist";
+    const std::string k_aimAssistMouse = "AimAssistMouse";
+    const std::string k_reminder = "Reminder";
+    const std::string k_fullscreen = "Fullscreen";
     const std::string k_touchButtonSize = "TouchButtonSize";
     const std::string k_touchButtonOpacity = "TouchButtonOpacity";
     const std::string k_touchLeftHanded = "TouchLeftHanded";
@@ -49,6 +60,22 @@ public:
     static constexpr int kMinFov = 60;
     static constexpr int kMaxFov = 90;
     static constexpr int kDefaultFov = 65;
+    /// On a phone the range is 60..75: the screen is small and near the eye, so a wider view makes the
+    /// enemies tiny and stretches the edges, and the touch look speed is tuned round the default.
+    static constexpr int kMaxPhoneFov = 75;
+#if defined(__ANDROID__)
+    static constexpr bool kPhoneBuild = true;
+#else
+    static constexpr bool kPhoneBuild = false;
+#endif
+    /// The field of view range in force: the phone's in a phone build (tests may switch it).
+    bool phoneFovRange = kPhoneBuild;
+    int MinFov() const {
+        return kMinFov;
+    }
+    int MaxFov() const {
+        return phoneFovRange ? kMaxPhoneFov : kMaxFov;
+    }
     /// Touch buttons: size in percent of the template's, and opacity in percent (the template's
     /// buttons are 55 % opaque).
     static constexpr int kMinTouchSize = 60;
@@ -88,8 +115,9 @@ public:
     /// Vertical look inverted (dragging up looks down); absent reads as false.
     bool IsLookInverted() const;
     void SetIsLookInverted(bool inverted);
-    /// Field of view outside the sights (the one the camera is given), degrees in kMinFov..kMaxFov; absent
-    /// reads as kDefaultFov. Limited on read and on write like the volumes.
+    /// Field of view outside the sights (the one the camera is given), degrees in MinFov()..MaxFov();
+    /// absent reads as kDefaultFov. Limited on read and on write like the volumes (a wider value stored
+    /// on a desktop plays as the phone's widest).
     int FieldOfView() const;
     void SetFieldOfView(int degrees);
 
@@ -97,6 +125,22 @@ public:
     /// number reads as Regular.
     Difficulty GetDifficulty() const;
     void SetDifficulty(Difficulty d);
+    /// Writes `d` the way SetDifficulty does, into a store no scene has reached yet (the command line).
+    static void StoreDifficulty(settings::SettingsStore& store, Difficulty d);
+
+    /// Aim assistance for touch and pad look, stored as 0 (off), 1 (low) or 2 (high); absent or any
+    /// other number reads as low.
+    AimAssist GetAimAssist() const;
+    void SetAimAssist(AimAssist a);
+    /// The mouse gets the aim assistance too; absent reads as false.
+    bool IsAimAssistOnMouse() const;
+    void SetIsAimAssistOnMouse(bool on);
+    /// The daily reminder is scheduled; absent reads as true.
+    bool IsReminderOn() const;
+    void SetIsReminderOn(bool on);
+    /// The window fills the screen; absent reads as false.
+    bool IsFullscreen() const;
+    void SetIsFullscreen(bool on);
 
     /// The touch buttons' layout: size in kMinTouchSize..kMaxTouchSize percent (absent 100), opacity in
     /// kMinTouchOpacity..kMaxTouchOpacity percent (absent kDefaultTouchOpacity), both limited on read
@@ -131,8 +175,12 @@ private:
     settings::SettingsStore* Store() const;
     int GetInt(const std::string& key, int def) const;
     void SetInt(const std::string& key, int value);
-    bool GetBool(const std::string& key, bool absent) const { return GetInt(key, absent ? 1 : 0) == 1; }
-    void SetBool(const std::string& key, bool value) { SetInt(key, value ? 1 : 0); }
+    bool GetBool(const std::string& key, bool absent) const {
+        return GetInt(key, absent ? 1 : 0) == 1;
+    }
+    void SetBool(const std::string& key, bool value) {
+        SetInt(key, value ? 1 : 0);
+    }
 };
 
 }  // namespace state

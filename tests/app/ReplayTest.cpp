@@ -16,6 +16,7 @@
 #include "mission/Controls.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
+#include "platform/kit/InputLocks.h"
 #include "platform/ui/EventSystem.h"
 #include "state/LevelLoader.h"
 #include "support/TempDir.h"
@@ -302,6 +303,7 @@ TEST(RecordingFile, WhatIsWrittenReadsBackExactly) {
         ASSERT_TRUE(w) << error;
         using S = engine::TappedInput::Source;
         w->Input({5, {S::Look, 0, 0, 0.1f, -1.0f / 3.0f, "/FPS Player/Look Pivot", false}});
+        w->Input({5, {S::Look, int(kit::LookSource::Touch), 0, 2.0f, 0.0f, "/FPS Player/Look Pivot", false}});
         w->Input({4, {S::Pointer, 4, 9, 0.0f, 0.0f, "/Popup/Panel/Positive Btn", true}});
         w->Input({4, {S::Pointer, 0, 1, 1700.25f, 220.0f, "", true}});
         w->Input({4, {S::Key, int(engine::Key::LeftShift), 1, 0.0f, 0.0f, "", true}});
@@ -330,17 +332,21 @@ TEST(RecordingFile, WhatIsWrittenReadsBackExactly) {
     EXPECT_EQ(b.save[2].key, "");
     EXPECT_EQ(b.save[2].intValue, -7);
     // Sorted by frame, in arrival order within a frame.
-    ASSERT_EQ(b.inputs.size(), 7u);
+    ASSERT_EQ(b.inputs.size(), 8u);
     std::vector<std::string> texts;
     for (const app::RecordedInput& i : b.inputs)
         texts.push_back(std::to_string(i.frame) + " " + app::InputText(i.input));
     EXPECT_EQ(texts, (std::vector<std::string>{
                          "4 pointer press 9 /Popup/Panel/Positive Btn", "4 pointer down 1 1700.25 220",
                          "4 key down LeftShift", "5 look 0.100000001 -0.333333343 /FPS Player/Look Pivot",
-                         "6 touch switch-up /Canvas/Controls", "6 screen 1280 720", "7 pause on"}));
+                         "5 look 2 0 touch /FPS Player/Look Pivot", "6 touch switch-up /Canvas/Controls",
+                         "6 screen 1280 720", "7 pause on"}));
     EXPECT_EQ(b.inputs[3].input.y, -1.0f / 3.0f) << "floats come back bit for bit";
     EXPECT_TRUE(b.inputs[1].input.queued);
     EXPECT_FALSE(b.inputs[3].input.queued);
+    EXPECT_EQ(b.inputs[3].input.code, int(kit::LookSource::Script));
+    EXPECT_EQ(b.inputs[4].input.code, int(kit::LookSource::Touch)) << "the look's source is kept";
+    EXPECT_EQ(b.inputs[4].input.path, "/FPS Player/Look Pivot");
     ASSERT_EQ(b.frameTimes.size(), 1u);
     EXPECT_EQ(b.frameTimes[0].second, 0.017123456789);
     ASSERT_EQ(b.hashes.size(), 1u);

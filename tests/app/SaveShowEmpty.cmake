@@ -7,6 +7,7 @@ if(NOT rc EQUAL 0)
 endif()
 foreach(expect "Cash +0" "SelectedWeapon +0" "SoundState +on" "MusicState +on" "AimSensitivity +0.5"
                "MusicVolume +100" "SoundVolume +100" "InvertLook +off" "FieldOfView +65" "Difficulty +Regular"
+               "AimAssist +Low" "AimAssistMouse +off" "Reminder +on" "Fullscreen +off"
                "TouchButtonSize +100" "TouchButtonOpacity +55" "TouchLeftHanded +off"
                "levels unlocked +1" "levels cleared +none" "weapons owned +0 Pistol")
   if(NOT out MATCHES "${expect}")

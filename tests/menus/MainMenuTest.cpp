@@ -314,6 +314,86 @@ TEST_F(SettingsPanelTest, TheDifficultyButtonStepsRoundAndIsReadBackAfterARestar
     EXPECT_EQ(state::Prefs::Instance()->GetDifficulty(), state::Difficulty::Regular);
 }
 
+TEST_F(SettingsPanelTest, ThePauseScreenOpensThePanelOverItselfAndDoneClosesIt) {
+    auto* overlayTemplate = world->resources.Load<engine::Template>("templates/PauseOverlay");
+    ASSERT_TRUE(overlayTemplate);
+    engine::GameObject* overlay = world->Instantiate(overlayTemplate);
+    world->Step();
+    Click("/PauseOverlay/Panel/SettingsBtn");
+    engine::GameObject* opened = Find("/SettingsPanel");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_GT(opened->GetComponent<ui::Canvas>()->sortingOrder,
+              overlay->GetComponent<ui::Canvas>()->sortingOrder)
+        << "drawn over the pause overlay, so its buttons take the taps";
+    Click("/PauseOverlay/Panel/SettingsBtn");
+    EXPECT_EQ(CountLive("SettingsPanel"), 1) << "the overlay's button lies under the panel now";
+
+    Click("/SettingsPanel/Panel/InvertOffBtn");
+    EXPECT_EQ(Store().GetInt("InvertLook", -1), 1);
+    Click("/SettingsPanel/Panel/DoneBtn");
+    EXPECT_EQ(CountLive("SettingsPanel"), 0);
+    EXPECT_TRUE(overlay->IsActiveInHierarchy()) << "back on the pause overlay";
+    Click("/PauseOverlay/Panel/SettingsBtn");
+    EXPECT_EQ(CountLive("SettingsPanel"), 1) << "and it opens again";
+}
+
+TEST_F(SettingsPanelTest, APhoneKeepsTheFieldOfViewInItsNarrowerRange) {
+    Store().SetInt("FieldOfView", 88);  // chosen on a desktop
+    state::Prefs::Instance()->phoneFovRange = true;
+    EXPECT_EQ(state::Prefs::Instance()->FieldOfView(), state::Prefs::kMaxPhoneFov);
+    Open();
+    EXPECT_FLOAT_EQ(panel->fovSlider->MaxValue(), float(state::Prefs::kMaxPhoneFov));
+    EXPECT_EQ(TextOf("/SettingsPanel/Panel/FovValue"), "75");
+    state::Prefs::Instance()->SetFieldOfView(80);
+    EXPECT_EQ(Store().GetInt("FieldOfView", -1), 75) << "written limited, like the desktop range";
+}
+
+TEST_F(SettingsPanelTest, TheSecondPageStoresAimAssistTheReminderAndFullscreenAndActsAtOnce) {
+    ASSERT_EQ(reminders->ListPending().size(), 1u) << "the menu schedules the reminder when it opens";
+    Open();
+    const std::string page = "/SettingsPanel/Panel/MorePage/";
+    EXPECT_FALSE(Shown(page));
+    Click("/SettingsPanel/Panel/MoreBtn");
+    ASSERT_TRUE(Shown(page));
+    EXPECT_EQ(TextOf("/SettingsPanel/Panel/MoreBtn/Label"), "BACK");
+    EXPECT_EQ(TextOf(page + "AimAssistBtn/Label"), "LOW") << "touch and pad are helped a little by default";
+    EXPECT_TRUE(Shown(page + "AssistMouseOffBtn"));
+    EXPECT_TRUE(Shown(page + "ReminderOnBtn"));
+    EXPECT_TRUE(Shown(page + "FullscreenOffBtn"));
+    EXPECT_FALSE(Store().HasKey("AimAssist")) << "opening the page stores nothing";
+
+    Click(page + "AimAssistBtn");
+    EXPECT_EQ(TextOf(page + "AimAssistBtn/Label"), "HIGH");
+    EXPECT_EQ(Store().GetInt("AimAssist", -1), 2);
+    Click(page + "AimAssistBtn");
+    EXPECT_EQ(TextOf(page + "AimAssistBtn/Label"), "OFF");
+    EXPECT_EQ(Store().GetInt("AimAssist", -1), 0);
+    Click(page + "AssistMouseOffBtn");
+    EXPECT_EQ(Store().GetInt("AimAssistMouse", -1), 1);
+    EXPECT_TRUE(Shown(page + "AssistMouseOnBtn"));
+
+    Click(page + "ReminderOnBtn");
+    EXPECT_EQ(Store().GetInt("Reminder", -1), 0);
+    EXPECT_TRUE(reminders->ListPending().empty()) << "switched off, the reminder is withdrawn at once";
+    Click(page + "FullscreenOffBtn");
+    EXPECT_EQ(Store().GetInt("Fullscreen", -1), 1);
+    EXPECT_TRUE(dev->IsFullscreen()) << "the window is asked to fill the screen";
+
+    MakeWorld();
+    Load("MainMenu");
+    EXPECT_TRUE(reminders->ListPending().empty()) << "a menu opened with the reminder off schedules none";
+    Open();
+    Click("/SettingsPanel/Panel/MoreBtn");
+    EXPECT_EQ(TextOf(page + "AimAssistBtn/Label"), "OFF");
+    EXPECT_TRUE(Shown(page + "AssistMouseOnBtn"));
+    EXPECT_TRUE(Shown(page + "FullscreenOnBtn"));
+    Click(page + "ReminderOffBtn");
+    EXPECT_EQ(reminders->ListPending().size(), 1u) << "switched on, it is scheduled again";
+    Click("/SettingsPanel/Panel/MoreBtn");
+    EXPECT_FALSE(Shown(page));
+    EXPECT_EQ(TextOf("/SettingsPanel/Panel/MoreBtn/Label"), "MORE");
+}
+
 TEST_F(SettingsPanelTest, EachTapMakesAPanelAndDoneRemovesIt) {
     Open();
     Click("/Canvas/SettingsBtn");  // covered by the panel: the tap lands on it, not on the menu

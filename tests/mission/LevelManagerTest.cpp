@@ -247,10 +247,12 @@ TEST_F(LevelManagerTest, AFailedMissionStoresNoCoinsWhateverTheHeadshotBonus) {
 
 // The invert and field of view settings reach the player with the sensitivity (absent, the player's
 // own 65 degrees and a look not inverted stay, which the stored transcripts show).
-TEST_F(LevelManagerTest, StoredInvertAndFieldOfViewReachThePlayerAtTheStart) {
+TEST_F(LevelManagerTest, StoredInvertFieldOfViewAndAimAssistReachThePlayerAtTheStart) {
     SkipFirstMissionMessage();
     Store().SetInt("InvertLook", 1);
     Store().SetInt("FieldOfView", 82);
+    Store().SetInt("AimAssist", 2);
+    Store().SetInt("AimAssistMouse", 1);
     const kit::SightsZoom* sights = nullptr;
     LoadLevel();
     sights = pc->GetComponent<kit::SightsZoom>();
@@ -259,6 +261,8 @@ TEST_F(LevelManagerTest, StoredInvertAndFieldOfViewReachThePlayerAtTheStart) {
     EXPECT_FLOAT_EQ(sights->defaultFov, 65.0f);
     world->Step();  // the start sequence's first steps
     EXPECT_TRUE(look->invertY);
+    EXPECT_EQ(look->aimAssist, kit::AimAssist::High);
+    EXPECT_TRUE(look->aimAssistMouse);
     EXPECT_FLOAT_EQ(sights->defaultFov, 82.0f);
     EXPECT_FLOAT_EQ(sights->currentFov, 82.0f) << "not zoomed: the view takes it at once";
 }

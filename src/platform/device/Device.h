@@ -89,6 +89,11 @@ public:
     /// a positive number of seconds; anything else is refused with an error line and changes nothing.
     bool SetSleepTimeout(int value);
 
+    /// Whether the game wants its window to fill the screen (the player's setting, F11). The window
+    /// back end reads it each frame and follows it; a phone is always full screen.
+    bool IsFullscreen() const { return fullscreen; }
+    void SetFullscreen(bool on) { fullscreen = on; }
+
     /// The back end doing the system's part (owned by the service).
     DeviceBackend& GetBackend() { return *backend; }
     /// The back end when it is the recording one (tests, headless runs), otherwise nullptr.
@@ -107,6 +112,7 @@ private:
     int screenWidth = kDefaultScreenWidth;
     int screenHeight = kDefaultScreenHeight;
     int sleepTimeout = kSystemSleepSetting;
+    bool fullscreen = false;
 };
 
 }  // namespace device

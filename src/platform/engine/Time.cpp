@@ -6,7 +6,7 @@ namespace engine {
 
 void Time::Advance(double realSeconds) {
     const double real = std::clamp(realSeconds, 0.0, kMaxStep);
-    const double scaled = held ? 0.0 : real * double(timeScale);
+    const double scaled = held || backgroundHeld ? 0.0 : real * double(timeScale);
     realTime += real;
     gameTime += scaled;
     unscaledDeltaTime = float(real);

@@ -23,6 +23,10 @@ public:
     /// scale says, and the scale is kept for when the hold ends. Real time goes on.
     void SetHeld(bool on) { held = on; }
     bool IsHeld() const { return held; }
+    /// Holds game time the same way while the application is in the background (set by
+    /// `World::SetApplicationPaused`); kept apart from the advert's hold so neither ends the other.
+    void SetBackgroundHeld(bool on) { backgroundHeld = on; }
+    bool IsBackgroundHeld() const { return backgroundHeld; }
     /// Scaled game seconds since the running scene was loaded.
     float TimeSinceLevelLoad() const { return float(gameTime - levelLoadTime); }
     /// Real seconds since the world started.
@@ -53,6 +57,7 @@ private:
     float smoothDeltaTime = 0.0f;
     float timeScale = 1.0f;
     bool held = false;
+    bool backgroundHeld = false;
     std::int64_t frameCount = 0;
 };
 

@@ -444,6 +444,7 @@ void World::Destroy(Object* target) {
 void World::SetApplicationPaused(bool paused) {
     if (paused == applicationPaused) return;
     applicationPaused = paused;
+    time.SetBackgroundHeld(paused);
     input.tap.Report({TappedInput::Source::Pause, paused ? 1 : 0, 0, 0.0f, 0.0f, {}, false});
     // May be called from inside a frame loop: walk the lists by index and leave their order alone.
     auto tell = [paused](Component* c) {

@@ -83,7 +83,8 @@ public:
     /// in the order added.
     int AddFrameHook(FramePhase phase, std::function<void()> fn);
     void RemoveFrameHook(int id);
-    /// The device put the application in the background (true) or brought it back (false): every
+    /// The device put the application in the background (true) or brought it back (false): game time
+    /// holds meanwhile (`Time::SetBackgroundHeld`), and every
     /// enabled component on an active object hears `OnApplicationPause`, in execution order. Nothing
     /// happens when the state does not change.
     void SetApplicationPaused(bool paused);

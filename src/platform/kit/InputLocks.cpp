@@ -1,5 +1,6 @@
 #include "platform/kit/InputLocks.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/Reflect.h"
@@ -43,17 +44,25 @@ void InputLocks::Register(engine::TypeRegistry& types) {
         .Method("UnlockFire", &InputLocks::UnlockFire);
 }
 
-void InputLocks::FeedLook(float dx, float dy) {
+void InputLocks::FeedLook(float dx, float dy, LookSource source) {
     if (!std::isfinite(dx) || !std::isfinite(dy)) return;
-    world().input.tap.Report({engine::TappedInput::Source::Look, 0, 0, dx, dy, gameObject().Path(), false});
+    const int s = std::clamp(int(source), 0, kLookSources - 1);
+    world().input.tap.Report({engine::TappedInput::Source::Look, s, 0, dx, dy, gameObject().Path(), false});
     lookDeltaFeed.x += dx;
     lookDeltaFeed.y += dy;
+    feedBySource[s].x += dx;
+    feedBySource[s].y += dy;
+}
+
+void InputLocks::ClearLook() {
+    lookX = lookY = 0.0f;
+    lookDeltaFeed = {0.0f, 0.0f};
+    for (int i = 0; i < kLookSources; ++i) lookBySource[i] = feedBySource[i] = {0.0f, 0.0f};
 }
 
 void InputLocks::LockLook() {
     lookLocked = true;
-    lookX = lookY = 0.0f;
-    lookDeltaFeed = {0.0f, 0.0f};
+    ClearLook();
 }
 
 void InputLocks::LockMove() {
@@ -80,7 +89,7 @@ void InputLocks::FindTouchButtons() {
 }
 
 void InputLocks::OnEnable() {
-    lookDeltaFeed = {0.0f, 0.0f};
+    ClearLook();
 }
 
 void InputLocks::Start() {
@@ -120,28 +129,33 @@ void InputLocks::Update() {
     }
 
     if (lookLocked) {
-        lookX = lookY = 0.0f;
+        ClearLook();
     } else {
         lookX = lookDeltaFeed.x;
         lookY = lookDeltaFeed.y;
+        for (int i = 0; i < kLookSources; ++i) lookBySource[i] = feedBySource[i];
         if (kb) {
             // Scaled time: held keys do not turn the view while the game is paused.
             const float step = keyLookRate * world().time.DeltaTime();
-            lookX += (keys.GetKey(engine::Key::Right) ? step : 0.0f) -
-                     (keys.GetKey(engine::Key::Left) ? step : 0.0f);
-            lookY +=
+            const float kx = (keys.GetKey(engine::Key::Right) ? step : 0.0f) -
+                             (keys.GetKey(engine::Key::Left) ? step : 0.0f);
+            const float ky =
                 (keys.GetKey(engine::Key::Up) ? step : 0.0f) - (keys.GetKey(engine::Key::Down) ? step : 0.0f);
+            lookX += kx;
+            lookY += ky;
+            lookBySource[int(LookSource::Script)].x += kx;
+            lookBySource[int(LookSource::Script)].y += ky;
         }
     }
     lookDeltaFeed = {0.0f, 0.0f};
+    for (math::Vector2& f : feedBySource) f = {0.0f, 0.0f};
 }
 
 void InputLocks::OnDisable() {
     fireHold = firePress = false;
     reloadPress = nextWeaponPress = false;
     zoomHold = jumpPress = sprintKey = usePress = false;
-    lookX = lookY = 0.0f;
-    lookDeltaFeed = {0.0f, 0.0f};
+    ClearLook();
     if (!moveLocked) moveForward = moveSideways = 0.0f;
 }
 

@@ -24,6 +24,11 @@ struct Binding {
 /// Every action, in the order the pause screen lists them.
 std::span<const Binding> Bindings();
 
+/// Where a look delta came from. Aim assistance treats them apart (see `LookController`); a script
+/// (the autopilot, a test, the arrow keys) is never assisted. The numbers are kept in recordings.
+enum class LookSource { Script = 0, Mouse = 1, Touch = 2, Pad = 3 };
+inline constexpr int kLookSources = 4;
+
 /// The player's input of this frame, and the locks that keep parts of it from the player.
 ///
 /// Once per frame, in its update (which runs before the other player components and the game's), it
@@ -73,6 +78,9 @@ public:
     /// sensitivity): +x turns right, +y looks up.
     float lookX = 0.0f;
     float lookY = 0.0f;
+    /// This frame's look delta by source (index: `LookSource`); the arrow keys count as Script. Sums
+    /// to (lookX, lookY); all zero while look is locked.
+    math::Vector2 lookBySource[kLookSources] = {};
 
     // ---- feeding ----
     /// Look delta gathered since the last reading (mouse or touch drag from the window, the
@@ -83,9 +91,9 @@ public:
     /// Read the keyboard besides the touch buttons.
     bool readKeyboard = true;
 
-    /// Adds a look delta for the next reading; non-finite values are dropped. Reported to the world's
-    /// input tap as a Look input with this object's path.
-    void FeedLook(float dx, float dy);
+    /// Adds a look delta from `source` for the next reading; non-finite values are dropped. Reported
+    /// to the world's input tap as a Look input with this object's path and the source as its code.
+    void FeedLook(float dx, float dy, LookSource source = LookSource::Script);
 
     // ---- locks ----
     bool IsLookLocked() const { return lookLocked; }
@@ -119,6 +127,8 @@ private:
     bool moveLocked = false;
     bool fireLocked = false;
     engine::Ref<engine::Component> touch;
+    math::Vector2 feedBySource[kLookSources] = {};
+    void ClearLook();
 };
 
 }  // namespace kit

@@ -76,6 +76,8 @@ void Frontend::Close() {
     pixelWidth = pixelHeight = 0;
     framesDrawn = 0;
     lastScene = {};
+    away = 0;
+    fullscreen = false;
 }
 
 void Frontend::SyncSize(engine::World& world) {
@@ -113,19 +115,28 @@ bool Frontend::PumpEvents(engine::World& world) {
                     SyncSize(world);
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    minimised = true;
-                    world.SetApplicationPaused(true);
+                    SetAway(world, kMinimised, true);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
-                    if (minimised) world.SetApplicationPaused(false);
-                    minimised = false;
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    SetAway(world, kMinimised, false);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    SetAway(world, kUnfocused, true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    SetAway(world, kUnfocused, false);
                     break;
                 default:
                     break;
             }
         }
-        if (e.type == SDL_APP_DIDENTERBACKGROUND) world.SetApplicationPaused(true);
-        if (e.type == SDL_APP_DIDENTERFOREGROUND) world.SetApplicationPaused(false);
+        if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERBACKGROUND)
+            SetAway(world, kBackground, true);
+        if (e.type == SDL_APP_DIDENTERFOREGROUND) SetAway(world, kBackground, false);
+        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11)
+            if (auto* device = world.GetService<device::Device>())
+                device->SetFullscreen(!device->IsFullscreen());
         input.Handle(e, world);
     }
     const std::uint64_t now = SDL_GetTicks64();
@@ -142,7 +153,27 @@ bool Frontend::PumpEvents(engine::World& world) {
         }
         if (device->IsQuitRequested()) return false;
     }
+    ApplyFullscreen(world);
     return !input.IsQuitRequested() && !closeSeen;
+}
+
+void Frontend::SetAway(engine::World& world, unsigned reason, bool on) {
+    const unsigned before = away;
+    away = on ? away | reason : away & ~reason;
+    if ((before == 0) != (away == 0)) world.SetApplicationPaused(away != 0);
+}
+
+void Frontend::ApplyFullscreen(engine::World& world) {
+    const auto* device = world.GetService<device::Device>();
+    const bool want = device && device->IsFullscreen();
+    if (want == fullscreen || !window.Handle()) return;
+    // The desktop's own resolution: no mode change, the canvas lays out for whatever size it gets.
+    if (SDL_SetWindowFullscreen(window.Handle(), want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        world.log.Error(std::string("render: the window cannot ") +
+                        (want ? "fill the screen" : "leave fullscreen") + ": " + SDL_GetError());
+    }
+    fullscreen = want;  // asked once; a refusal is not retried every frame
+    SyncSize(world);
 }
 
 void Frontend::Draw(engine::World& world) {
@@ -192,6 +223,15 @@ bool Frontend::SaveScreenshot(const std::string& path) {
         return false;
     }
     return true;
+}
+
+void Frontend::FeedLook(engine::World& world) {
+    for (kit::LookSource source : {kit::LookSource::Mouse, kit::LookSource::Touch, kit::LookSource::Pad}) {
+        const LookDelta look = TakeLookDelta(source);
+        if (look.IsZero()) continue;
+        for (kit::InputLocks* locks : world.FindObjectsOfType<kit::InputLocks>())
+            if (locks->IsActiveAndEnabled()) locks->FeedLook(look.x, look.y, source);
+    }
 }
 
 }  // namespace render

@@ -44,9 +44,13 @@ public:
     void Close();
 
     /// Handles the window's pending events for `world`: keys, pointers, the controller (see
-    /// InputMapper), size changes, minimising (the application pauses while minimised). Returns
-    /// false once the window was asked to close or the world's device asked to quit. Also keeps the
-    /// screen awake while the device asks for that.
+    /// InputMapper), size changes, and going to the background: while the window is minimised, has
+    /// lost the focus, or the system has put the application in the background (a phone's
+    /// background events), the world's application is paused (`World::SetApplicationPaused`: game
+    /// time, sound and adverts hold), and it resumes when none of those is left. Returns false once
+    /// the window was asked to close or the world's device asked to quit. Also keeps the screen
+    /// awake while the device asks for that, and fills the screen while the device's fullscreen
+    /// wish is on (F11 turns the wish round).
     bool PumpEvents(engine::World& world);
     /// Off: the window's keys, pointers, controller and minimising no longer reach the world (a
     /// replay feeds it instead); closing the window still ends the run. On by default.
@@ -70,7 +74,10 @@ public:
     int Height() const { return pixelHeight; }
 
     /// Look input gathered from drags and the right stick since the last call (see LookDelta).
-    LookDelta TakeLookDelta() { return input.TakeLookDelta(); }
+    LookDelta TakeLookDelta(kit::LookSource source) { return input.TakeLookDelta(source); }
+    /// Feeds the look input gathered since the last call to every active input reader of `world`,
+    /// each source apart (aim assistance treats the mouse, the fingers and the pad differently).
+    void FeedLook(engine::World& world);
     InputMapper& Input() { return input; }
 
     /// Whether shots are watched for effects (see ShotWatcher); on by default.
@@ -89,6 +96,11 @@ public:
 
 private:
     void SyncSize(engine::World& world);
+    /// One reason for being in the background set or cleared; pauses or resumes `world` when the
+    /// set becomes non-empty or empty.
+    void SetAway(engine::World& world, unsigned reason, bool on);
+    void ApplyFullscreen(engine::World& world);
+    static constexpr unsigned kMinimised = 1, kUnfocused = 2, kBackground = 4;
 
     Window window;
     Pixels kept;
@@ -109,8 +121,9 @@ private:
     int sleepSetting = 0;
     std::uint64_t lastPumpTicks = 0;
     std::uint64_t framesDrawn = 0;
+    unsigned away = 0;  // kMinimised | kUnfocused | kBackground
+    bool fullscreen = false;
     double canvasMs = 0.0;
-    bool minimised = false;
     bool inputToGame = true;
     bool closeSeen = false;
 };

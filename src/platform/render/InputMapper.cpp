@@ -69,7 +69,9 @@ void InputMapper::PointerMove(int id, const math::Vector2& p, engine::World& wor
     if (it == pointers.end()) return;
     if (it->second.looks) {
         const math::Vector2 d = p - it->second.last;
-        look.Add(d.x * settings.lookUnitsPerPixel, d.y * settings.lookUnitsPerPixel);
+        // The mouse is pointer 0; fingers have ids from 1.
+        const kit::LookSource source = id == 0 ? kit::LookSource::Mouse : kit::LookSource::Touch;
+        look[int(source)].Add(d.x * settings.lookUnitsPerPixel, d.y * settings.lookUnitsPerPixel);
     }
     it->second.last = p;
     ui::EventSystem::Of(world).PointerMove(p, id);
@@ -182,7 +184,8 @@ void InputMapper::Poll(engine::World& world, float seconds) {
     if (std::isfinite(seconds) && seconds > 0.0f) {
         const float rx = beyond(Axis(controller, SDL_CONTROLLER_AXIS_RIGHTX));
         const float ry = beyond(Axis(controller, SDL_CONTROLLER_AXIS_RIGHTY));
-        look.Add(rx * settings.stickLookRate * seconds, -ry * settings.stickLookRate * seconds);
+        look[int(kit::LookSource::Pad)].Add(rx * settings.stickLookRate * seconds,
+                                            -ry * settings.stickLookRate * seconds);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/engine/Input.h"
+#include "platform/kit/InputLocks.h"
 #include "platform/math/Math.h"
 #include "platform/render/LookDelta.h"
 
@@ -66,8 +67,8 @@ public:
     void ReleaseAll(engine::World& world);
 
     bool IsQuitRequested() const { return quitRequested; }
-    /// Look input gathered since the last call; zero afterwards.
-    LookDelta TakeLookDelta() { return look.Take(); }
+    /// Look input from `source` (mouse, touch or pad) gathered since the last call; zero afterwards.
+    LookDelta TakeLookDelta(kit::LookSource source) { return look[int(source)].Take(); }
     /// True while a game controller is open.
     bool HasController() const { return controller != nullptr; }
 
@@ -95,7 +96,7 @@ private:
 
     int windowWidth = 1, windowHeight = 1, pixelWidth = 1, pixelHeight = 1;
     bool quitRequested = false;
-    LookDelta look;
+    LookDelta look[kit::kLookSources];
     std::map<engine::Key, std::set<int>> held;
     std::map<int, Pointer> pointers;
     std::map<std::int64_t, int> fingers;

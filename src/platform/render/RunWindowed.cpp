@@ -16,13 +16,14 @@ int RunWindowed(engine::World& world, const WindowedOptions& options) {
         return kExitWindowFailed;
     }
     Frontend frontend;
-    if (!frontend.Open(options.width, options.height, options.title)) {
+    if (!frontend.Open(options.width, options.height, options.title, options.api)) {
         std::fprintf(stderr, "mission-fps: %s\n", frontend.LastError().c_str());
         return kExitWindowFailed;
     }
     world.log.Line("render: window " + std::to_string(frontend.Width()) + " x " +
                    std::to_string(frontend.Height()) + " on " + frontend.GetWindow().DriverName() + ", " +
-                   frontend.GetWindow().RendererName());
+                   frontend.GetWindow().RendererName() +
+                   (options.api == GlApi::Es30 ? " (OpenGL ES 3.0)" : ""));
 
     if (options.debugDraw) world.debugDraw.SetEnabled(true);
     frontend.SetWatchShots(options.watchShots);
@@ -36,10 +37,12 @@ int RunWindowed(engine::World& world, const WindowedOptions& options) {
     std::uint64_t last = SDL_GetPerformanceCounter();
     for (int frame = 0; !capture || frame < options.frames; ++frame) {
         if (!frontend.PumpEvents(world)) break;
-        const LookDelta look = frontend.TakeLookDelta();
-        if (!look.IsZero() && options.windowInput)
-            for (kit::InputLocks* locks : world.FindObjectsOfType<kit::InputLocks>())
-                if (locks->IsActiveAndEnabled()) locks->FeedLook(look.x, look.y);
+        if (options.windowInput)
+            frontend.FeedLook(world);
+        else
+            for (kit::LookSource source :
+                 {kit::LookSource::Mouse, kit::LookSource::Touch, kit::LookSource::Pad})
+                frontend.TakeLookDelta(source);  // a replay's look comes from its recording
 
         const std::uint64_t now = SDL_GetPerformanceCounter();
         const double real = double(now - last) / frequency;

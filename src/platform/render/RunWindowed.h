@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/render/GlApi.h"
+
 namespace engine {
 class World;
 }
@@ -17,6 +19,8 @@ struct WindowedOptions {
     /// Written as a PNG after the last frame when not empty.
     std::string screenshotPath;
     std::string title = "mission-fps";
+    /// The OpenGL the window asks for: 3.3 core, or ES 3.0 as a phone has it (--gles).
+    GlApi api = GlApi::Core33;
     /// Turns the engine's debug drawing on for the run (NPC ranges, targets as lines and spheres).
     bool debugDraw = false;
     /// Makes muzzle flashes and hit marks from the weapons' shots (see ShotWatcher); turn it off once

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -24,6 +25,17 @@ bool HeadlessDriverRequested() {
 }
 
 }  // namespace
+
+void Window::FitToDisplay(int& width, int& height) const {
+    // The invisible drivers have no real screen to fit: their windows keep the size asked for.
+    if (driver == "offscreen" || driver == "dummy") return;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    if (width <= usable.w && height <= usable.h) return;
+    const double scale = std::min(double(usable.w) / width, double(usable.h) / height);
+    width = std::max(1, int(width * scale));
+    height = std::max(1, int(height * scale));
+}
 
 bool Window::Open(int width, int height, const std::string& title, GlApi wanted, std::string& error) {
     Close();
@@ -62,6 +74,7 @@ bool Window::Open(int width, int height, const std::string& title, GlApi wanted,
         return false;
     }
     controllersStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    FitToDisplay(width, height);
 
     SDL_GL_ResetAttributes();
     if (wanted == GlApi::Es30) {

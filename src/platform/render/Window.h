@@ -21,8 +21,10 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    /// Opens a resizable window of `width` x `height` (a portrait size is turned to landscape) with
-    /// a context of `api`, and makes the context current. False, with `error` naming the cause, when
+    /// Opens a resizable window of `width` x `height` (a portrait size is turned to landscape; on a
+    /// real display a size bigger than the display's usable area is scaled down, keeping its
+    /// shape, so a 1024 x 768 screen shows the whole window) with a context of `api`, and makes the
+    /// context current. False, with `error` naming the cause, when
     /// the size is out of 1..kMaxSide, there is no display, or SDL or the driver refuses.
     bool Open(int width, int height, const std::string& title, GlApi api, std::string& error);
     void Close();
@@ -40,6 +42,7 @@ public:
     SDL_Window* Handle() const { return window; }
 
 private:
+    void FitToDisplay(int& width, int& height) const;
     SDL_Window* window = nullptr;
     void* context = nullptr;
     bool videoStarted = false;

@@ -12,7 +12,22 @@ void NotificationsManager::Register(engine::TypeRegistry& types) {
         .Field("notifications", &NotificationsManager::notifications);
 }
 
+void NotificationsManager::SetReminderOn(bool on) {
+    reminderOn = on;
+    if (started) Reschedule();
+}
+
+void NotificationsManager::Withdraw(engine::World& world) {
+    if (auto* service = world.GetService<::notifications::NotificationService>())
+        service->Center().Cancel(NOTIFICATION_ID);
+}
+
 void NotificationsManager::Start() {
+    started = true;
+    Reschedule();
+}
+
+void NotificationsManager::Reschedule() {
     auto* service = world().GetService<::notifications::NotificationService>();
     if (!service) {
         world().log.Error("NotificationsManager on " + gameObject().Path() +
@@ -21,8 +36,8 @@ void NotificationsManager::Start() {
     }
     ::notifications::NotificationCenter& center = service->Center();
     center.Cancel(NOTIFICATION_ID);
-    // Nothing to pick from: the old reminder stays withdrawn.
-    if (notifications.empty()) return;
+    // Switched off, or nothing to pick from: the old reminder stays withdrawn.
+    if (!reminderOn || notifications.empty()) return;
     if (!std::isfinite(sendAfterHours) || sendAfterHours <= 0.0f) {
         world().log.Error("NotificationsManager on " + gameObject().Path() + ": sendAfterHours is " +
                           std::to_string(sendAfterHours) +

@@ -12,6 +12,9 @@ namespace VantrelSDK::Notifications {
 /// between launches and leaves the world's seeded numbers alone), shown `sendAfterHours` hours later and
 /// again every `sendAfterHours` hours. So it always comes `sendAfterHours` after the latest start.
 ///
+/// The player's reminder switch (`SetReminderOn`, on until set) decides whether a start schedules
+/// at all: off, the start only withdraws the reminder.
+///
 /// The scheduling is done by the world's notification package (`notifications::NotificationService`);
 /// without it the start only logs an error.
 class NotificationsManager : public engine::Component {
@@ -26,10 +29,22 @@ public:
     /// The texts to choose from (scene data). Empty: the old reminder is withdrawn and none scheduled.
     std::vector<NotificationContent> notifications;
 
+    /// Turns the reminder on or off. Before the start it decides what the start does; after it, it
+    /// acts at once: off withdraws the reminder, on schedules it afresh.
+    void SetReminderOn(bool on);
+    bool IsReminderOn() const { return reminderOn; }
+    /// Withdraws the reminder where no manager runs (the switch turned off during a mission).
+    static void Withdraw(engine::World& world);
+
     static void Register(engine::TypeRegistry& types);
 
 protected:
     void Start() override;
+
+private:
+    void Reschedule();
+    bool reminderOn = true;
+    bool started = false;
 };
 
 }  // namespace VantrelSDK::Notifications

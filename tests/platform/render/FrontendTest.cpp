@@ -132,7 +132,7 @@ TEST_F(FrontendTest, AGameControllerPlaysWhenPluggedIn) {
     EXPECT_TRUE(world.input.GetKey(engine::Key::W)) << "the left stick pushed forward walks";
     EXPECT_FALSE(world.input.GetKey(engine::Key::S));
     EXPECT_TRUE(world.input.GetKey(engine::Key::F));
-    const render::LookDelta look = frontend.TakeLookDelta();
+    const render::LookDelta look = frontend.TakeLookDelta(kit::LookSource::Pad);
     EXPECT_GT(look.x, 0.0f) << "the right stick looks right";
     EXPECT_NEAR(look.y, 0.0f, 1e-4f);
 
@@ -327,6 +327,68 @@ TEST_F(FrontendTest, TellsTheDeviceTheScreenSizeAndStopsWhenItQuits) {
     EXPECT_EQ(device.ScreenHeight(), kHeight);
     device.Quit();
     EXPECT_FALSE(frontend.PumpEvents(world));
+}
+
+/// Hears the application's pause as the ad manager does.
+class PauseListener : public engine::Component {
+public:
+    std::vector<bool> heard;
+    void OnApplicationPause(bool paused) override { heard.push_back(paused); }
+};
+
+TEST_F(FrontendTest, GoingToTheBackgroundHoldsTheGameUntilEveryReasonHasGone) {
+    SmallScene();
+    auto* listener = world.CreateGameObject("Listener")->AddComponent<PauseListener>();
+    Frame();
+    const Uint32 id = SDL_GetWindowID(frontend.GetWindow().Handle());
+    auto send = [&](Uint32 type, Uint8 windowEvent = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.window.windowID = id;
+        e.window.event = windowEvent;
+        SDL_PushEvent(&e);
+    };
+    auto played = [&] {  // game seconds one frame plays
+        const float before = world.time.Now();
+        Frame();
+        return world.time.Now() - before;
+    };
+    EXPECT_GT(played(), 0.0f);
+
+    send(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_EQ(played(), 0.0f) << "focus lost: the mission holds";
+    EXPECT_TRUE(world.IsApplicationPaused());
+    send(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED);
+    send(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(played(), 0.0f) << "still minimised";
+    send(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED);
+    EXPECT_GT(played(), 0.0f) << "back: everything resumes";
+    EXPECT_FALSE(world.IsApplicationPaused());
+
+    // A phone's lifecycle events.
+    send(SDL_APP_WILLENTERBACKGROUND);
+    send(SDL_APP_DIDENTERBACKGROUND);
+    EXPECT_EQ(played(), 0.0f);
+    send(SDL_APP_WILLENTERFOREGROUND);
+    send(SDL_APP_DIDENTERFOREGROUND);
+    EXPECT_GT(played(), 0.0f);
+    EXPECT_EQ(listener->heard, (std::vector<bool>{true, false, true, false})) << "told once each way";
+}
+
+TEST_F(FrontendTest, F11AndTheDeviceWishTakeTheWindowToFullscreenAndBack) {
+    device::Device& device = device::Install(world);
+    Frame();
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_F11;
+    SDL_PushEvent(&e);
+    Frame();
+    EXPECT_TRUE(device.IsFullscreen()) << "F11 turns the wish on";
+    const Uint32 flags = SDL_GetWindowFlags(frontend.GetWindow().Handle());
+    EXPECT_TRUE(flags & SDL_WINDOW_FULLSCREEN_DESKTOP) << "the window is asked to fill the screen";
+    device.SetFullscreen(false);
+    Frame();
+    EXPECT_FALSE(SDL_GetWindowFlags(frontend.GetWindow().Handle()) & SDL_WINDOW_FULLSCREEN);
 }
 
 TEST_F(FrontendTest, ScreenshotsAreWrittenAsPng) {

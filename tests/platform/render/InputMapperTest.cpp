@@ -192,7 +192,8 @@ TEST_F(InputMapperTest, AClickOnAWidgetClicksItAndDoesNotLook) {
     Send(MouseButton(60, 150, false));
     world.Step();
     EXPECT_EQ(clicks, 1);
-    EXPECT_TRUE(input.TakeLookDelta().IsZero()) << "a drag that starts on a widget works the widget only";
+    EXPECT_TRUE(input.TakeLookDelta(kit::LookSource::Mouse).IsZero())
+        << "a drag that starts on a widget works the widget only";
 }
 
 TEST_F(InputMapperTest, ADragOverTheViewLooksRightAndUp) {
@@ -204,10 +205,11 @@ TEST_F(InputMapperTest, ADragOverTheViewLooksRightAndUp) {
     Send(MouseMove(220, 95));
     Send(MouseButton(220, 95, false));
     Send(MouseMove(300, 20));  // the button is up: moving does not look
-    const render::LookDelta look = input.TakeLookDelta();
+    EXPECT_TRUE(input.TakeLookDelta(kit::LookSource::Touch).IsZero()) << "the mouse is not a finger";
+    const render::LookDelta look = input.TakeLookDelta(kit::LookSource::Mouse);
     EXPECT_FLOAT_EQ(look.x, 20.0f);
     EXPECT_FLOAT_EQ(look.y, 5.0f);
-    EXPECT_TRUE(input.TakeLookDelta().IsZero());
+    EXPECT_TRUE(input.TakeLookDelta(kit::LookSource::Mouse).IsZero());
     world.Step();
     EXPECT_EQ(clicks, 0);
 }
@@ -226,7 +228,8 @@ TEST_F(InputMapperTest, FingersArePointersOfTheirOwn) {
     Send(Finger(SDL_FINGERUP, 42, 0.1f, 0.9f));
     world.Step();
     EXPECT_EQ(clicks, 1);
-    EXPECT_GT(input.TakeLookDelta().x, 0.0f);
+    EXPECT_TRUE(input.TakeLookDelta(kit::LookSource::Mouse).IsZero()) << "a finger is not the mouse";
+    EXPECT_GT(input.TakeLookDelta(kit::LookSource::Touch).x, 0.0f);
     Send(Finger(SDL_FINGERUP, 777, 0.9f, 0.5f));
     world.Step();
     EXPECT_FALSE(es->IsPointerDown(1));
@@ -247,7 +250,7 @@ TEST_F(InputMapperTest, AThumbOnFireHoldsItAndItsDragAlsoLooksWhileAnotherFinger
         world.Step();
         EXPECT_TRUE(fire->IsPressed());
         Send(Finger(SDL_FINGERMOTION, 5, 0.2f, 0.8f));  // the thumb slides right and up, off the button
-        const render::LookDelta thumb = input.TakeLookDelta();
+        const render::LookDelta thumb = input.TakeLookDelta(kit::LookSource::Touch);
         EXPECT_FLOAT_EQ(thumb.x, dragLooks ? 0.25f * 64.0f : 0.0f);
         EXPECT_FLOAT_EQ(thumb.y, dragLooks ? 0.25f * 36.0f : 0.0f);
         world.Step();
@@ -257,7 +260,7 @@ TEST_F(InputMapperTest, AThumbOnFireHoldsItAndItsDragAlsoLooksWhileAnotherFinger
         Send(Finger(SDL_FINGERDOWN, 9, 0.7f, 0.5f));
         Send(Finger(SDL_FINGERMOTION, 9, 0.6f, 0.5f));
         world.Step();
-        EXPECT_FLOAT_EQ(input.TakeLookDelta().x, -0.25f * 64.0f);
+        EXPECT_FLOAT_EQ(input.TakeLookDelta(kit::LookSource::Touch).x, -0.25f * 64.0f);
         EXPECT_TRUE(fire->IsPressed());
         Send(Finger(SDL_FINGERUP, 5, 0.2f, 0.8f));
         Send(Finger(SDL_FINGERUP, 9, 0.6f, 0.5f));
