@@ -42,8 +42,9 @@ LEVELS = [
         "name": "Level1",
         "place": "outpost",
         "sector": 24.0,       # metres from one firing position to the next
-        "npcHealth": 100,     # NpcHealth.hitPoints of every enemy
+        "npcHealth": 72,     # NpcHealth.hitPoints of every enemy
         "npcDamage": 5,       # NpcGun.damage per shot
+        # "npcSpread": degrees, NpcGun.spread of every enemy (the template's when left out)
         "waves": ["gP", "GpG"],
         "tactics": True,      # AI.tactics of every enemy (cover, alerts, search, flanking)
     },
@@ -51,7 +52,7 @@ LEVELS = [
         "name": "Level2",
         "place": "warehouse",
         "sector": 24.0,
-        "npcHealth": 110,
+        "npcHealth": 62,
         "npcDamage": 5,
         "waves": ["gP", "pGw", "gWp"],
         "ally": True,          # a soldier of the player's side who follows on command
@@ -61,8 +62,9 @@ LEVELS = [
         "name": "Level3",
         "place": "village",
         "sector": 26.0,
-        "npcHealth": 125,
-        "npcDamage": 5,
+        "npcHealth": 140,
+        "npcDamage": 6,
+        "tactics": True,
         "waves": ["gpW", "PgH", "GpwG"],
         "drone": True,
     },
@@ -70,20 +72,23 @@ LEVELS = [
         "name": "Level4",
         "place": "rooftops",
         "sector": 26.0,
-        "npcHealth": 140,
-        "npcDamage": 6,
-        "waves": ["gPg", "pHw", "GpgP", "HpGw"],
+        "npcHealth": 102,
+        "npcDamage": 4,
+        "npcSpread": 2.7,
+        "tactics": True,
+        "waves": ["gPg", "pHw", "GpP", "HpG"],
         # Hunters sent by a squad spawner once the player walks past the alarm on the leg to wave 3.
-        "spawner": {"alarmLeg": 2, "total": 4, "maxLiving": 2, "interval": 6.0},
+        "spawner": {"alarmLeg": 2, "total": 2, "maxLiving": 2, "interval": 6.0},
     },
     {
         "name": "Level5",
         "place": "industrial",
         "sector": 28.0,
-        "npcHealth": 160,
-        "npcDamage": 6,
-        "waves": ["gPwG", "pHgP", "GwpG", "HgPwG"],
-        "spawner": {"alarmLeg": 2, "total": 4, "maxLiving": 2, "interval": 6.0},
+        "npcHealth": 130,
+        "npcDamage": 4,
+        "tactics": True,
+        "waves": ["gPw", "pHgP", "GwP", "HgP"],
+        "spawner": {"alarmLeg": 2, "total": 2, "maxLiving": 2, "interval": 6.0},
         "drone": True,
     },
 ]
@@ -680,7 +685,10 @@ class Level:
         return {"kind": "scene", "objects": objects}
 
     def enemy_overrides(self):
-        return {"NpcHealth.hitPoints": self.spec["npcHealth"], "NpcGun.damage": self.spec["npcDamage"]}
+        ov = {"NpcHealth.hitPoints": self.spec["npcHealth"], "NpcGun.damage": self.spec["npcDamage"]}
+        if "npcSpread" in self.spec:
+            ov["NpcGun.spread"] = self.spec["npcSpread"]
+        return ov
 
     def soldier_object(self, s):
         o = {"template": "templates/SoldierEnemy", "name": s["name"],
@@ -751,6 +759,8 @@ class Level:
                 found.add("NpcHealth")
             elif c.get("type") == "NpcGun":
                 c["damage"] = self.spec["npcDamage"]
+                if "npcSpread" in self.spec:
+                    c["spread"] = self.spec["npcSpread"]
                 found.add("NpcGun")
         if found != {"NpcHealth", "NpcGun"}:
             raise LevelError(f"{self.name}: the enemy soldier template has no {sorted({'NpcHealth', 'NpcGun'} - found)}")

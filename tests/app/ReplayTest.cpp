@@ -116,7 +116,7 @@ TEST(Replay, TheTourThroughTheMenusReplaysToTheSameHashesWithoutItsPilot) {
     EXPECT_EQ(replayed.rc, 0) << replayed.err;
     EXPECT_NE(replayed.err.find("the game matches the recording"), std::string::npos) << replayed.err;
     // The game's own lines come out again; the pilot's narration does not.
-    for (const char* line : {"mission cleared", "coins stored: 200"})
+    for (const char* line : {"mission cleared", "coins stored: 180"})
         EXPECT_NE(replayed.out.find(line), std::string::npos) << line << "\n" << replayed.out;
     EXPECT_EQ(replayed.out.find("main menu: play"), std::string::npos);
     const std::vector<std::string> a = Lines(recorded.out), b = Lines(replayed.out);
@@ -175,12 +175,12 @@ TEST(Replay, StartsFromTheRecordedSavedProgressAndLeavesThePlayersOwnAlone) {
     ASSERT_EQ(Game(dir, "play --headless --level 1 --data-dir '" + data + "'").rc, 0);
     const std::string rec = dir.File("second.rec");
     ASSERT_EQ(Game(dir, "play --headless --level 1 --data-dir '" + data + "' --record '" + rec + "'").rc, 0);
-    EXPECT_NE(Slurp(rec).find("save int 200 "), std::string::npos) << "the coins of the first run";
+    EXPECT_NE(Slurp(rec).find("save int 180 "), std::string::npos) << "the coins of the first run";
     const GameRun before = Game(dir, "save show --data-dir '" + data + "'");
 
     const GameRun replayed = Game(dir, "play --headless --replay '" + rec + "'");
     EXPECT_EQ(replayed.rc, 0) << replayed.err;
-    EXPECT_NE(replayed.out.find("coins stored: 400"), std::string::npos) << replayed.out;
+    EXPECT_NE(replayed.out.find("coins stored: 380"), std::string::npos) << replayed.out;
     EXPECT_EQ(Game(dir, "save show --data-dir '" + data + "'").out, before.out);
 }
 

@@ -74,12 +74,12 @@ TEST_F(WeaponSelectionTest, FreshInstallationShowsThePistolOwnedAndEquipped) {
         << (world->log.Entries().empty() ? "" : world->log.Entries().back().text);
 }
 
-// Shipped catalogue: damage best 95, reserve best 210 (margin 10), magazine best 35, inaccuracy best
+// Shipped catalogue: damage best 160, reserve best 210 (margin 10), magazine best 35, inaccuracy best
 // 0.1 (accuracy 10 with a 5% margin).
 TEST_F(WeaponSelectionTest, StatBarsAreScaledAgainstTheBestOfTheCatalogue) {
     Open();
-    EXPECT_NEAR(Fill("DmgBarBg/DmgBar"), 24.0f / (95.0f * 1.1f), 1e-5f);
-    EXPECT_NEAR(Fill("AmmoBarBg/AmmoBar"), 60.0f / 220.0f, 1e-5f);
+    EXPECT_NEAR(Fill("DmgBarBg/DmgBar"), 24.0f / (160.0f * 1.1f), 1e-5f);
+    EXPECT_NEAR(Fill("AmmoBarBg/AmmoBar"), 84.0f / 220.0f, 1e-5f);
     EXPECT_NEAR(Fill("MagazineBarBg/MagazineBar"), 12.0f / 35.0f, 1e-5f);
     EXPECT_NEAR(Fill("AccuracyBarBg/AccuracyBar"), (1.0f / 0.9f) / (10.0f * 1.05f), 1e-5f);
 
