@@ -89,11 +89,14 @@ void MainMenu::SettingsBtn_OnClick() {
     }
     engine::GameObject* panel = world().Instantiate(settingsTemplate);
     if (!panel) return;  // Instantiate has said why
+    // The banner sits over the panel's bottom row on tall phones: it goes while the panel is open.
+    if (services::AdsManager* ads = services::AdsManager::Instance()) ads->HideBanner();
     if (Settings* settings = panel->GetComponent<Settings>()) {
         const engine::Ref<engine::GameObject> panelRef(panel);
         settings->SetDoneBtnAction([panelRef] {
             detail::PlayBtnSound();
             if (engine::GameObject* go = panelRef.Get()) go->world().Destroy(go);
+            if (services::AdsManager* ads = services::AdsManager::Instance()) ads->ShowBanner();
         });
     }
 }
@@ -119,6 +122,7 @@ void MainMenu::ExitNegativeBtn_OnClick() {
 }
 
 void MainMenu::showBanner() {
+    if (world().FindObjectOfType<Settings>()) return;  // closing the panel shows it
     if (services::AdsManager* ads = engine::InstanceOrLog<services::AdsManager>(
             world(), detail::Where(*this, kType) + "no AdsManager is active; no banner is shown"))
         ads->ShowBanner();

@@ -49,6 +49,28 @@ TEST_F(MainMenuTest, AsksForTheBannerOneGameSecondAfterStart) {
     EXPECT_EQ(sdk->CallCount("DisplayBanner"), 1);
 }
 
+TEST_F(MainMenuTest, TheBannerGoesWhileTheSettingsPanelIsOpenAndComesBackWhenItCloses) {
+    world->RunFrames(60);
+    ASSERT_EQ(sdk->CallCount("DisplayBanner"), 1);
+    ASSERT_TRUE(sdk->IsBannerVisible());
+    const int hidden = sdk->CallCount("HideBanner");
+    Click("/Canvas/SettingsBtn");
+    EXPECT_EQ(sdk->CallCount("HideBanner"), hidden + 1);
+    EXPECT_FALSE(sdk->IsBannerVisible());
+    Click("/SettingsPanel/Panel/DoneBtn");
+    EXPECT_EQ(sdk->CallCount("DisplayBanner"), 2);
+    EXPECT_TRUE(sdk->IsBannerVisible());
+
+    // Opened before the banner's first showing: the delayed showing waits for the panel to close.
+    Load("MainMenu");
+    const int shown = sdk->CallCount("DisplayBanner");
+    Click("/Canvas/SettingsBtn");
+    world->RunFrames(90);
+    EXPECT_EQ(sdk->CallCount("DisplayBanner"), shown);
+    Click("/SettingsPanel/Panel/DoneBtn");
+    EXPECT_EQ(sdk->CallCount("DisplayBanner"), shown + 1);
+}
+
 TEST_F(MainMenuTest, PlayGoesToLevelSelectionAfterTheClick) {
     const int before = Clicks();
     Click("/Canvas/PlayBtn");
