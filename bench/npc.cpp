@@ -93,22 +93,28 @@ npc::AI* MakeSoldier(engine::World& world, Vector3 at, float yaw, int faction,
     return ai;
 }
 
+/// What both arenas start from: a quiet seeded world with the NPC types, a navigation service over
+/// the level geometry with room for 1,024 agents, and the four animation clips (kept in `clips`).
+std::vector<const anim::AnimationClip*> SetUpArenaWorld(
+    engine::World& world, std::vector<std::unique_ptr<anim::AnimationClip>>& clips) {
+    world.log.SetEcho(false);
+    world.random.Seed(7);
+    npc::RegisterTypes(world);
+    nav::CrowdSettings crowd;
+    crowd.maxAgents = 1024;
+    nav::NavService::Install(world, LevelGeometry).SetCrowdSettings(crowd);
+    for (const char* name : {"Idle", "Walk", "Run", "Shoot"})
+        clips.push_back(anim::AnimationClip::Make(name, std::string(name) == "Shoot" ? 0.5f : 1.0f));
+    return {clips[0].get(), clips[1].get(), clips[2].get(), clips[3].get()};
+}
+
 struct Arena {
     std::vector<std::unique_ptr<anim::AnimationClip>> clips;
     engine::World world;
     std::vector<npc::AI*> npcs;
 
     explicit Arena(int count) {
-        world.log.SetEcho(false);
-        world.random.Seed(7);
-        npc::RegisterTypes(world);
-        nav::CrowdSettings crowd;
-        crowd.maxAgents = 1024;
-        nav::NavService::Install(world, LevelGeometry).SetCrowdSettings(crowd);
-        for (const char* name : {"Idle", "Walk", "Run", "Shoot"})
-            clips.push_back(anim::AnimationClip::Make(name, std::string(name) == "Shoot" ? 0.5f : 1.0f));
-        const std::vector<const anim::AnimationClip*> clipList = {clips[0].get(), clips[1].get(),
-                                                                  clips[2].get(), clips[3].get()};
+        const std::vector<const anim::AnimationClip*> clipList = SetUpArenaWorld(world, clips);
 
         // Two lines of at most four ranks, 2.5 m apart, facing each other across 18 m: every NPC has
         // hostiles within its 30 m range.
@@ -199,16 +205,7 @@ struct TacticsArena {
     double hitClock = 0.0;
 
     TacticsArena(int count, bool tactics) {
-        world.log.SetEcho(false);
-        world.random.Seed(7);
-        npc::RegisterTypes(world);
-        nav::CrowdSettings crowd;
-        crowd.maxAgents = 1024;
-        nav::NavService::Install(world, LevelGeometry).SetCrowdSettings(crowd);
-        for (const char* name : {"Idle", "Walk", "Run", "Shoot"})
-            clips.push_back(anim::AnimationClip::Make(name, std::string(name) == "Shoot" ? 0.5f : 1.0f));
-        const std::vector<const anim::AnimationClip*> clipList = {clips[0].get(), clips[1].get(),
-                                                                  clips[2].get(), clips[3].get()};
+        const std::vector<const anim::AnimationClip*> clipList = SetUpArenaWorld(world, clips);
         auto* floor = world.CreateGameObject("Floor")->AddComponent<physics::BoxCollider>();
         floor->size = {90.0f, 1.0f, 90.0f};
         floor->transform().SetPosition({0, -0.5f, 0});
