@@ -43,7 +43,8 @@ inline nlohmann::json* ChildAt(nlohmann::json& object, const std::string& path) 
     std::size_t start = 0;
     while (start < path.size()) {
         const std::size_t slash = path.find('/', start);
-        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string name =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         nlohmann::json* next = nullptr;
         if (at->contains("children"))
             for (auto& child : (*at)["children"])
@@ -114,7 +115,8 @@ inline const engine::Template* PlayerRigTemplate(engine::World& world,
     auto tpl = std::make_unique<engine::Template>();
     tpl->SetData(std::move(object), file);
     // Adding replaces nothing: a second call with the same overrides gets the first copy back.
-    return static_cast<const engine::Template*>(world.resources.Add(PlayerRigPath(overrides), std::move(tpl)));
+    return static_cast<const engine::Template*>(
+        world.resources.Add(PlayerRigPath(overrides), std::move(tpl)));
 }
 
 /// A copy of the rig for a scene's "objects" list, at the scene's origin as the levels place it.
