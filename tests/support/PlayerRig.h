@@ -110,12 +110,14 @@ inline engine::Result<const engine::Template*> PlayerRigTemplate(
         world.resources.Add(PlayerRigPath(overrides), std::move(tpl)));
 }
 
-/// A copy of the rig for a scene's "objects" list, at the scene's origin as the levels place it.
+/// A copy of the rig for a scene's "objects" list, named "Player" and at the scene's origin as the
+/// levels place it. Scene data may add "overrides" to it as a level would.
 inline engine::Result<nlohmann::json> PlayerRigObject(
     engine::World& world, const nlohmann::json& overrides = nlohmann::json::object()) {
     auto tpl = PlayerRigTemplate(world, overrides);
     if (!tpl) return engine::Result<nlohmann::json>::Fail(tpl.Error());
-    return nlohmann::json{{"template", PlayerRigPath(overrides)}, {"position", {0, 0, 0}}};
+    return nlohmann::json{
+        {"template", PlayerRigPath(overrides)}, {"name", "Player"}, {"position", {0, 0, 0}}};
 }
 
 }  // namespace testsupport
