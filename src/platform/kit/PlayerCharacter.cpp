@@ -76,10 +76,15 @@ PlayerCharacter::UseTarget PlayerCharacter::FindUseTarget(NpcBrain** npc, math::
     physics::QuerySettings settings;
     settings.includeTriggers = false;
     const float reach = std::max(useRange, orderRange);
-    for (const physics::RaycastHit& hit :
-         ph->RaycastAll(from.Position(), from.Forward(), reach, useMask, settings)) {
+    auto ours = [&](const physics::RaycastHit& hit) {
+        const engine::GameObject* go = hit.gameObject.Get();
+        return !go || go->transform().IsChildOf(transform());  // our own body
+    };
+    for (const physics::RaycastHit& hit : ph->RaycastUntil(
+             from.Position(), from.Forward(), reach, useMask,
+             [&](const physics::RaycastHit& hit) { return !ours(hit); }, settings)) {
+        if (ours(hit)) continue;
         engine::GameObject* go = hit.gameObject.Get();
-        if (!go || go->transform().IsChildOf(transform())) continue;  // our own body
         if (NpcBrain* brain = go->GetComponentInParent<NpcBrain>()) {
             if (hit.distance > useRange || brain->factionNum != 1 || !brain->followOnUse ||
                 !brain->IsEnabled())

@@ -135,6 +135,48 @@ TEST_F(PhysicsSceneTest, RaycastAllSortsByDistanceWhateverTheInsertionOrder) {
     }
 }
 
+TEST_F(PhysicsSceneTest, RaycastUntilListsWhatRaycastAllListsUpToTheFirstHitThatEndsTheWalk) {
+    // Shapes of every kind along the ray, one beside it, and a big sphere off to the side whose bounds
+    // the ray enters at z = 6.4, long before it meets its surface at z = 8.3, just before the small
+    // sphere at z = 9.
+    Add(1, Shape::Sphere(0.5f), {0, 0, 3});
+    Add(2, Shape::Capsule(0.3f, 1.8f), {0, 0, 5});
+    Add(3, Shape::Box({0.5f, 0.5f, 0.5f}), {0.2f, 0, 7}, 0, false, math::AngleAxis(30, math::kUp));
+    Add(4, Shape::Sphere(0.5f), {0, 0, 9});
+    Add(5, Shape::Sphere(3.0f), {2.8f, 0, 9.4f});
+    Add(6, Shape::Box({0.5f, 0.5f, 0.5f}), {0, 0, 14});
+    Add(7, Shape::Sphere(0.5f), {2, 0, 6});  // beside the ray
+    Add(8, CubeMesh(1.0f), {0, 0, 20});
+    const std::vector<BodyHit> all = scene.RaycastAll({0, 0, 0}, kZ, 100.0f, kAll);
+    ASSERT_EQ(Ids(all), (std::vector<BodyId>{1, 2, 3, 5, 4, 6, 8}));
+
+    struct Case {
+        const char* name;
+        std::vector<BodyId> passed;  // the hits the walk goes on through
+    };
+    for (const Case& c : std::vector<Case>{{"the first hit ends it", {}},
+                                           {"through the first two", {1, 2}},
+                                           {"to the big sphere", {1, 2, 3}},
+                                           {"to the small sphere behind the big one", {1, 2, 3, 5}},
+                                           {"through the big sphere only", {5}},
+                                           {"to the mesh at the far end", {1, 2, 3, 4, 5, 6}},
+                                           {"through everything", {1, 2, 3, 4, 5, 6, 8}}}) {
+        SCOPED_TRACE(c.name);
+        auto ends = [&](const BodyHit& h) {
+            return std::find(c.passed.begin(), c.passed.end(), h.body) == c.passed.end();
+        };
+        std::vector<BodyHit> expected = all;
+        auto end = std::find_if(expected.begin(), expected.end(), ends);
+        if (end != expected.end()) expected.erase(end + 1, expected.end());
+        const std::vector<BodyHit> until = scene.RaycastUntil({0, 0, 0}, kZ, 100.0f, kAll, ends);
+        ASSERT_EQ(Ids(until), Ids(expected));
+        for (std::size_t i = 0; i < until.size(); ++i) {
+            EXPECT_EQ(until[i].distance, expected[i].distance) << "hit " << i;
+            EXPECT_TRUE(Near(until[i].normal, expected[i].normal, 0.0f)) << "hit " << i;
+        }
+    }
+}
+
 TEST_F(PhysicsSceneTest, RayHitsFollowEachShapesSizeAndPose) {
     struct Case {
         const char* name;
