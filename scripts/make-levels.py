@@ -43,10 +43,10 @@ LEVELS = [
         "place": "outpost",
         "sector": 24.0,       # metres from one firing position to the next
         "npcHealth": 72,     # NpcHealth.hitPoints of every enemy
-        "npcDamage": 5,       # NpcGun.damage per shot
+        "npcDamage": 4,       # NpcGun.damage per shot
         # "npcSpread": degrees, NpcGun.spread of every enemy (the template's when left out)
-        # The marksman on the watchtower: his first shot comes as the wave shows, before anyone can
-        # turn to him, so he is the risk a quick player meets as well as a slow one.
+        # The marksman on the watchtower: his shot comes before anyone can stop him, so he is the risk
+        # a quick player meets as well as a slow one; the riflemen hardly ever fail a player here.
         "waves": ["mP", "GpG"],
         "tactics": True,      # AI.tactics of every enemy but hunters and marksmen (cover, alerts, search, flanking)
     },
@@ -59,7 +59,7 @@ LEVELS = [
         # A marksman stands guard in the second wave, a little surer of his shot than the one on
         # level 1's tower.
         "waves": ["gP", "pMw", "gWp"],
-        "marksmanSpread": 4.0,
+        "marksmanSpread": 5.0,
         "ally": True,          # a soldier of the player's side who follows on command
         "tactics": True,
     },
@@ -98,10 +98,13 @@ LEVELS = [
     },
 ]
 
-# The marksman's rifle: one aimed shot that takes a full health bar, then a long wait while he works
-# the bolt and finds his target again. He keeps to his post and takes no cover (no tactics). A level
-# may set "marksmanSpread" (degrees) for how often that shot tells.
-MARKSMAN = {"NpcGun.damage": 100, "NpcGun.burstShots": 1, "NpcGun.spread": 5.0, "AI.shotDuration": 8.0}
+# The marksman: one aimed shot that takes a full health bar, fired soon after his wave shows, then a
+# long wait while he works the bolt and finds his target again, by when the player has dealt with him.
+# Tough enough not to drop before that first shot, so whether it tells is luck, the same for a quick
+# player as for a slow one. He keeps to his post and takes no cover (no tactics). A level may set
+# "marksmanSpread" (degrees) for how often that shot tells.
+MARKSMAN = {"NpcHealth.hitPoints": 150, "NpcGun.damage": 100, "NpcGun.burstShots": 1, "NpcGun.spread": 6.0,
+            "AI.shotDuration": 20.0}
 
 START_Z = 0.0             # the player starts at (0, 0) facing +Z
 FIRST_FIRE_Z = 10.0       # the first firing position

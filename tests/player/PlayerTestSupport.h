@@ -70,11 +70,9 @@ protected:
     Rig MakeRig(Vector3 at = {0.0f, 1.0f, 0.0f}, bool withShifter = false,
                 const nlohmann::json& overrides = nlohmann::json::object()) {
         Rig r;
-        const engine::Template* tpl = testsupport::PlayerRigTemplate(world, overrides);
-        engine::GameObject* root =
-            tpl ? world.Instantiate(tpl, at - Vector3{0.0f, 1.0f, 0.0f}, math::kIdentity) : nullptr;
-        if (!root) {
-            ADD_FAILURE() << "the player rig did not build";
+        const engine::Result<const engine::Template*> tpl = testsupport::PlayerRigTemplate(world, overrides);
+        if (!tpl || !world.Instantiate(tpl.Value(), at - Vector3{0.0f, 1.0f, 0.0f}, math::kIdentity)) {
+            ADD_FAILURE() << "the player rig did not build: " << tpl.Error();
             return r;
         }
         r.player = world.Find("FPS Player");

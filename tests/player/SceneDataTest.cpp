@@ -26,11 +26,12 @@ json LevelScene(engine::World& world, json walkFields = json::object()) {
                  {"lookSpeed", 1.0},
                  {"currentWaypoint", 1}};
     for (const auto& [k, v] : walkFields.items()) walk[k] = v;
-    const json rig =
+    const engine::Result<json> rig =
         testsupport::PlayerRigObject(world, {{"Look Pivot/Main Camera:CameraControl.camSmoothSpeed", 0.1},
                                              {"Look Pivot/Main Camera:CameraControl.landTime", 0.5},
                                              {"Look Pivot/Main Camera:CameraControl.landAmt", 10.0},
                                              {"Look Pivot/Main Camera:CameraControl.viewUnderwater", true}});
+    EXPECT_TRUE(rig.Ok()) << rig.Error();
     return {{"kind", "scene"},
             {"objects",
              {Obj("Level", {0, 0, 0}, {walk}),
@@ -40,7 +41,7 @@ json LevelScene(engine::World& world, json walkFields = json::object()) {
                     {"speed", 2.0},
                     {"rotationSpeed", 1.0},
                     {"distanceThreshold", 0.3}}}),
-              rig,
+              rig.ValueOr(json::object()),
               Obj("PlayerWaypoints", {0, 0, 0}, {{{"type", "WaypointRoute"}}},
                   {Obj("WP0", {0, 1, 4}, json::array()), Obj("WP1", {0, 1, 12}, json::array())}),
               Obj("Loop", {0, 0, 0}, {{{"type", "WaypointRoute"}}},

@@ -107,8 +107,10 @@ protected:
     /// template form, plus touch buttons and the sequence owner; `extra` objects are appended.
     nlohmann::json RigScene(const nlohmann::json& overrides = nlohmann::json::object(),
                             nlohmann::json extra = nlohmann::json::array()) {
+        const engine::Result<nlohmann::json> rig = testsupport::PlayerRigObject(world, overrides);
+        EXPECT_TRUE(rig.Ok()) << rig.Error();
         nlohmann::json objects = nlohmann::json::array({
-            testsupport::PlayerRigObject(world, overrides),
+            rig.ValueOr(nlohmann::json::object()),
             {{"name", "Controls"}, {"components", {{{"type", "FakeButtons"}}}}},
             {{"name", "Owner"}, {"components", {{{"type", "Owner"}}}}},
         });
