@@ -72,7 +72,7 @@ void BM_LevelLoad(benchmark::State& state) {
         if (!game.world.LoadSceneNow(game.SceneOf(level))) state.SkipWithError("the level did not load");
         game.world.Step();
         // Back to the menu, so the next load is a change of level as a player makes it.
-        game.world.LoadSceneNow(0);
+        if (!game.world.LoadSceneNow(0)) state.SkipWithError("the main menu did not load again");
     };
     for (auto _ : state) load();
     const double ms = bench::MeanNs(3, load) / 1e6;

@@ -199,8 +199,8 @@ MissionRun PlayMission(const Job& job, const BalanceOptions& o, const std::strin
     InstallPlatform(world, dataDir, job.seed, PlatformOptions{.offline = true});
     if (auto* sdk = world.GetService<ads::AdSdk>()) sdk->SetTrace({});
     nav::NavService::Of(world).SetMeshCache(meshCache);
-    if (!world.LoadSceneNow(0)) {
-        if (run.firstError.empty()) run.firstError = world.LastLoadError();
+    if (const engine::Result<void> loaded = world.LoadSceneNow(0); !loaded) {
+        if (run.firstError.empty()) run.firstError = loaded.Error();
         return run;
     }
     state::Prefs* prefs = state::Prefs::Instance();
@@ -261,7 +261,7 @@ void WarmMeshCache(const BalanceOptions& o, const std::string& dataDir, const st
     for (int level : o.levels) {
         const int scene = loader->firstLevelIndex + level - 1;
         if (scene >= int(world.BuildList().size())) continue;
-        world.LoadSceneNow(scene);
+        if (!world.LoadSceneNow(scene)) continue;  // logged; its missions report it as they play
     }
 }
 

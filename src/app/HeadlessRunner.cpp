@@ -219,7 +219,7 @@ int RunValidate(const Options& options) {
         if (e.isError) report(e.text);
     world.log.ClearEntries();
     for (const std::string& scene : world.BuildList()) {
-        if (!world.LoadSceneNow(scene)) report(world.LastLoadError());
+        if (const engine::Result<void> loaded = world.LoadSceneNow(scene); !loaded) report(loaded.Error());
         world.log.ClearEntries();
     }
     for (const std::string& path : world.resources.List("")) {

@@ -73,10 +73,9 @@ void World::Step(double realSeconds) {
     if (pendingLoad) {
         PendingLoad load = *pendingLoad;
         pendingLoad.reset();
-        if (load.index >= 0)
-            LoadSceneNow(load.index);
-        else
-            LoadSceneNow(load.name);
+        // A failure is logged and kept for LastLoadError; the running scene stays.
+        const Result<void> loaded = load.index >= 0 ? LoadSceneNow(load.index) : LoadSceneNow(load.name);
+        (void)loaded;
         ProcessDeferredDestroys();
     }
     RunHooks(FramePhase::EndOfFrame);
@@ -677,44 +676,42 @@ void World::LoadScene(int buildIndex) {
     pendingLoad = PendingLoad{"", buildIndex};
 }
 
-bool World::LoadSceneNow(int buildIndex) {
-    if (buildIndex < 0 || buildIndex >= int(buildList.size())) {
-        lastLoadError = "no scene number " + std::to_string(buildIndex) + " in the build list (" +
-                        std::to_string(buildList.size()) + " scenes)";
-        log.Error(lastLoadError);
-        return false;
-    }
+Result<void> World::FailLoad(std::string why) {
+    lastLoadError = why;
+    log.Error(lastLoadError);
+    return Result<void>::Fail(std::move(why));
+}
+
+Result<void> World::LoadSceneNow(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= int(buildList.size()))
+        return FailLoad("no scene number " + std::to_string(buildIndex) + " in the build list (" +
+                        std::to_string(buildList.size()) + " scenes)");
     return LoadSceneFile(buildList[std::size_t(buildIndex)], buildIndex);
 }
 
-bool World::LoadSceneNow(const std::string& name) {
+Result<void> World::LoadSceneNow(const std::string& name) {
     return LoadSceneFile(name, BuildIndexOf(name));
 }
 
-bool World::LoadSceneFile(const std::string& name, int buildIndex) {
+Result<void> World::LoadSceneFile(const std::string& name, int buildIndex) {
     const std::string file = resources.Root() + "/scenes/" + name + ".json";
     const Result<nlohmann::json> data = scene_loader::ReadJsonFile(file);
-    if (!data) {
-        lastLoadError = "cannot load scene \"" + name + "\": " + data.Error();
-        log.Error(lastLoadError);
-        return false;
-    }
+    if (!data) return FailLoad("cannot load scene \"" + name + "\": " + data.Error());
     return LoadSceneFromData(data.Value(), name, buildIndex, file);
 }
 
-bool World::LoadSceneFromData(const nlohmann::json& data, const std::string& name, int buildIndex,
-                              const std::string& file) {
+Result<void> World::LoadSceneFromData(const nlohmann::json& data, const std::string& name, int buildIndex,
+                                      const std::string& file) {
     auto staging = std::make_unique<Scene>(name, buildIndex);
     if (const Result<void> built = scene_loader::BuildScene(*this, *staging, data, file); !built) {
         DiscardUnborn(*staging);
-        lastLoadError = built.Error();
-        log.Error(lastLoadError);
-        return false;
+        return FailLoad(built.Error());
     }
-    return ReplaceScene(std::move(staging));
+    ReplaceScene(std::move(staging));
+    return {};
 }
 
-bool World::ReplaceScene(std::unique_ptr<Scene> staging) {
+void World::ReplaceScene(std::unique_ptr<Scene> staging) {
     const std::vector<GameObject*> oldRoots = activeScene->roots;
     for (GameObject* go : oldRoots) DestroyImmediate(go);
     activeScene = std::move(staging);
@@ -725,7 +722,6 @@ bool World::ReplaceScene(std::unique_ptr<Scene> staging) {
     for (GameObject* go : activeScene->roots)
         if (go->activeSelf && !go->IsDestroyed()) roots.push_back(go);
     ActivateTrees(roots);
-    return true;
 }
 
 void World::DiscardUnborn(Scene& staging) {

@@ -14,6 +14,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Result.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/Time.h"
@@ -140,19 +141,20 @@ public:
     void LoadScene(const std::string& name);
     void LoadScene(int buildIndex);
     /// Loads at once (boot, tools, tests). On bad data the running scene stays as it was, nothing of the
-    /// new scene is kept, one error line names file, object and field, and false comes back.
-    bool LoadSceneNow(const std::string& name);
-    bool LoadSceneNow(int buildIndex);
+    /// new scene is kept, one error line names file, object and field, and the failure says the same.
+    Result<void> LoadSceneNow(const std::string& name);
+    Result<void> LoadSceneNow(int buildIndex);
     /// Loads a scene from data in memory, as LoadSceneNow does (tests, tools).
-    bool LoadSceneFromData(const nlohmann::json& data, const std::string& name, int buildIndex = -1,
-                           const std::string& file = "<memory>");
+    Result<void> LoadSceneFromData(const nlohmann::json& data, const std::string& name, int buildIndex = -1,
+                                   const std::string& file = "<memory>");
     /// The running scene (an empty one before any load).
     Scene& ActiveScene() { return *activeScene; }
     const Scene& ActiveScene() const { return *activeScene; }
     /// Build number of the running scene, or -1.
     int ActiveSceneIndex() const { return activeScene->BuildIndex(); }
     Scene& PersistentScene() { return persistentScene; }
-    /// The reason the last failed load gave.
+    /// The reason the last failed load gave: what a load requested with `LoadScene` has to say, which
+    /// has no caller to return it to.
     const std::string& LastLoadError() const { return lastLoadError; }
     /// True while a requested load waits for the end of the frame.
     bool IsSceneLoadPending() const { return pendingLoad.has_value(); }
@@ -247,10 +249,11 @@ private:
     void DetachFromParent(GameObject& go);
     void ProcessDeferredDestroys();
     void FreeGraveyard();
-    bool ReplaceScene(std::unique_ptr<Scene> staging);
+    void ReplaceScene(std::unique_ptr<Scene> staging);
+    Result<void> FailLoad(std::string why);
     void DiscardUnborn(Scene& staging);
     void SetSceneRecursive(GameObject& go, Scene* scene);
-    bool LoadSceneFile(const std::string& name, int buildIndex);
+    Result<void> LoadSceneFile(const std::string& name, int buildIndex);
 
     double fixedStep = 1.0 / 60.0;
     std::vector<Hook> hooks;

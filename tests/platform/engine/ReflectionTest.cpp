@@ -43,8 +43,8 @@ protected:
         engine::RegisterAsset<Gadget>(world.types, "Gadget");
     }
 
-    /// Loads one object "/Thing" carrying `components`; returns false with the loader's message.
-    bool LoadThing(json components) {
+    /// Loads one object "/Thing" carrying `components`, or says why not (the loader's message).
+    engine::Result<void> LoadThing(json components) {
         json scene = {{"kind", "scene"},
                       {"objects", {{{"name", "Thing"}, {"components", std::move(components)}}}}};
         return world.LoadSceneFromData(scene, "Reflection");
