@@ -21,6 +21,7 @@
 #include "app/PopupTapper.h"
 #include "platform/engine/Engine.h"
 #include "state/LevelLoader.h"
+#include "support/TempFolder.h"
 
 extern char** environ;
 
@@ -36,16 +37,8 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 /// A temporary data folder for one game, removed afterwards.
-struct DataDir {
-    fs::path path;
-    DataDir() {
-        std::string pattern = (fs::temp_directory_path() / "mfps-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path = pattern;
-    }
-    ~DataDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct DataDir : testsupport::TempFolder {
+    DataDir() : TempFolder("bench") {}
 };
 
 /// A world as `mission-fps play --headless` sets it up, at the main menu.

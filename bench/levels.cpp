@@ -28,6 +28,7 @@
 #include "platform/render/SceneBuilder.h"
 #include "platform/render/ShotWatcher.h"
 #include "state/LevelLoader.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -57,18 +58,16 @@ double Ms(std::chrono::steady_clock::duration d) {
 struct LevelSession {
     render::Frontend frontend;
     engine::World world;
+    std::unique_ptr<testsupport::TempFolder> folder;
     std::filesystem::path data;
 
-    ~LevelSession() {
-        frontend.Close();
-        if (!data.empty()) std::filesystem::remove_all(data);
-    }
+    ~LevelSession() { frontend.Close(); }
     // False with the reason on `state` when no window or the content does not load.
     bool Open(benchmark::State& state, int level, const std::string& tag) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        data = std::filesystem::temp_directory_path() / ("mfps-bench-" + tag + "-" + std::to_string(level));
-        std::filesystem::remove_all(data);
+        folder = std::make_unique<testsupport::TempFolder>("bench-" + tag + "-" + std::to_string(level));
+        data = folder->path / "data";
         if (!frontend.Open(1280, 720, "bench")) {
             state.SkipWithError(("no OpenGL context: " + frontend.LastError()).c_str());
             return false;

@@ -5,6 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -38,6 +41,7 @@
 #include "player/CameraControl.h"
 #include "player/PlayerTypes.h"
 #include "player/SceneLookup.h"
+#include "support/PlayerRig.h"
 
 namespace {
 
@@ -236,34 +240,18 @@ struct TacticsArena {
         world.RunSeconds(4.0);
     }
 
+    /// The shipped player rig at the origin, out of harm's reach.
     void MakePlayer() {
-        player = world.CreateGameObject("FPS Player");
-        player->SetActive(false);
-        player->SetLayer(11);
-        player->transform().SetPosition({0, 1, 0});
-        auto* capsule = player->AddComponent<physics::CapsuleCollider>();
-        capsule->radius = 0.4f;
-        capsule->height = 2.0f;
-        auto* character = player->AddComponent<kit::PlayerCharacter>();
-        player->AddComponent<kit::PlayerMover>();
-        player->AddComponent<kit::InputLocks>();
-        player->AddComponent<kit::SightsZoom>();
-        engine::GameObject* weapons = world.CreateGameObject("Weapons", player);
-        auto* arsenal = weapons->AddComponent<kit::PlayerArsenal>();
-        engine::GameObject* rifle = world.CreateGameObject("Rifle", weapons);
-        rifle->AddComponent<kit::GunComponent>();
-        arsenal->weaponOrder = {rifle};
-        character->weaponObj = weapons;
+        world.resources.SetRoot(std::string(MFPS_SOURCE_DIR) + "/content");  // the rig's sounds
+        const engine::Result<const engine::Template*> tpl = testsupport::PlayerRigTemplate(world);
+        if (!tpl || !world.Instantiate(tpl.Value())) {
+            std::fprintf(stderr, "the player rig does not build: %s\n", tpl.Error().c_str());
+            std::exit(1);
+        }
+        player = world.Find("FPS Player");
+        auto* character = player->GetComponent<kit::PlayerCharacter>();
         character->maximumHitPoints = 1e9f;
         character->SetHitPoints(1e9f);
-        player->SetActive(true);
-        engine::GameObject* pivot = world.CreateGameObject("Look Pivot");
-        pivot->transform().SetPosition({0, 1, 0});
-        pivot->AddComponent<kit::LookController>();
-        engine::GameObject* cam = world.CreateGameObject(player::k_mainCameraName, pivot);
-        cam->SetActive(false);
-        cam->AddComponent<player::CameraControl>()->playerObj = player;
-        cam->SetActive(true);
     }
 
     /// One frame, and the player's hit on the next soldier every 0.1 s.

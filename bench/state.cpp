@@ -2,7 +2,6 @@
 // the same kind of file (WAL journal, synchronous=FULL). Reads are served from the store's copy in
 // memory, so their ratio is below 1; a write is one committed, synced statement.
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -12,18 +11,11 @@
 #include "platform/settings/SettingsService.h"
 #include "state/Prefs.h"
 #include "state/StateTypes.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path TempFolder(const char* tag) {
-    fs::path p =
-        fs::temp_directory_path() / ("mfps-bench-" + std::string(tag) + "-" + std::to_string(::getpid()));
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
-}
 
 /// A world with a store at `file` and a woken Prefs.
 struct PrefsWorld {
@@ -79,7 +71,8 @@ struct Bare {
 };
 
 void BM_PrefsRead(benchmark::State& state) {
-    const fs::path dir = TempFolder("read");
+    const testsupport::TempFolder folder("bench-read");
+    const fs::path& dir = folder.path;
     PrefsWorld ours((dir / "settings.db").string());
     ours.prefs->SetCurrentCash(1234);
     Bare bare((dir / "bare.db").string());
@@ -91,12 +84,12 @@ void BM_PrefsRead(benchmark::State& state) {
         bareNs = bench::MeanNs(kReps, [&] { benchmark::DoNotOptimize(bare.Read()); });
     }
     bench::ReportRatio(state, oursNs, bareNs);
-    fs::remove_all(dir);
 }
 BENCHMARK(BM_PrefsRead)->Iterations(3)->Unit(benchmark::kMicrosecond);
 
 void BM_PrefsWrite(benchmark::State& state) {
-    const fs::path dir = TempFolder("write");
+    const testsupport::TempFolder folder("bench-write");
+    const fs::path& dir = folder.path;
     PrefsWorld ours((dir / "settings.db").string());
     Bare bare((dir / "bare.db").string());
     constexpr int kReps = 50;
@@ -107,7 +100,6 @@ void BM_PrefsWrite(benchmark::State& state) {
         bareNs = bench::MeanNs(kReps, [&] { bare.Write(++v); });
     }
     bench::ReportRatio(state, oursNs, bareNs);
-    fs::remove_all(dir);
 }
 BENCHMARK(BM_PrefsWrite)->Iterations(3)->Unit(benchmark::kMicrosecond);
 

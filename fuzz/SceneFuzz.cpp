@@ -1,9 +1,8 @@
 // Scene data as a level designer might write it, loaded into a world set up as the game sets one up,
 // with the shipped content beside it (templates, records), and then run for a few frames.
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -11,15 +10,17 @@
 #include "app/Platform.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneLoader.h"
+#include "support/TempFolder.h"
 
 namespace {
+std::unique_ptr<testsupport::TempFolder> folder;
 std::string dataDir;
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Saved progress of the scene's managers goes to a folder of this process, emptied before every input.
-    dataDir =
-        (std::filesystem::temp_directory_path() / ("mfps-fuzz-scene-" + std::to_string(::getpid()))).string();
+    folder = std::make_unique<testsupport::TempFolder>("fuzz-scene");
+    dataDir = folder->File("data");
     return 0;
 }
 

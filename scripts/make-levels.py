@@ -34,27 +34,32 @@ import sys
 # ---------------------------------------------------------------- the table
 
 # Soldier kinds: G guards its post (standWatch), P patrols a route, W patrols walking a long beat
-# across the sector, H hunts the player as soon as its wave is shown. A kind in lower case is shown
-# with its wave but not sent running to the player: it keeps to its post or route until it sees or
-# hears him (the wave's npcsToHold).
+# across the sector, H hunts the player as soon as its wave is shown, M is a marksman guarding his post
+# with a scoped rifle (MARKSMAN below). A kind in lower case is shown with its wave but not sent running
+# to the player: it keeps to its post or route until it sees or hears him (the wave's npcsToHold).
 LEVELS = [
     {
         "name": "Level1",
         "place": "outpost",
         "sector": 24.0,       # metres from one firing position to the next
         "npcHealth": 72,     # NpcHealth.hitPoints of every enemy
-        "npcDamage": 5,       # NpcGun.damage per shot
+        "npcDamage": 4,       # NpcGun.damage per shot
         # "npcSpread": degrees, NpcGun.spread of every enemy (the template's when left out)
-        "waves": ["gP", "GpG"],
-        "tactics": True,      # AI.tactics of every enemy (cover, alerts, search, flanking)
+        # The marksman on the watchtower: his shot comes before anyone can stop him, so he is the risk
+        # a quick player meets as well as a slow one; the riflemen hardly ever fail a player here.
+        "waves": ["mP", "GpG"],
+        "tactics": True,      # AI.tactics of every enemy but hunters and marksmen (cover, alerts, search, flanking)
     },
     {
         "name": "Level2",
         "place": "warehouse",
         "sector": 24.0,
         "npcHealth": 62,
-        "npcDamage": 5,
-        "waves": ["gP", "pGw", "gWp"],
+        "npcDamage": 4,
+        # A marksman stands guard in the second wave, a little surer of his shot than the one on
+        # level 1's tower.
+        "waves": ["gP", "pMw", "gWp"],
+        "marksmanSpread": 5.0,
         "ally": True,          # a soldier of the player's side who follows on command
         "tactics": True,
     },
@@ -92,6 +97,14 @@ LEVELS = [
         "drone": True,
     },
 ]
+
+# The marksman: one aimed shot that takes a full health bar, fired soon after his wave shows, then a
+# long wait while he works the bolt and finds his target again, by when the player has dealt with him.
+# Tough enough not to drop before that first shot, so whether it tells is luck, the same for a quick
+# player as for a slow one. He keeps to his post and takes no cover (no tactics). A level may set
+# "marksmanSpread" (degrees) for how often that shot tells.
+MARKSMAN = {"NpcHealth.hitPoints": 150, "NpcGun.damage": 100, "NpcGun.burstShots": 1, "NpcGun.spread": 6.0,
+            "AI.shotDuration": 20.0}
 
 START_Z = 0.0             # the player starts at (0, 0) facing +Z
 FIRST_FIRE_Z = 10.0       # the first firing position
@@ -694,15 +707,19 @@ class Level:
         o = {"template": "templates/SoldierEnemy", "name": s["name"],
              "position": vec(s["at"][0], s["at"][2], s["at"][1]), "rotation": vec(0, s["yaw"], 0)}
         ov = self.enemy_overrides()
-        if s["kind"] == "G":
+        if s["kind"] in ("G", "M"):
             ov["AI.standWatch"] = True
+        if s["kind"] == "M":
+            ov.update(MARKSMAN)
+            if "marksmanSpread" in self.spec:
+                ov["NpcGun.spread"] = self.spec["marksmanSpread"]
         elif s["kind"] in ("P", "W"):
             ov["AI.waypointRoute"] = "/NpcRoutes/" + s["name"] + " Beat"
             ov["AI.firstWaypoint"] = 1
             ov["AI.walkOnPatrol"] = True
         elif s["kind"] == "H":
             ov["AI.huntPlayer"] = True
-        if self.spec.get("tactics") and s["kind"] != "H":
+        if self.spec.get("tactics") and s["kind"] not in ("H", "M"):
             ov["AI.tactics"] = True
         o["overrides"] = ov
         return o
@@ -782,7 +799,7 @@ class Level:
 
 
 def kind_name(kind):
-    return {"G": "Guard", "P": "Patrol", "W": "Walker", "H": "Hunter"}[kind]
+    return {"G": "Guard", "P": "Patrol", "W": "Walker", "H": "Hunter", "M": "Marksman"}[kind]
 
 
 # ---------------------------------------------------------------- writing

@@ -187,17 +187,20 @@ bool Autopilot::RayMeets(const math::Vector3& from, const math::Vector3& dir, fl
     const kit::GunComponent* gun = set ? set->CurrentGun() : nullptr;
     physics::QuerySettings settings;
     settings.includeTriggers = false;
-    const std::vector<physics::RaycastHit> hits =
-        ph->RaycastAll(from, dir, distance, gun ? gun->hitMask : kDefaultShotMask, settings);
     const engine::Transform& playerRoot = player->transform();
     const engine::GameObject* weaponRoot = player->weaponObj.Get();
-    for (const physics::RaycastHit& hit : hits) {
+    // The player's own body and weapons, as a shot passes them.
+    auto passed = [&](const physics::RaycastHit& hit) {
         const engine::GameObject* go = hit.gameObject.Get();
-        if (!go) continue;
-        // The player's own body and weapons, as a shot passes them.
-        if (go->transform().IsChildOf(playerRoot)) continue;
-        if (weaponRoot && go->transform().IsChildOf(weaponRoot->transform())) continue;
-        return go->transform().IsChildOf(npc.transform());
+        return !go || go->transform().IsChildOf(playerRoot) ||
+               (weaponRoot && go->transform().IsChildOf(weaponRoot->transform()));
+    };
+    const std::vector<physics::RaycastHit> hits = ph->RaycastUntil(
+        from, dir, distance, gun ? gun->hitMask : kDefaultShotMask,
+        [&](const physics::RaycastHit& hit) { return !passed(hit); }, settings);
+    for (const physics::RaycastHit& hit : hits) {
+        if (passed(hit)) continue;
+        return hit.gameObject->transform().IsChildOf(npc.transform());
     }
     return false;
 }
@@ -251,7 +254,7 @@ void Autopilot::ChooseTarget(bool force) {
     // Every NPC brain of the scene rather than the roster alone: an NPC that is not (or not yet)
     // registered can still shoot the player.
     std::vector<std::pair<float, kit::NpcBrain*>> candidates;
-    for (kit::NpcBrain* n : world().FindObjectsOfType<kit::NpcBrain>()) {
+    for (kit::NpcBrain* n : brains.Find(world())) {
         if (!n->IsActiveAndEnabled() || !n->IsAlive() || !kit::IsHostileToPlayer(n->factionNum)) continue;
         const float d = math::Distance(eye, n->transform().Position());
         if (d <= range) candidates.emplace_back(d, n);

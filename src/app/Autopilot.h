@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneSearch.h"
 
 namespace engine {
 class TypeRegistry;
@@ -225,6 +226,8 @@ private:
     engine::Ref<kit::NpcBrain> target;
     engine::Ref<kit::NpcBrain> lastTarget;
     engine::Ref<kit::GunComponent> watchedGun;
+    /// The scene's NPC brains, searched again only when the hierarchy changed.
+    engine::SceneSearch<kit::NpcBrain> brains;
 
     math::Vector3 aimPoint{0.0f};
     bool aimingAtHead = false;

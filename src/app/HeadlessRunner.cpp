@@ -223,8 +223,8 @@ int RunValidate(const Options& options) {
     }
     for (const std::string& path : world.resources.List("")) {
         if (path == "build-list" || path.rfind("scenes/", 0) == 0) continue;
-        std::string why;
-        if (!world.resources.LoadAny(path, &why)) report("resource \"" + path + "\": " + why);
+        if (const engine::Result<engine::Asset*> asset = world.resources.LoadAny(path); !asset)
+            report("resource \"" + path + "\": " + asset.Error());
     }
     // The rules are checked only on content that loads: otherwise the loading errors say it all.
     if (offences == 0) {

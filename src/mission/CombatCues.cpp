@@ -121,12 +121,16 @@ bool CombatCues::CentreOnEnemy(const kit::PlayerCharacter& pc, const kit::GunCom
     settings.includeTriggers = false;
     const engine::Transform& view = look->transform();
     const engine::GameObject* weapons = pc.weaponObj.Get();
-    for (const physics::RaycastHit& hit :
-         ph->RaycastAll(view.Position(), view.Forward(), gun->range, gun->hitMask, settings)) {
+    auto passed = [&](const physics::RaycastHit& hit) {  // the player's own body and weapons
         const engine::GameObject* go = hit.gameObject.Get();
-        if (!go) continue;
-        if (go->transform().IsChildOf(pc.transform())) continue;
-        if (weapons && go->transform().IsChildOf(weapons->transform())) continue;
+        return !go || go->transform().IsChildOf(pc.transform()) ||
+               (weapons && go->transform().IsChildOf(weapons->transform()));
+    };
+    for (const physics::RaycastHit& hit : ph->RaycastUntil(
+             view.Position(), view.Forward(), gun->range, gun->hitMask,
+             [&](const physics::RaycastHit& hit) { return !passed(hit); }, settings)) {
+        if (passed(hit)) continue;
+        const engine::GameObject* go = hit.gameObject.Get();
         const kit::NpcBrain* brain = go->GetComponentInParent<kit::NpcBrain>();
         if (!brain) return false;  // the first thing met hides what lies behind it
         const kit::NpcHealth* health = brain->gameObject().GetComponent<kit::NpcHealth>();

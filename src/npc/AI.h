@@ -222,7 +222,7 @@ public:
     bool turning = false;
     float targetDistance = 0.0f;
     math::Vector3 targetDirection{0.0f, 0.0f, 0.0f};
-    /// The hits of the last sight cast, nearest first.
+    /// The hits of the last sight cast, nearest first (in a large crowd, those of the legs cast).
     std::vector<physics::RaycastHit> hits;
     bool sightBlocked = false;
     /// The target is the player's lean point.
@@ -352,6 +352,15 @@ public:
     /// The target's brain when it is an AI, else null.
     AI* TargetAI() const;
 
+    /// More NPCs than this on the roster make a crowd no level comes near. There sight is cast in legs
+    /// (kFirstSightLeg metres, then each leg twice the last) and stops at the leg where the view is
+    /// decided, since in a packed crowd a mate a metre off blocks it as surely as a wall; and a calm
+    /// soldier makes no cast at a player behind his back. Smaller crowds cast the whole way at once.
+    static constexpr int kLargeCrowd = 128;
+    static constexpr float kFirstSightLeg = 0.5f;
+    /// True when this NPC's roster holds a large crowd.
+    bool InLargeCrowd() const;
+
     /// Mask of the layers sight casts and the gun test: 0, 10, 11, 13 and 20.
     static constexpr std::uint32_t kSearchMask = physics::LayerMask({0, 10, 11, 13, 20});
     /// The debug log line of an NPC that finds no navigation mesh at spawning.
@@ -402,6 +411,11 @@ private:
     /// the target, when the scan reaches one, goes to `onTarget`.
     bool SightBlockedBy(const std::vector<physics::RaycastHit>& cast, const engine::GameObject& t,
                         bool targetIsBody, const physics::RaycastHit** onTarget) const;
+    /// The large crowd's cast in legs: true when the view of `t` is blocked. The hits of the legs cast
+    /// go to `cast`, the hit on the target (when the view reaches it) to `onTarget`.
+    bool SightBlockedInLegs(SightCast kind, math::Vector3 eye, math::Vector3 direction, float distance,
+                            const engine::GameObject& t, bool targetIsBody,
+                            std::vector<physics::RaycastHit>& cast, physics::RaycastHit* onTarget) const;
 
     // tactics
     /// Runs the tactical part of one attack step: Hold when it moved the soldier (or held him in

@@ -1,10 +1,12 @@
 // Target detection: the sight test and the target classification the routines share.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "npc/AI.h"
 #include "platform/engine/World.h"
 #include "platform/kit/GunComponent.h"
+#include "platform/kit/NpcRoster.h"
 #include "platform/kit/PlayerArsenal.h"
 #include "platform/kit/PlayerMover.h"
 #include "platform/nav/NavMeshAgent.h"
@@ -91,6 +93,34 @@ bool AI::SightBlockedBy(const std::vector<physics::RaycastHit>& cast, const engi
     return false;
 }
 
+bool AI::InLargeCrowd() const {
+    const kit::NpcRoster* roster = RosterComponent.Get();
+    return roster && roster->Registered() > kLargeCrowd;
+}
+
+bool AI::SightBlockedInLegs(SightCast kind, math::Vector3 eye, math::Vector3 direction, float distance,
+                            const engine::GameObject& t, bool targetIsBody,
+                            std::vector<physics::RaycastHit>& cast, physics::RaycastHit* onTarget) const {
+    cast.clear();
+    float from = 0.0f;
+    float leg = kFirstSightLeg;
+    while (from < distance) {
+        const float to = std::min(distance, from + leg);
+        std::vector<physics::RaycastHit> legHits =
+            SightHits(kind, eye + direction * from, direction, to - from);
+        for (physics::RaycastHit& h : legHits) h.distance += from;
+        const physics::RaycastHit* reached = nullptr;
+        const bool blocked = SightBlockedBy(legHits, t, targetIsBody, &reached);
+        if (reached && onTarget) *onTarget = *reached;
+        cast.insert(cast.end(), legHits.begin(), legHits.end());
+        // A blocker or the target decides the view; past them the cast has nothing to add.
+        if (blocked || reached) return blocked;
+        from = to;
+        leg *= 2.0f;
+    }
+    return false;
+}
+
 bool AI::CanSee(engine::GameObject& candidate, float aimHeight) const {
     if (!candidate.IsActiveInHierarchy()) return false;
     const bool isBody = &candidate == PlayerBody();
@@ -100,6 +130,11 @@ bool AI::CanSee(engine::GameObject& candidate, float aimHeight) const {
     if (!(distance > 0.0f) || distance > attackRangeAmt) return false;
     const math::Vector3 direction = (aim - eye) / distance;
     if (isBody && BlindToPlayerBehind() && glm::dot(direction, transform().Forward()) < -0.45f) return false;
+    const SightCast kind = isBody ? SightCast::Body : SightCast::Thin;
+    if (InLargeCrowd()) {
+        std::vector<physics::RaycastHit> cast;
+        return !SightBlockedInLegs(kind, eye, direction, distance, candidate, isBody, cast, nullptr);
+    }
     return !SightBlockedBy(SightHits(isBody ? SightCast::Body : SightCast::Thin, eye, direction, distance),
                            candidate, isBody, nullptr);
 }
@@ -200,11 +235,13 @@ void AI::CanSeeTarget() {
         return;
     }
 
-    // 7. One cast, every hit, nearest first.
-    hits = SightHits(isBody   ? SightCast::Body
-                     : isLean ? SightCast::LeanPoint
-                              : SightCast::Thin,
-                     eye, targetDirection, targetDistance);
+    // 7. One cast, every hit, nearest first; a large crowd casts in legs once the view is open (9).
+    const SightCast kind = isBody ? SightCast::Body : isLean ? SightCast::LeanPoint : SightCast::Thin;
+    const bool crowded = InLargeCrowd();
+    if (crowded)
+        hits.clear();
+    else
+        hits = SightHits(kind, eye, targetDirection, targetDistance);
     sightBlocked = false;
 
     // 8. A calm NPC does not see a player behind its back, unless he sprints.
@@ -219,9 +256,15 @@ void AI::CanSeeTarget() {
     playerIsBehind = false;
 
     // 9. The first hit that is neither the target nor this NPC blocks the view.
-    const physics::RaycastHit* onTarget = nullptr;
-    const bool blocked = SightBlockedBy(hits, *t, isBody, &onTarget);
-    if (onTarget) attackHit = *onTarget;
+    bool blocked = false;
+    if (crowded) {
+        blocked =
+            SightBlockedInLegs(kind, eye, targetDirection, targetDistance, *t, isBody, hits, &attackHit);
+    } else {
+        const physics::RaycastHit* onTarget = nullptr;
+        blocked = SightBlockedBy(hits, *t, isBody, &onTarget);
+        if (onTarget) attackHit = *onTarget;
+    }
 
     // 10. Blocked: an NPC target that fired within the last two seconds is heard nearby.
     if (blocked) {

@@ -1,5 +1,5 @@
-// The autopilot in a small arena built in code: a floor, the kit's player with one rifle, the touch
-// buttons, and kit NPCs with a head and a chest hit zone.
+// The autopilot in a small arena built in code: a floor, the shipped player rig with its assault rifle
+// drawn, the touch buttons, and kit NPCs with a head and a chest hit zone.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +34,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/PointerHandler.h"
 #include "platform/ui/Ui.h"
+#include "support/PlayerRig.h"
 
 namespace {
 
@@ -69,50 +70,42 @@ struct Arena {
         pc->HeadshotDelivered.Add(&headshots, &HeadshotCounter::On);
     }
 
-    /// The arena's scene data: a floor, the player "FPS Player" (a 2 m capsule on the player layer,
-    /// its input without the keyboard), the look pivot at eye height facing +Z without smoothing, the
-    /// weapon set with one rifle, and the touch buttons.
-    static json Scene(const ArenaOptions& o) {
-        const json rifle = {{"type", "GunComponent"},
-                            {"bulletsPerClip", o.bulletsPerClip},
-                            {"bulletsToReload", o.bulletsPerClip},
-                            {"ammo", o.ammo},
-                            {"damage", 20},
-                            {"inaccuracy", 0.2},
-                            {"fireRate", 0.1},
-                            {"reloadTime", 0.5}};
+    /// The arena's scene data: a floor, the shipped player rig (tests/support/PlayerRig.h) with its
+    /// input off the keyboard, the view turning at once and the assault rifle drawn (its numbers the
+    /// arena's), and the touch buttons.
+    json Scene(const ArenaOptions& o) {
+        using testsupport::GunField;
+        const engine::Result<json> rig = testsupport::PlayerRigObject(
+            world, {{"FPS Player:InputLocks.readKeyboard", false},
+                    {"Look Pivot:LookController.smooth", false},
+                    {"Look Pivot:LookController.sensitivity", o.sensitivity},
+                    {"FPS Player/Weapons:PlayerArsenal.currentWeapon", 3},
+                    {GunField("AssaultRifle", "bulletsPerClip"), o.bulletsPerClip},
+                    {GunField("AssaultRifle", "bulletsToReload"), o.bulletsPerClip},
+                    {GunField("AssaultRifle", "ammo"), o.ammo},
+                    {GunField("AssaultRifle", "damage"), 20},
+                    {GunField("AssaultRifle", "inaccuracy"), 0.2},
+                    {GunField("AssaultRifle", "fireRate"), 0.1},
+                    {GunField("AssaultRifle", "reloadTime"), 0.5}});
+        EXPECT_TRUE(rig.Ok()) << rig.Error();
         const json controls = o.screenButtons
                                   ? json{{"template", "templates/TouchControls"}}
                                   : json{{"name", "Controls"}, {"components", {{{"type", "Controls"}}}}};
-        json scene = {{"kind", "scene"},
-                      {"objects",
-                       {{{"name", "Floor"},
-                         {"position", {0, -0.5, 0}},
-                         {"components", {{{"type", "BoxCollider"}, {"size", {80, 1, 80}}}}}},
-                        {{"name", "FPS Player"},
-                         {"layer", kPlayerLayer},
-                         {"position", {0, 1, 0}},
-                         {"components",
-                          {{{"type", "CapsuleCollider"}, {"radius", 0.4}, {"height", 2.0}},
-                           {{"type", "PlayerCharacter"}, {"weaponObj", "/Weapons"}},
-                           {{"type", "InputLocks"}, {"readKeyboard", false}}}}},
-                        {{"name", "LookPivot"},
-                         {"position", {0, 1.6, 0}},
-                         {"components",
-                          {{{"type", "LookController"}, {"smooth", false}, {"sensitivity", o.sensitivity}}}}},
-                        {{"name", "Weapons"},
-                         {"components", {{{"type", "PlayerArsenal"}, {"weaponOrder", {"/Weapons/Rifle"}}}}},
-                         {"children", {{{"name", "Rifle"}, {"components", {rifle}}}}}},
-                        controls}}};
-        return scene;
+        return {{"kind", "scene"},
+                {"objects",
+                 {{{"name", "Floor"},
+                   {"position", {0, -0.5, 0}},
+                   {"components", {{{"type", "BoxCollider"}, {"size", {80, 1, 80}}}}}},
+                  rig.ValueOr(json::object()),
+                  controls}}};
     }
 
     /// Finds the scene's parts after a load.
     void Bind() {
         pc = world.Find("FPS Player")->GetComponent<kit::PlayerCharacter>();
         locks = pc->gameObject().GetComponent<kit::InputLocks>();
-        look = world.Find("LookPivot")->GetComponent<kit::LookController>();
-        gun = world.Find("Rifle")->GetComponent<kit::GunComponent>();
+        look = world.Find("Look Pivot")->GetComponent<kit::LookController>();
+        gun = world.Find("AssaultRifle")->GetComponent<kit::GunComponent>();
         buttons = world.Find("Controls")->GetComponent<mission::Controls>();
     }
 
@@ -252,8 +245,9 @@ TEST(AutopilotTest, KillsWhatItSeesAimingForTheHeadAndLeavesTheHiddenEnemyUntilI
 TEST(AutopilotTest, AimsAtTheBodyWhenTheHeadIsCovered) {
     Arena a;
     kit::NpcBrain* npc = a.AddNpc("Npc", {0.0f, 0.0f, 10.0f}, 60.0f);
-    // A plate in front of the head only: from the eye at 1.6 m it covers 1.4 to 1.8 m at 10 m.
-    a.AddWall("Plate", {0.0f, 1.6f, 5.0f}, {1.0f, 0.2f, 0.1f});
+    // A plate in front of the head only: from the rig's eye at 1 m (the player's centre) the head at
+    // 10 m (1.45 to 1.75 m) is seen through 1.23 to 1.38 m at 5 m, the chest's middle at 1.05 m.
+    a.AddWall("Plate", {0.0f, 1.3f, 5.0f}, {1.0f, 0.2f, 0.1f});
     app::Autopilot* pilot = a.AddPilot(3);
     a.world.Step();
     ASSERT_EQ(pilot->Target(), npc);
@@ -322,7 +316,8 @@ TEST(AutopilotTest, TurnsAtTheBoundedRateWhateverTheSensitivity) {
     for (float sensitivity : {0.5f, 1.0f, 3.0f}) {
         SCOPED_TRACE(sensitivity);
         Arena a({.sensitivity = sensitivity});
-        a.AddNpc("Npc", {10.0f, 0.0f, 0.0f}, 100.0f);  // a right angle to the right, head at eye height
+        // A right angle to the right, the head (1.6 m above his feet) at the rig's eye height of 1 m.
+        a.AddNpc("Npc", {10.0f, -0.6f, 0.0f}, 100.0f);
         app::Autopilot* pilot = a.AddPilot(1, 0.0f);
         pilot->turnRate = 90.0f;
         a.world.Step();
@@ -514,7 +509,7 @@ TEST(AutopilotTest, PlaysTheNextSceneAfterAChange) {
     ASSERT_TRUE(a.RunUntil(600, [&] { return pilot->TargetChanges() == 1 && pilot->Target() == nullptr; }));
 
     // The arena loaded again: everything but the autopilot is new.
-    ASSERT_TRUE(a.world.LoadSceneFromData(Arena::Scene({}), "Again")) << a.world.LastLoadError();
+    ASSERT_TRUE(a.world.LoadSceneFromData(a.Scene({}), "Again")) << a.world.LastLoadError();
     a.Bind();
     kit::NpcBrain* next = a.AddNpc("Next", {-4.0f, 0.0f, 8.0f}, 100.0f);
     ASSERT_TRUE(a.RunUntil(600, [&] { return Arena::Dead(next); }));

@@ -41,9 +41,9 @@ TEST(DebugDrawToggle, F4ShowsTheSoldiersMarkersAndHidesThemAgain) {
     world.SetContentRoot(MFPS_SOURCE_DIR "/content");
     app::AddDebugDrawToggle(world);
     for (const char* name : {"templates/SoldierEnemy", "templates/SoldierAlly"}) {
-        std::string why;
-        const auto* tpl = dynamic_cast<const engine::Template*>(world.resources.LoadAny(name, &why));
-        ASSERT_NE(tpl, nullptr) << why;
+        const engine::Result<engine::Asset*> loaded = world.resources.LoadAny(name);
+        const auto* tpl = dynamic_cast<const engine::Template*>(loaded.ValueOr(nullptr));
+        ASSERT_NE(tpl, nullptr) << loaded.Error();
         ASSERT_NE(world.Instantiate(tpl, {0.0f, 0.0f, 0.0f}, math::Euler(0.0f, 0.0f, 0.0f)), nullptr);
     }
     auto tap = [&] {

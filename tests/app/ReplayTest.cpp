@@ -116,7 +116,7 @@ TEST(Replay, TheTourThroughTheMenusReplaysToTheSameHashesWithoutItsPilot) {
     EXPECT_EQ(replayed.rc, 0) << replayed.err;
     EXPECT_NE(replayed.err.find("the game matches the recording"), std::string::npos) << replayed.err;
     // The game's own lines come out again; the pilot's narration does not.
-    for (const char* line : {"mission cleared", "coins stored: 180"})
+    for (const char* line : {"mission cleared", "coins stored: "})
         EXPECT_NE(replayed.out.find(line), std::string::npos) << line << "\n" << replayed.out;
     EXPECT_EQ(replayed.out.find("main menu: play"), std::string::npos);
     const std::vector<std::string> a = Lines(recorded.out), b = Lines(replayed.out);
@@ -172,15 +172,26 @@ TEST(Replay, AChangedInputIsFoundAtTheFirstSecondItChangesTheGame) {
 TEST(Replay, StartsFromTheRecordedSavedProgressAndLeavesThePlayersOwnAlone) {
     testsupport::TempDir dir("replay-save");
     const std::string data = dir.File("data");
-    ASSERT_EQ(Game(dir, "play --headless --level 1 --data-dir '" + data + "'").rc, 0);
+    // The coin totals the two runs stored, whatever the level pays.
+    auto stored = [](const std::string& out) {
+        std::smatch m;
+        return std::regex_search(out, m, std::regex(R"(coins stored: (\d+))")) ? m[1].str() : std::string();
+    };
+    const GameRun first = Game(dir, "play --headless --level 1 --data-dir '" + data + "'");
+    ASSERT_EQ(first.rc, 0);
+    ASSERT_NE(stored(first.out), "") << first.out;
     const std::string rec = dir.File("second.rec");
-    ASSERT_EQ(Game(dir, "play --headless --level 1 --data-dir '" + data + "' --record '" + rec + "'").rc, 0);
-    EXPECT_NE(Slurp(rec).find("save int 180 "), std::string::npos) << "the coins of the first run";
+    const GameRun second =
+        Game(dir, "play --headless --level 1 --data-dir '" + data + "' --record '" + rec + "'");
+    ASSERT_EQ(second.rc, 0);
+    ASSERT_GT(std::stoi(stored(second.out)), std::stoi(stored(first.out))) << second.out;
+    EXPECT_NE(Slurp(rec).find("save int " + stored(first.out) + " "), std::string::npos)
+        << "the coins of the first run";
     const GameRun before = Game(dir, "save show --data-dir '" + data + "'");
 
     const GameRun replayed = Game(dir, "play --headless --replay '" + rec + "'");
     EXPECT_EQ(replayed.rc, 0) << replayed.err;
-    EXPECT_NE(replayed.out.find("coins stored: 380"), std::string::npos) << replayed.out;
+    EXPECT_NE(replayed.out.find("coins stored: " + stored(second.out)), std::string::npos) << replayed.out;
     EXPECT_EQ(Game(dir, "save show --data-dir '" + data + "'").out, before.out);
 }
 

@@ -1,5 +1,5 @@
-// The combat cues the mission publishes for the renderer, from the player kit's own state: a rig
-// with two guns, enemies and a friend in front of the player, and the cues component on a HUD object.
+// The combat cues the mission publishes for the renderer, from the player kit's own state: the
+// shipped rig, enemies and a friend in front of the player, and the cues component on a HUD object.
 #include <cmath>
 
 #include "mission/CombatCues.h"
@@ -12,26 +12,21 @@ namespace {
 
 using playertest::PlayerKitTest;
 using playertest::Rig;
+using testsupport::GunField;
 
 class CombatCuesTest : public PlayerKitTest {
 protected:
     CombatCuesTest() { mission::CombatCues::Register(world.types); }
 
-    /// The rig (pistol: inaccuracy 0; rifle: 3 degrees, zoom scale 0.5) with the cues on "GameUI".
+    /// The shipped rig (its pistol with no spread; its SMG with 3 degrees, halved when zoomed) with the
+    /// cues on "GameUI".
     Rig Load() {
-        nlohmann::json guns = nlohmann::json::array({GunObject("Pistol", {{"bulletsPerClip", 12},
-                                                                          {"bulletsToReload", 12},
-                                                                          {"ammo", 24},
-                                                                          {"damage", 25},
-                                                                          {"inaccuracy", 0.0},
-                                                                          {"semiAuto", true},
-                                                                          {"reloadTime", 1.0}}),
-                                                     GunObject("Rifle", {{"bulletsPerClip", 30},
-                                                                         {"ammo", 90},
-                                                                         {"damage", 30},
-                                                                         {"inaccuracy", 3.0},
-                                                                         {"zoomSpreadScale", 0.5},
-                                                                         {"reloadTime", 1.0}})});
+        const nlohmann::json guns = {
+            {GunField("Pistol", "ammo"), 24},        {GunField("Pistol", "damage"), 25},
+            {GunField("Pistol", "inaccuracy"), 0.0}, {GunField("Pistol", "reloadTime"), 1.0},
+            {GunField("SMG", "ammo"), 90},           {GunField("SMG", "damage"), 30},
+            {GunField("SMG", "inaccuracy"), 3.0},    {GunField("SMG", "zoomSpreadScale"), 0.5},
+            {GunField("SMG", "reloadTime"), 1.0}};
         nlohmann::json hud = {
             {"name", "GameUI"},
             {"components", {{{"type", "AudioSource"}, {"playOnAwake", false}}, {{"type", "CombatCues"}}}}};

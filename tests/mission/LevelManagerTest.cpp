@@ -36,6 +36,8 @@ public:
     /// The last round of the pistol, fired at nothing: the gun reports that it ran dry.
     void FireLastRoundAtNothing() {
         AimAway();
+        // Pulled by the test, drawn or not: without its sound, which a put-away gun's source refuses.
+        pistol->fireSnd = nullptr;
         pistol->SetAmmo(0);
         pistol->SetBulletsLeft(1);
         ASSERT_TRUE(pistol->Fire());
@@ -310,7 +312,7 @@ TEST_F(LevelManagerTest, RegularHealsNothingBetweenWaves) {
 // ------------------------------------------------------------------ the weapon
 
 TEST_F(LevelManagerTest, TheSelectedWeaponConfiguresItsGunAndAGunOfAnotherNameIsLeftAlone) {
-    // Weapon 0 ("Pistol", damage 37.9) matches a gun object; weapon 1 ("Shotgun") matches none.
+    // Weapon 0 ("Pistol", damage 37.9) matches a gun object; weapon 1 ("Crossbow") matches none.
     SkipFirstMissionMessage();
     Store().SetFloat("AimSensitivity", 1.75f);
     LoadLevel();
@@ -350,7 +352,7 @@ TEST_F(LevelManagerTest, OnlyTheWeaponBroughtIntoTheMissionCanBeDrawn) {
     // The set lists every gun of the game; the player brought the pistol (weapon 0 of the catalogue).
     SkipFirstMissionMessage();
     json objects = LevelObjects();
-    (*FindComponent(*FindObject(objects, "FPS Player"), "InputLocks"))["readKeyboard"] = true;
+    (*FindObject(objects, "Player"))["overrides"] = {{"FPS Player:InputLocks.readKeyboard", true}};
     Load(objects);
     PlayPastStart();
     ASSERT_EQ(arsenal->currentWeapon, 1);
@@ -581,7 +583,7 @@ TEST_F(LevelManagerTest, BadSceneContentIsNamedAndTheMissionRunsOnWithoutIt) {
              EXPECT_TRUE(t.LevelClearedInStore(1));
              EXPECT_TRUE(t.LevelUnlockedInStore(2));
          }},
-        {"no player", [](json& o) { RemoveObject(o, "FPS Player"); }, kMiddleLevelScene,
+        {"no player", [](json& o) { RemoveObject(o, "Player"); }, kMiddleLevelScene,
          "no PlayerCharacter on a scene object named \"FPS Player\"", clearsAndShows},
     };
     for (const Case& c : cases) {

@@ -58,9 +58,12 @@
 #include "state/Prefs.h"
 #include "state/Weapon.h"
 #include "state/WeaponsInfo.h"
+#include "support/PlayerRig.h"
 #include "support/TempDir.h"
 
 namespace missiontest {
+
+using testsupport::GunField;
 
 using nlohmann::json;
 
@@ -164,6 +167,10 @@ public:  // the case tables below call the helpers from plain functions
         click = AddClip("Audio/Click", 880.0f);
         AddClip("Audio/Music", 220.0f);
         AddClip("Audio/Headshot", 1200.0f);
+        // The player rig's guns.
+        for (const char* shot : {"Audio/PistolShot", "Audio/SMGShot", "Audio/ShotgunShot", "Audio/RifleShot",
+                                 "Audio/SniperShot"})
+            AddClip(shot, 440.0f);
 
         auto levels = std::make_unique<state::LevelsInfo>();
         const int rewards[kTotalLevels][2] = {{1000, 1}, {100, 20}, {300, 30}};
@@ -182,14 +189,14 @@ public:  // the case tables below call the helpers from plain functions
         pistol->ammo = 10;
         pistol->magazineSize = 5;
         pistol->inaccuracy = 0.0f;
-        auto shotgun = std::make_unique<state::Weapon>();
-        shotgun->damage = 80.0f;
-        shotgun->ammo = 20;
-        shotgun->magazineSize = 2;
-        shotgun->inaccuracy = 4.0f;
+        auto crossbow = std::make_unique<state::Weapon>();
+        crossbow->damage = 80.0f;
+        crossbow->ammo = 20;
+        crossbow->magazineSize = 2;
+        crossbow->inaccuracy = 4.0f;
         auto weapons = std::make_unique<state::WeaponsInfo>();
         weapons->weapons = {AddAsset("Data/Weapons/Pistol", std::move(pistol)),
-                            AddAsset("Data/Weapons/Shotgun", std::move(shotgun))};
+                            AddAsset("Data/Weapons/Crossbow", std::move(crossbow))};
         AddAsset(state::WeaponsInfo::kResourcePath, std::move(weapons));
 
         AddTemplate("templates/LoadingOverlay", {{"name", "LoadingOverlay"}});
@@ -237,10 +244,6 @@ public:  // the case tables below call the helpers from plain functions
 
     // ---- the level scene ----
 
-    static json GunObject(const std::string& name, json fields) {
-        fields["type"] = "GunComponent";
-        return {{"name", name}, {"components", json::array({fields})}};
-    }
     /// An NPC of the kit on the NPC body layer, with a head zone (triple damage, a headshot sound) and
     /// a chest zone.
     static json Npc(const std::string& name, json position, int faction = 2, float hitPoints = 100.0f) {
@@ -294,36 +297,28 @@ public:  // the case tables below call the helpers from plain functions
                {"components",
                 {{{"type", "AudioSource"}, {"clip", "Audio/Music"}, {"loop", true}, {"playOnAwake", true}}}}},
               {{"name", "Sounds"}, {"components", {{{"type", "AudioSource"}, {"playOnAwake", false}}}}}}}};
-        json fpsPlayer = {{"name", "FPS Player"},
-                          {"layer", 11},
-                          {"position", {0, 1, 0}},
-                          {"components",
-                           {{{"type", "CapsuleCollider"}, {"radius", 0.4}, {"height", 2.0}},
-                            {{"type", "PlayerCharacter"}, {"weaponObj", "/Weapons"}},
-                            {{"type", "PlayerMover"}, {"leanObj", "/FPS Player/Lean"}},
-                            {{"type", "InputLocks"}, {"readKeyboard", false}},
-                            {{"type", "SightsZoom"}}}},
-                          {"children", {{{"name", "Lean"}}}}};
-        json pivot = {{"name", "LookPivot"},
-                      {"position", {0, 1.6, 0}},
-                      {"components", {{{"type", "LookController"}, {"smooth", false}}}}};
-        // The pistol is weapon number 1, so drawing it shows that the gun's own number is used.
-        json weapons = {
-            {"name", "Weapons"},
-            {"components",
-             {{{"type", "PlayerArsenal"},
-               {"weaponOrder", {"/Weapons/Rifle", "/Weapons/Pistol"}},
-               {"currentWeapon", 0}}}},
-            {"children",
-             {GunObject("Rifle",
-                        {{"bulletsPerClip", 30}, {"bulletsToReload", 30}, {"ammo", 90}, {"damage", 30}}),
-              GunObject("Pistol", {{"bulletsPerClip", 12},
-                                   {"bulletsToReload", 12},
-                                   {"ammo", 24},
-                                   {"damage", 25},
-                                   {"inaccuracy", 2.0},
-                                   {"semiAuto", true},
-                                   {"reloadTime", 1.0}})}}};
+        // The shipped player rig, its input off the keyboard and its view turning at once. The assault
+        // rifle is listed first and drawn, so drawing the pistol (weapon number 1) shows that the gun's
+        // own number is used.
+        const engine::Result<json> rig = testsupport::PlayerRigObject(
+            *world,
+            {{"FPS Player:InputLocks.readKeyboard", false},
+             {"Look Pivot:LookController.smooth", false},
+             {"FPS Player/Weapons:PlayerArsenal.weaponOrder",
+              {"FPS Player/Weapons/AssaultRifle", "FPS Player/Weapons/Pistol", "FPS Player/Weapons/SMG",
+               "FPS Player/Weapons/Shotgun", "FPS Player/Weapons/SniperRifle"}},
+             {"FPS Player/Weapons:PlayerArsenal.currentWeapon", 0},
+             {GunField("AssaultRifle", "bulletsPerClip"), 30},
+             {GunField("AssaultRifle", "bulletsToReload"), 30},
+             {GunField("AssaultRifle", "ammo"), 90},
+             {GunField("AssaultRifle", "damage"), 30},
+             {GunField("Pistol", "bulletsPerClip"), 12},
+             {GunField("Pistol", "bulletsToReload"), 12},
+             {GunField("Pistol", "ammo"), 24},
+             {GunField("Pistol", "damage"), 25},
+             {GunField("Pistol", "inaccuracy"), 2.0},
+             {GunField("Pistol", "reloadTime"), 1.0}});
+        EXPECT_TRUE(rig.Ok()) << rig.Error();
         json hud = {{"name", "GameUI"},
                     {"components",
                      {{{"type", "GameUI"},
@@ -361,7 +356,7 @@ public:  // the case tables below call the helpers from plain functions
                            {"gameEndHeading", "ALL CLEAR"},
                            {"gameEndMsg", "Every mission done."},
                            {"moreGamesLink", kMoreGamesLink}}}}};
-        return json::array({managers, fpsPlayer, pivot, weapons, hud, route, roster,
+        return json::array({managers, rig.ValueOr(json::object()), hud, route, roster,
                             Npc("Wave0A", {-3, 0, 10}), Npc("Wave0B", {0, 0, 10}, 2, 200.0f),
                             Npc("Wave0C", {3, 0, 10}), Npc("Wave1A", {-2, 0, 14}), Npc("Wave1B", {2, 0, 14}),
                             Npc("Stray", {6, 0, 10}), Npc("Friendly", {-6, 0, 10}, 1, 1000.0f), reserve,
@@ -381,12 +376,12 @@ public:  // the case tables below call the helpers from plain functions
         engine::GameObject* p = world->Find("FPS Player");
         pc = p ? p->GetComponent<kit::PlayerCharacter>() : nullptr;
         locks = p ? p->GetComponent<kit::InputLocks>() : nullptr;
-        engine::GameObject* lp = world->Find("LookPivot");
+        engine::GameObject* lp = world->Find("Look Pivot");
         look = lp ? lp->GetComponent<kit::LookController>() : nullptr;
         engine::GameObject* ws = world->Find("Weapons");
         arsenal = ws ? ws->GetComponent<kit::PlayerArsenal>() : nullptr;
         pistol = GunNamed("Pistol");
-        rifle = GunNamed("Rifle");
+        rifle = GunNamed("AssaultRifle");
         engine::GameObject* hudObject = world->Find("GameUI");
         hud = hudObject ? hudObject->GetComponent<mission::GameUI>() : nullptr;
         ASSERT_TRUE(lm && walk);

@@ -32,6 +32,7 @@
 #include "state/LevelsInfo.h"
 #include "state/Prefs.h"
 #include "state/WeaponsInfo.h"
+#include "support/PlayerRig.h"
 #include "support/TempDir.h"
 
 namespace screens_test {
@@ -97,29 +98,24 @@ protected:
         ASSERT_NE(menus::AudioManager::Instance(), nullptr);
     }
 
-    /// The player rig the HUD listens to: "FPS Player" and its weapon set "Weapons" listing the pistol
-    /// (magazine 5, reserve 10, 5 rounds per 1 s reload), an empty entry and the rifle (30, 90), with
-    /// the pistol drawn.
-    static json PlayerObjects() {
-        auto gun = [](const std::string& name, int clip, int ammo) {
-            return json{{"name", name},
-                        {"components",
-                         {{{"type", "GunComponent"},
-                           {"bulletsPerClip", clip},
-                           {"bulletsToReload", clip},
-                           {"ammo", ammo},
-                           {"reloadTime", 1.0}}}}};
-        };
-        return json::array({
-            {{"name", "FPS Player"},
-             {"components", {{{"type", "PlayerCharacter"}, {"weaponObj", "/Weapons"}}}}},
-            {{"name", "Weapons"},
-             {"components",
-              {{{"type", "PlayerArsenal"},
-                {"weaponOrder", {"/Weapons/Pistol", nullptr, "/Weapons/Rifle"}},
-                {"currentWeapon", 0}}}},
-             {"children", {gun("Pistol", 5, 10), gun("Rifle", 30, 90)}}},
-        });
+    /// The shipped player rig (tests/support/PlayerRig.h) the HUD listens to, its weapon set listing
+    /// the pistol (magazine 5, reserve 10, 5 rounds per 1 s reload), an empty entry and the assault
+    /// rifle (30, 90), with the pistol drawn.
+    json PlayerObjects() {
+        using testsupport::GunField;
+        const engine::Result<json> rig = testsupport::PlayerRigObject(
+            *world, {{"FPS Player/Weapons:PlayerArsenal.weaponOrder",
+                      {"FPS Player/Weapons/Pistol", nullptr, "FPS Player/Weapons/AssaultRifle"}},
+                     {GunField("Pistol", "bulletsPerClip"), 5},
+                     {GunField("Pistol", "bulletsToReload"), 5},
+                     {GunField("Pistol", "ammo"), 10},
+                     {GunField("Pistol", "reloadTime"), 1.0},
+                     {GunField("AssaultRifle", "bulletsPerClip"), 30},
+                     {GunField("AssaultRifle", "bulletsToReload"), 30},
+                     {GunField("AssaultRifle", "ammo"), 90},
+                     {GunField("AssaultRifle", "reloadTime"), 1.0}});
+        EXPECT_TRUE(rig.Ok()) << rig.Error();
+        return json::array({rig.ValueOr(json::object())});
     }
 
     /// Level 0 with the player rig and the HUD made from its template, after the first frame.

@@ -20,9 +20,11 @@ protected:
         nlohmann::json buttons = nlohmann::json::array();
         for (const char* name : {"FireBtn", "ReloadBtn", "SwitchBtn", "UseBtn"})
             buttons.push_back({{"name", name}});
-        scene["objects"][3] = {{"name", "Controls"},
-                               {"components", {{{"type", "Controls"}, {"useBtn", "/Controls/UseBtn"}}}},
-                               {"children", buttons}};
+        for (nlohmann::json& object : scene["objects"])  // the game's buttons in place of the fake ones
+            if (object.value("name", "") == "Controls")
+                object = {{"name", "Controls"},
+                          {"components", {{{"type", "Controls"}, {"useBtn", "/Controls/UseBtn"}}}},
+                          {"children", buttons}};
         Rig r = LoadRig(scene);
         controls = world.Find("Controls")->GetComponent<mission::Controls>();
         roster = world.CreateGameObject(kit::NpcRoster::kObjectName)->AddComponent<kit::NpcRoster>();

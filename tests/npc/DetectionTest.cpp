@@ -308,6 +308,79 @@ TEST_F(Detection, AnNpcTargetBehindAWallIsHeardWhileItFiresNearby) {
     EXPECT_FALSE(ai->heardTarget);
 }
 
+TEST_F(Detection, ALargeCrowdCastsInLegsAndStopsWhereTheViewIsDecided) {
+    // The same scenes seen from a small roster (one cast the whole way) and from one past the large
+    // crowd (legs): the verdicts agree, and the legs end at what decided them.
+    Arena();
+    npc::AI* watcher = Dormant("Watcher", {0, 0, 0}, 2);
+    npc::AI* enemy = Dormant("Enemy", {-20, 0, 0}, 1, 90.0f);
+    engine::GameObject* wall = Wall({0, 0, 5}, {2.0f, 3.0f, 0.4f});
+    wall->SetActive(false);
+    npc::AI* mate = Dormant("Mate", {0, 0, 1.2f}, 2);
+    mate->gameObject().SetActive(false);
+    std::vector<kit::NpcBrain*> fillers;
+    for (int i = 0; i < npc::AI::kLargeCrowd; ++i)
+        fillers.push_back(world.CreateGameObject("Filler")->AddComponent<kit::NpcBrain>());
+    Run(0.05);  // the soldiers' first starts find the roster
+
+    auto hitOn = [](const npc::AI& ai, const engine::GameObject& go) {
+        for (const physics::RaycastHit& h : ai.hits)
+            if (h.gameObject && h.gameObject->transform().IsChildOf(go.transform())) return true;
+        return false;
+    };
+    auto look = [&](bool large, engine::GameObject& target, float aimHeight) {
+        for (kit::NpcBrain* f : fillers)
+            if (large)
+                Roster()->Register(f);
+            else
+                Roster()->Unregister(f);
+        EXPECT_EQ(watcher->InLargeCrowd(), large);
+        watcher->target = &target;
+        watcher->TargetAIComponent = &target == rig.object ? nullptr : enemy;
+        watcher->targetEyeHeight = aimHeight;
+        watcher->hits.clear();
+        watcher->attackHit = {};
+        watcher->CanSeeTarget();
+        return watcher->targetVisible;
+    };
+
+    struct Case {
+        const char* scene;
+        Vector3 player;
+        bool wall, mate, npcTarget, visible;
+    };
+    const Case cases[] = {
+        {"the player in the open, 10 m ahead", {0, 0, 10}, false, false, false, true},
+        {"the enemy in the open, 20 m aside", {0, 0, 10}, false, false, true, true},
+        {"the player behind a wall", {0, 0, 10}, true, false, false, false},
+        {"a mate just in front", {0, 0, 10}, false, true, false, false},
+        {"the calm soldier's back to the player", {0, 0, -10}, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        rig.PlaceFeet(c.player);
+        wall->SetActive(c.wall);
+        mate->gameObject().SetActive(c.mate);
+        engine::GameObject& target = c.npcTarget ? enemy->gameObject() : *rig.object;
+        const float aim = c.npcTarget ? enemy->eyeHeight : 0.5f;
+
+        EXPECT_EQ(look(false, target, aim), c.visible);
+        const bool wholeCastMetTarget = hitOn(*watcher, target);
+        EXPECT_EQ(look(true, target, aim), c.visible);
+        if (c.visible) {
+            ASSERT_TRUE(watcher->attackHit.gameObject);
+            EXPECT_TRUE(watcher->attackHit.gameObject->transform().IsChildOf(target.transform()));
+        }
+        if (c.wall || c.mate) {
+            // The whole cast runs on past the blocker to the target; the legs stop at the blocker.
+            EXPECT_TRUE(wholeCastMetTarget);
+            EXPECT_FALSE(hitOn(*watcher, target));
+        }
+        if (c.mate) EXPECT_FALSE(hitOn(*watcher, *wall));
+        if (c.player.z < 0.0f) EXPECT_TRUE(watcher->hits.empty());  // no cast at all
+    }
+}
+
 class Proposals : public Detection {};
 
 TEST_F(Proposals, ACrouchingOrProneStrangerIsProposedOnlyWithinTheSneakRange) {

@@ -48,6 +48,7 @@
 #include "player/CameraControl.h"
 #include "player/PlayerTypes.h"
 #include "player/SceneLookup.h"
+#include "support/PlayerRig.h"
 
 namespace npctest {
 
@@ -65,8 +66,9 @@ inline bool LevelGeometry(engine::World& world, nav::BakeInput& input) {
     return true;
 }
 
-/// The kit's player as a level carries him: "FPS Player" (capsule centre at his origin, 2 m tall)
-/// with mover, input, sights, a lean point and one gun; the look pivot with the main camera.
+/// The shipped player rig (tests/support/PlayerRig.h): "FPS Player" (capsule centre at his origin,
+/// 2 m tall) with mover, input, sights, the lean point and the weapon set, whose drawn gun is `gun`;
+/// the look pivot with the main camera.
 struct PlayerRig {
     engine::GameObject* object = nullptr;
     kit::PlayerCharacter* character = nullptr;
@@ -88,6 +90,7 @@ public:
         world.log.SetCapture(true);
         world.random.Seed(20240611);
         npc::RegisterTypes(world);
+        world.resources.SetRoot(std::string(MFPS_SOURCE_DIR) + "/content");  // the player rig's sounds
         nav::CrowdSettings crowd;
         crowd.maxAgents = 256;
         nav::NavService::Install(world, LevelGeometry).SetCrowdSettings(crowd);
@@ -126,44 +129,19 @@ public:
 
     PlayerRig MakePlayer(Vector3 feet, float yaw = 0.0f) {
         PlayerRig r;
-        r.object = world.CreateGameObject("FPS Player");
-        r.object->SetActive(false);
-        r.object->SetLayer(kPlayerLayer);
-        r.PlaceFeet(feet);
-        r.object->transform().SetEulerAngles({0.0f, yaw, 0.0f});
-        r.capsule = r.object->AddComponent<physics::CapsuleCollider>();
-        r.capsule->radius = 0.4f;
-        r.capsule->height = 2.0f;
-        r.character = r.object->AddComponent<kit::PlayerCharacter>();
-        r.mover = r.object->AddComponent<kit::PlayerMover>();
-        r.object->AddComponent<kit::InputLocks>();
-        r.object->AddComponent<kit::SightsZoom>();
-
-        r.lean = world.CreateGameObject("Lean", r.object);
-        r.lean->SetLayer(kPlayerLayer);
-        r.lean->transform().SetLocalPosition({0.0f, 0.6f, 0.0f});
-        auto* leanCol = r.lean->AddComponent<physics::SphereCollider>();
-        leanCol->radius = 0.2f;
-        r.mover->leanObj = r.lean;
-        r.mover->leanCol = leanCol;
-
-        engine::GameObject* weapons = world.CreateGameObject("Weapons", r.object);
-        r.arsenal = weapons->AddComponent<kit::PlayerArsenal>();
-        engine::GameObject* rifle = world.CreateGameObject("Rifle", weapons);
-        r.gun = rifle->AddComponent<kit::GunComponent>();
-        r.arsenal->weaponOrder = {rifle};
-        r.character->weaponObj = weapons;
-        r.object->SetActive(true);
-
-        engine::GameObject* pivot = world.CreateGameObject("Look Pivot");
-        pivot->transform().SetPosition(r.object->transform().Position());
-        pivot->transform().SetEulerAngles({0.0f, yaw, 0.0f});
-        pivot->AddComponent<kit::LookController>();
-        engine::GameObject* cam = world.CreateGameObject(player::k_mainCameraName, pivot);
-        cam->SetActive(false);
-        r.camera = cam->AddComponent<player::CameraControl>();
-        r.camera->playerObj = r.object;
-        cam->SetActive(true);
+        const engine::Result<const engine::Template*> tpl = testsupport::PlayerRigTemplate(world);
+        if (!tpl || !world.Instantiate(tpl.Value(), feet, math::Euler(0.0f, yaw, 0.0f))) {
+            ADD_FAILURE() << "the player rig did not build: " << tpl.Error();
+            return r;
+        }
+        r.object = world.Find("FPS Player");
+        r.capsule = r.object->GetComponent<physics::CapsuleCollider>();
+        r.character = r.object->GetComponent<kit::PlayerCharacter>();
+        r.mover = r.object->GetComponent<kit::PlayerMover>();
+        r.lean = r.mover->leanObj.Get();
+        r.arsenal = r.character->Arsenal();
+        r.gun = r.arsenal->CurrentGun();
+        r.camera = world.Find(player::k_mainCameraName)->GetComponent<player::CameraControl>();
         rig = r;
         return r;
     }

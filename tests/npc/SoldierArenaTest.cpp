@@ -8,9 +8,9 @@ public:
     Soldiers() { world.SetContentRoot(MFPS_SOURCE_DIR "/content"); }
 
     const engine::Template* Template(const std::string& name) {
-        std::string why;
-        auto* tpl = dynamic_cast<const engine::Template*>(world.resources.LoadAny("templates/" + name, &why));
-        EXPECT_NE(tpl, nullptr) << name << ": " << why;
+        const engine::Result<engine::Asset*> loaded = world.resources.LoadAny("templates/" + name);
+        auto* tpl = dynamic_cast<const engine::Template*>(loaded.ValueOr(nullptr));
+        EXPECT_NE(tpl, nullptr) << name << ": " << loaded.Error();
         return tpl;
     }
     npc::AI* Spawn(const std::string& name, Vector3 at, float yaw) {
@@ -28,8 +28,8 @@ public:
 
 TEST_F(Soldiers, TheTemplatesAndTheirAssetsLoad) {
     for (const std::string& path : world.resources.List("Data/Npc")) {
-        std::string why;
-        EXPECT_NE(world.resources.LoadAny(path, &why), nullptr) << path << ": " << why;
+        const engine::Result<engine::Asset*> loaded = world.resources.LoadAny(path);
+        EXPECT_TRUE(loaded) << path << ": " << loaded.Error();
     }
     Template("SoldierEnemy");
     Template("SoldierAlly");

@@ -1,6 +1,6 @@
 #pragma once
-// Small scenes for the player-view tests: the kit's player on "FPS Player", the look pivot with the
-// main camera under it, a route of waypoints on "PlayerWaypoints", all built in code on a fresh world
+// Small scenes for the player-view tests: the shipped player rig ("FPS Player", the look pivot with
+// the main camera under it), a route of waypoints on "PlayerWaypoints", all built in code on a fresh world
 // with a fixed step and a fixed seed.
 
 #include <gtest/gtest.h>
@@ -29,6 +29,7 @@
 #include "player/PlayerAutoMovement.h"
 #include "player/PlayerTypes.h"
 #include "player/SceneLookup.h"
+#include "support/PlayerRig.h"
 
 namespace playertest {
 
@@ -60,37 +61,37 @@ protected:
         world.log.SetCapture(true);
         world.random.Seed(20240611);
         player::RegisterTypes(world);
+        world.resources.SetRoot(std::string(MFPS_SOURCE_DIR) + "/content");  // the rig's sounds
     }
 
-    /// The player object at `at` (capsule centre; 2 m tall), facing +Z, with the look pivot and the
-    /// main camera; an origin shifter (switched off by a threshold of 0) when asked for.
-    Rig MakeRig(Vector3 at = {0.0f, 1.0f, 0.0f}, bool withShifter = false) {
+    /// The shipped player rig (tests/support/PlayerRig.h) with `overrides`, placed so that the player
+    /// object (capsule centre; 2 m tall) and the look pivot stand at `at`, facing +Z; an origin shifter
+    /// (switched off by a threshold of 0) added when asked for.
+    Rig MakeRig(Vector3 at = {0.0f, 1.0f, 0.0f}, bool withShifter = false,
+                const nlohmann::json& overrides = nlohmann::json::object()) {
         Rig r;
-        r.player = world.CreateGameObject("FPS Player");
-        r.player->SetActive(false);
-        r.player->SetLayer(11);
-        r.player->transform().SetPosition(at);
-        r.player->AddComponent<physics::CapsuleCollider>();
-        r.character = r.player->AddComponent<kit::PlayerCharacter>();
-        r.mover = r.player->AddComponent<kit::PlayerMover>();
-        r.locks = r.player->AddComponent<kit::InputLocks>();
-        r.sights = r.player->AddComponent<kit::SightsZoom>();
+        const engine::Result<const engine::Template*> tpl = testsupport::PlayerRigTemplate(world, overrides);
+        if (!tpl || !world.Instantiate(tpl.Value(), at - Vector3{0.0f, 1.0f, 0.0f}, math::kIdentity)) {
+            ADD_FAILURE() << "the player rig did not build: " << tpl.Error();
+            return r;
+        }
+        r.player = world.Find("FPS Player");
+        r.character = r.player->GetComponent<kit::PlayerCharacter>();
+        r.mover = r.player->GetComponent<kit::PlayerMover>();
+        r.locks = r.player->GetComponent<kit::InputLocks>();
+        r.sights = r.player->GetComponent<kit::SightsZoom>();
         if (withShifter) {
+            r.player->SetActive(false);
             r.shifter = r.player->AddComponent<kit::OriginShifter>();
             r.shifter->threshold = 0.0f;
+            r.player->SetActive(true);
         }
-        engine::GameObject* weapons = world.CreateGameObject("Weapons", r.player);
-        r.character->weaponObj = weapons;
-        r.player->SetActive(true);
-
-        r.pivot = world.CreateGameObject("Look Pivot");
-        r.pivot->transform().SetPosition(at);
-        r.look = r.pivot->AddComponent<kit::LookController>();
-        r.camera = world.CreateGameObject(player::k_mainCameraName, r.pivot);
-        r.camera->SetActive(false);
-        r.cam = r.camera->AddComponent<player::CameraControl>();
-        r.cam->playerObj = r.player;
-        r.camera->SetActive(true);
+        r.pivot = world.Find("Look Pivot");
+        r.look = r.pivot->GetComponent<kit::LookController>();
+        r.camera = world.Find(player::k_mainCameraName);
+        r.cam = r.camera->GetComponent<player::CameraControl>();
+        // The camera looks for the shifter when it wakes, which the rig's did before the shifter came.
+        if (r.shifter) r.cam->ShifterComponent = r.shifter;
         return r;
     }
 

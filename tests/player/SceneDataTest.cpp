@@ -17,14 +17,21 @@ json Obj(const std::string& name, Vector3 at, json components, json children = j
             {"children", std::move(children)}};
 }
 
-// A level scene as the content would hold it. The mission object and the follower come before what
-// they look for, so they wake before it.
-json LevelScene(json walkFields = json::object()) {
+// A level scene as the content would hold it: the shipped player rig, with the camera's numbers the
+// test reads back. The mission object and the follower come before what they look for, so they wake
+// before it.
+json LevelScene(engine::World& world, json walkFields = json::object()) {
     json walk = {{"type", "PlayerAutoMovement"},
                  {"distanceThreshold", 2.0},
                  {"lookSpeed", 1.0},
                  {"currentWaypoint", 1}};
     for (const auto& [k, v] : walkFields.items()) walk[k] = v;
+    const engine::Result<json> rig =
+        testsupport::PlayerRigObject(world, {{"Look Pivot/Main Camera:CameraControl.camSmoothSpeed", 0.1},
+                                             {"Look Pivot/Main Camera:CameraControl.landTime", 0.5},
+                                             {"Look Pivot/Main Camera:CameraControl.landAmt", 10.0},
+                                             {"Look Pivot/Main Camera:CameraControl.viewUnderwater", true}});
+    EXPECT_TRUE(rig.Ok()) << rig.Error();
     return {{"kind", "scene"},
             {"objects",
              {Obj("Level", {0, 0, 0}, {walk}),
@@ -34,20 +41,7 @@ json LevelScene(json walkFields = json::object()) {
                     {"speed", 2.0},
                     {"rotationSpeed", 1.0},
                     {"distanceThreshold", 0.3}}}),
-              Obj("Look Pivot", {0, 1, 0}, {{{"type", "LookController"}}},
-                  {Obj("Main Camera", {0, 0, 0},
-                       {{{"type", "CameraControl"},
-                         {"playerObj", "/FPS Player"},
-                         {"camSmoothSpeed", 0.1},
-                         {"landTime", 0.5},
-                         {"landAmt", 10.0},
-                         {"viewUnderwater", true}}})}),
-              Obj("FPS Player", {0, 1, 0},
-                  {{{"type", "CapsuleCollider"}},
-                   {{"type", "PlayerCharacter"}},
-                   {{"type", "PlayerMover"}},
-                   {{"type", "InputLocks"}},
-                   {{"type", "SightsZoom"}}}),
+              rig.ValueOr(json::object()),
               Obj("PlayerWaypoints", {0, 0, 0}, {{{"type", "WaypointRoute"}}},
                   {Obj("WP0", {0, 1, 4}, json::array()), Obj("WP1", {0, 1, 12}, json::array())}),
               Obj("Loop", {0, 0, 0}, {{{"type", "WaypointRoute"}}},
@@ -57,7 +51,7 @@ json LevelScene(json walkFields = json::object()) {
 class PlayerSceneTest : public PlayerTest {};
 
 TEST_F(PlayerSceneTest, LoadsTheFieldsAndFindsWhatIsLaterInTheScene) {
-    ASSERT_TRUE(world.LoadSceneFromData(LevelScene(), "Level1")) << world.LastLoadError();
+    ASSERT_TRUE(world.LoadSceneFromData(LevelScene(world), "Level1")) << world.LastLoadError();
     world.Step();
     EXPECT_EQ(world.log.ErrorCount(), 0)
         << (world.log.Entries().empty() ? "" : world.log.Entries().front().text);
@@ -104,7 +98,7 @@ TEST_F(PlayerSceneTest, LoadsTheFieldsAndFindsWhatIsLaterInTheScene) {
 }
 
 TEST_F(PlayerSceneTest, ABadFieldValueFailsTheLoadNamingIt) {
-    EXPECT_FALSE(world.LoadSceneFromData(LevelScene({{"lookSpeed", "fast"}}), "Level1"));
+    EXPECT_FALSE(world.LoadSceneFromData(LevelScene(world, {{"lookSpeed", "fast"}}), "Level1"));
     EXPECT_NE(world.LastLoadError().find("lookSpeed"), std::string::npos) << world.LastLoadError();
 }
 

@@ -14,23 +14,24 @@ std::uint32_t Be16(const std::vector<std::uint8_t>& d, std::size_t at) {
 }
 }  // namespace
 
-bool ReadPictureSize(const std::vector<std::uint8_t>& d, int& width, int& height, std::string& format) {
+Result<PictureSize> ReadPictureSize(const std::vector<std::uint8_t>& d) {
+    const auto bad = [] {
+        return Result<PictureSize>::Fail(
+            "not a PNG or JPEG picture (or its header is cut short or gives no size)");
+    };
     static const std::uint8_t png[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (d.size() >= 24 && std::equal(png, png + 8, d.begin())) {
         // The first chunk of a PNG is IHDR: length, "IHDR", width, height.
-        if (d[12] != 'I' || d[13] != 'H' || d[14] != 'D' || d[15] != 'R') return false;
+        if (d[12] != 'I' || d[13] != 'H' || d[14] != 'D' || d[15] != 'R') return bad();
         const std::uint32_t w = Be32(d, 16), h = Be32(d, 20);
-        if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) return false;
-        width = int(w);
-        height = int(h);
-        format = "PNG";
-        return true;
+        if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) return bad();
+        return PictureSize{int(w), int(h), "PNG"};
     }
     if (d.size() >= 4 && d[0] == 0xFF && d[1] == 0xD8) {
         // Walk the JPEG segments up to a start-of-frame marker, which carries the size.
         std::size_t at = 2;
         while (at + 4 <= d.size()) {
-            if (d[at] != 0xFF) return false;
+            if (d[at] != 0xFF) return bad();
             const std::uint8_t marker = d[at + 1];
             if (marker == 0xFF) {
                 ++at;
@@ -41,23 +42,20 @@ bool ReadPictureSize(const std::vector<std::uint8_t>& d, int& width, int& height
                 continue;
             }
             const std::uint32_t len = Be16(d, at + 2);
-            if (len < 2) return false;
+            if (len < 2) return bad();
             const bool sof =
                 marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
             if (sof) {
-                if (at + 9 > d.size()) return false;
+                if (at + 9 > d.size()) return bad();
                 const std::uint32_t h = Be16(d, at + 5), w = Be16(d, at + 7);
-                if (w == 0 || h == 0) return false;
-                width = int(w);
-                height = int(h);
-                format = "JPEG";
-                return true;
+                if (w == 0 || h == 0) return bad();
+                return PictureSize{int(w), int(h), "JPEG"};
             }
             at += 2 + len;
         }
-        return false;
+        return bad();
     }
-    return false;
+    return bad();
 }
 
 }  // namespace engine

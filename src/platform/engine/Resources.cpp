@@ -49,27 +49,26 @@ bool Resources::Exists(const std::string& path) const {
     return cache.count(path) || !FileFor(path).empty();
 }
 
-Asset* Resources::LoadAny(const std::string& path, std::string* error) {
+Asset* Resources::LoadLogged(const std::string& path) {
+    const bool knownBad = failures.count(path) != 0;
+    Result<Asset*> asset = LoadAny(path);
+    if (asset) return asset.Value();
+    // Logged when this call found the failure; one found before was reported then. A load that
+    // refers to itself is not remembered as failed: the outer load reports it.
+    if (!knownBad && failures.count(path)) world.log.Error("resource \"" + path + "\": " + asset.Error());
+    return nullptr;
+}
+
+Result<Asset*> Resources::LoadAny(const std::string& path) {
     if (auto it = cache.find(path); it != cache.end()) return it->second.get();
-    if (auto it = failures.find(path); it != failures.end()) {
-        if (error) *error = it->second;
-        return nullptr;
-    }
-    auto fail = [&](const std::string& why) -> Asset* {
+    if (auto it = failures.find(path); it != failures.end()) return Result<Asset*>::Fail(it->second);
+    auto fail = [&](const std::string& why) {
         failures[path] = why;
-        // A caller that asks for the reason reports it in its own words; otherwise it is logged here.
-        if (error)
-            *error = why;
-        else
-            world.log.Error("resource \"" + path + "\": " + why);
-        return nullptr;
+        return Result<Asset*>::Fail(why);
     };
     if (!IsSafePath(path))
         return fail("not a resource path (use a relative path such as Data/Levels/LevelsInfo)");
-    if (loading.count(path)) {
-        if (error) *error = "refers to itself";
-        return nullptr;  // not cached: the outer load reports the failure
-    }
+    if (loading.count(path)) return Result<Asset*>::Fail("refers to itself");  // not remembered
     for (const auto& [ext, loader] : loaders) {
         const std::string file = root + "/" + path + ext;
         std::error_code ec;

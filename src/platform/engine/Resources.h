@@ -17,8 +17,8 @@ class World;
 /// "Data/Levels/LevelsInfo"), owns them and caches them for the world's life.
 ///
 /// A path is tried with each registered extension in the order registered (".json" first). A
-/// missing file, a file that fails to load and an asset of another type all give empty from `Load`;
-/// the reason of a failure is logged once and kept for `LastError`.
+/// missing file, a file that fails to load and an asset of another type all give empty from `Load`,
+/// which logs the reason of a failure once; `LoadAny` hands the reason to its caller instead.
 class Resources {
 public:
     /// Builds an asset from a file, or says why it cannot (naming the file).
@@ -31,14 +31,15 @@ public:
     void SetRoot(std::string folder);
     const std::string& Root() const { return root; }
 
-    /// The asset at `path` when it exists and is a T, else nullptr.
+    /// The asset at `path` when it exists and is a T, else nullptr; why it cannot be loaded goes to
+    /// the log (once per path).
     template <class T>
     T* Load(const std::string& path) {
-        return dynamic_cast<T*>(LoadAny(path));
+        return dynamic_cast<T*>(LoadLogged(path));
     }
-    /// The asset at `path` of whatever type, or nullptr. The reason goes to `error` when given (the
-    /// caller reports it), else to the log.
-    Asset* LoadAny(const std::string& path, std::string* error = nullptr);
+    /// The asset at `path` of whatever type (never null), or why it cannot be loaded; the caller
+    /// reports the reason, nothing is logged. A failure is remembered: asking again gives it at once.
+    Result<Asset*> LoadAny(const std::string& path);
     /// True when some file exists for `path` with a registered extension.
     bool Exists(const std::string& path) const;
     /// The file `path` would load from, or "" when there is none.
@@ -55,6 +56,8 @@ public:
     std::vector<std::string> List(const std::string& folder) const;
 
 private:
+    Asset* LoadLogged(const std::string& path);
+
     World& world;
     std::string root;
     std::vector<std::pair<std::string, Loader>> loaders;

@@ -100,10 +100,9 @@ void LoadContext::ClaimFixups(const void* target, const std::string& fieldName, 
 }
 
 Asset* LoadContext::LoadAsset(const std::string& path) {
-    std::string why;
-    Asset* a = world.resources.LoadAny(path, &why);
-    if (!a) Fail("asset \"" + path + "\" cannot be loaded: " + why);
-    return a;
+    Result<Asset*> a = world.resources.LoadAny(path);
+    if (!a) Fail("asset \"" + path + "\" cannot be loaded: " + a.Error());
+    return a.ValueOr(nullptr);
 }
 
 std::string DumpForMessage(const nlohmann::json& v) {
@@ -377,12 +376,11 @@ GameObject* Builder::BuildInstance(const nlohmann::json& data, Scene* scene, Gam
         return nullptr;
     }
     const std::string path = data["template"].get<std::string>();
-    std::string why;
-    Asset* asset = world.resources.LoadAny(path, &why);
-    auto* tpl = dynamic_cast<Template*>(asset);
+    Result<Asset*> asset = world.resources.LoadAny(path);
+    auto* tpl = dynamic_cast<Template*>(asset.ValueOr(nullptr));
     if (!tpl) {
         ctx.Fail(asset ? "\"" + path + "\" is not a template"
-                       : "template \"" + path + "\" cannot be loaded: " + why);
+                       : "template \"" + path + "\" cannot be loaded: " + asset.Error());
         return nullptr;
     }
     const LoadContext::Location outer = ctx.Save();

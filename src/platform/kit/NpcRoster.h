@@ -58,6 +58,9 @@ public:
     /// The registered NPCs in roster order (destroyed ones are dropped).
     std::vector<NpcBrain*> Npcs() const;
     int Count() const { return int(Npcs().size()); }
+    /// NPCs registered, counting destroyed ones not yet dropped: Count without its walk, for size checks
+    /// made often.
+    int Registered() const { return int(npcs.size()); }
 
     /// Whether the looking NPC sees `candidate` (another NPC's object or the player's body) when it
     /// aims `aimHeight` metres above the candidate's origin.

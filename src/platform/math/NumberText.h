@@ -14,6 +14,13 @@ inline std::string NumberText(float v) {
     return text;
 }
 
+/// A time in messages: "2.5 s", "3600 s" (six significant digits).
+inline std::string SecondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", seconds);
+    return text;
+}
+
 /// "[0.5, -1, 2]".
 inline std::string VectorText(const Vector3& v) {
     return "[" + NumberText(v.x) + ", " + NumberText(v.y) + ", " + NumberText(v.z) + "]";

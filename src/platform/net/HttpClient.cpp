@@ -7,6 +7,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/math/NumberText.h"
 #include "platform/net/CurlCalls.h"
 
 namespace net {
@@ -25,12 +26,6 @@ CURLM* Multi(void* m) {
 
 std::string Lower(std::string text) {
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Seconds(double s) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g s", s);
     return text;
 }
 
@@ -64,11 +59,11 @@ std::string CheckLimits(const Limits& limits) {
                std::to_string(k_MaxBytesCeiling);
     auto badTime = [](double s) { return !std::isfinite(s) || s <= 0.0 || s > k_MaxSecondsCeiling; };
     if (badTime(limits.connectSeconds))
-        return "the connect time limit " + Seconds(limits.connectSeconds) + " is outside (0, " +
-               Seconds(k_MaxSecondsCeiling) + "]";
+        return "the connect time limit " + math::SecondsText(limits.connectSeconds) + " is outside (0, " +
+               math::SecondsText(k_MaxSecondsCeiling) + "]";
     if (badTime(limits.totalSeconds))
-        return "the total time limit " + Seconds(limits.totalSeconds) + " is outside (0, " +
-               Seconds(k_MaxSecondsCeiling) + "]";
+        return "the total time limit " + math::SecondsText(limits.totalSeconds) + " is outside (0, " +
+               math::SecondsText(k_MaxSecondsCeiling) + "]";
     return {};
 }
 
@@ -286,10 +281,11 @@ void HttpClient::Finish(Transfer& t, int curlCode) {
         case CURLE_OPERATION_TIMEDOUT: {
             curl_off_t connectMicros = 0;
             Curl().easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connectMicros);
-            reason = connectMicros == 0 ? "timed out before a connection was made (limit " +
-                                              Seconds(t.limits.connectSeconds) + ")"
-                                        : "timed out before the answer was complete (limit " +
-                                              Seconds(t.limits.totalSeconds) + " for the whole download)";
+            reason = connectMicros == 0
+                         ? "timed out before a connection was made (limit " +
+                               math::SecondsText(t.limits.connectSeconds) + ")"
+                         : "timed out before the answer was complete (limit " +
+                               math::SecondsText(t.limits.totalSeconds) + " for the whole download)";
             break;
         }
         case CURLE_COULDNT_RESOLVE_HOST:

@@ -7,8 +7,12 @@ namespace net {
 engine::Result<Picture> CheckPicture(std::vector<std::uint8_t> bytes, int maxSide) {
     engine::Result<std::string> format = CheckPictureFile(bytes, maxSide);
     if (!format) return engine::Result<Picture>::Fail(format.Error());
+    // The checker has read the header already, so its size is there.
+    const engine::PictureSize size = engine::ReadPictureSize(bytes).ValueOr({});
     Picture picture;
-    engine::ReadPictureSize(bytes, picture.width, picture.height, picture.format);
+    picture.width = size.width;
+    picture.height = size.height;
+    picture.format = size.format;
     picture.bytes = std::move(bytes);
     return picture;
 }

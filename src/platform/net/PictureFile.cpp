@@ -254,10 +254,9 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, DecodedPicture& out, std:
 
 engine::Result<std::string> CheckPictureFile(const std::vector<std::uint8_t>& bytes, int maxSide) {
     using Result = engine::Result<std::string>;
-    int width = 0, height = 0;
-    std::string format;
-    if (!engine::ReadPictureSize(bytes, width, height, format))
-        return Result::Fail("not a PNG or JPEG picture (or its header is cut short or gives no size)");
+    const engine::Result<engine::PictureSize> size = engine::ReadPictureSize(bytes);
+    if (!size) return Result::Fail(size.Error());
+    const auto& [width, height, format] = size.Value();
     if (width > maxSide || height > maxSide)
         return Result::Fail(format + " picture of " + std::to_string(width) + "x" + std::to_string(height) +
                             " pixels is larger than the limit of " + std::to_string(maxSide) + "x" +

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <ostream>
 
+#include "platform/math/NumberText.h"
 #include "platform/notifications/ScheduleTable.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -12,21 +13,16 @@ namespace notifications {
 
 namespace {
 
-std::string Seconds(double s) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g s", s);
-    return text;
-}
-
 // Empty when `p` can be scheduled; otherwise why not.
 std::string Check(const NotificationParams& p) {
     if (!std::isfinite(p.delaySeconds) || p.delaySeconds < 0.0 || p.delaySeconds > k_MaxDelaySeconds)
-        return "the delay " + Seconds(p.delaySeconds) + " is outside 0.." + Seconds(k_MaxDelaySeconds);
+        return "the delay " + math::SecondsText(p.delaySeconds) + " is outside 0.." +
+               math::SecondsText(k_MaxDelaySeconds);
     if (p.isRepeating &&
         (!std::isfinite(p.repeatIntervalSeconds) || p.repeatIntervalSeconds < k_MinRepeatSeconds ||
          p.repeatIntervalSeconds > k_MaxDelaySeconds))
-        return "the repeat interval " + Seconds(p.repeatIntervalSeconds) + " is outside " +
-               Seconds(k_MinRepeatSeconds) + ".." + Seconds(k_MaxDelaySeconds);
+        return "the repeat interval " + math::SecondsText(p.repeatIntervalSeconds) + " is outside " +
+               math::SecondsText(k_MinRepeatSeconds) + ".." + math::SecondsText(k_MaxDelaySeconds);
     if (p.timing != Timing::Exact && p.timing != Timing::Inexact)
         return "the timing is neither exact nor inexact";
     return {};

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -69,6 +70,17 @@ public:
                                        float maxDistance = std::numeric_limits<float>::infinity(),
                                        std::uint32_t layerMask = kAllLayers,
                                        const QuerySettings& settings = {});
+
+    /// RaycastAll for a caller that walks the hits and stops at the first one `ends` accepts: the hits
+    /// nearest first up to and including that one (all of them when it accepts none), the same list
+    /// RaycastAll starts with, at the cost of what lies in front of that hit. `ends` must judge a hit
+    /// by its collider alone (it may be asked more than once for one collider). With `endsBy`, the
+    /// list also stops at that many metres and nothing beyond is tested (PhysicsScene::RaycastUntil).
+    std::vector<RaycastHit> RaycastUntil(const math::Vector3& origin, const math::Vector3& direction,
+                                         float maxDistance, std::uint32_t layerMask,
+                                         const std::function<bool(const RaycastHit&)>& ends,
+                                         const QuerySettings& settings = {},
+                                         float endsBy = std::numeric_limits<float>::infinity());
 
     /// The nearest candidate collider along the ray, written to `hit` when given. True when one was met.
     bool Raycast(const math::Vector3& origin, const math::Vector3& direction, float maxDistance,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -48,10 +49,21 @@ std::string BodyName(BodyId id) {
     return "body " + std::to_string(id);
 }
 
+// The library's default pools hold 4,096 contact manifolds and algorithms (about 4 MB written through
+// when the scene is made, a few milliseconds of every process). A query-only world holds one
+// algorithm and at most one manifold per pair test in flight; past the pool, the library allocates.
+btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 32;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 32;
+    return info;
+}
+
 }  // namespace
 
 struct PhysicsScene::Impl {
-    explicit Impl(ErrorSink errors) : errors(std::move(errors)), dispatcher(&config), broadphase(&noPairs) {
+    explicit Impl(ErrorSink errors)
+        : errors(std::move(errors)), config(SmallPools()), dispatcher(&config), broadphase(&noPairs) {
         // Query-only: no pairs are ever needed, so the broadphase skips finding them when a body moves
         // (the null pair cache would throw them away anyway).
         broadphase.m_deferedcollide = true;
@@ -122,6 +134,22 @@ struct PhysicsScene::Impl {
     }
 
     // The nearest hit of a prepared ray.
+    // Every hit of the ray, nearest first; with `ends`, shapes beyond the nearest hit it accepts are
+    // skipped (RayHitCollector).
+    std::vector<BodyHit> Hits(const char* operation, const math::Vector3& origin,
+                              const math::Vector3& direction, float maxDistance, std::uint32_t layerMask,
+                              const QueryOptions& options, const HitEnds* ends,
+                              float endsBy = std::numeric_limits<float>::infinity()) const {
+        btVector3 unit;
+        btScalar length;
+        if (!PrepareCast(operation, origin, direction, maxDistance, unit, length)) return {};
+        if (layerMask == 0) return {};
+        btVector3 from = ToBt(origin);
+        RayHitCollector collector(Filter(layerMask, options), from, unit, length, false, ends, endsBy);
+        world.rayTest(from, from + unit * length, collector);
+        return collector.hits.TakeSorted();
+    }
+
     std::optional<BodyHit> Nearest(const math::Vector3& origin, const btVector3& unit, btScalar length,
                                    std::uint32_t layerMask, const QueryOptions& options) const {
         if (layerMask == 0) return std::nullopt;
@@ -294,14 +322,21 @@ bool PhysicsScene::IsCollisionIgnored(BodyId a, BodyId b) const {
 std::vector<BodyHit> PhysicsScene::RaycastAll(const math::Vector3& origin, const math::Vector3& direction,
                                               float maxDistance, std::uint32_t layerMask,
                                               const QueryOptions& options) const {
-    btVector3 unit;
-    btScalar length;
-    if (!impl->PrepareCast("RaycastAll", origin, direction, maxDistance, unit, length)) return {};
-    if (layerMask == 0) return {};
-    btVector3 from = ToBt(origin);
-    RayHitCollector collector(impl->Filter(layerMask, options), from, unit, length, false);
-    impl->world.rayTest(from, from + unit * length, collector);
-    return collector.hits.TakeSorted();
+    return impl->Hits("RaycastAll", origin, direction, maxDistance, layerMask, options, nullptr);
+}
+
+std::vector<BodyHit> PhysicsScene::RaycastUntil(const math::Vector3& origin, const math::Vector3& direction,
+                                                float maxDistance, std::uint32_t layerMask,
+                                                const std::function<bool(const BodyHit&)>& ends,
+                                                const QueryOptions& options, float endsBy) const {
+    if (std::isnan(endsBy)) endsBy = std::numeric_limits<float>::infinity();
+    std::vector<BodyHit> hits =
+        impl->Hits("RaycastUntil", origin, direction, maxDistance, layerMask, options, &ends, endsBy);
+    // The first hit past `endsBy` goes with everything after it; the first that ends the walk stays.
+    auto end = std::find_if(hits.begin(), hits.end(),
+                            [&](const BodyHit& h) { return h.distance > endsBy || ends(h); });
+    if (end != hits.end()) hits.erase(end->distance > endsBy ? end : end + 1, hits.end());
+    return hits;
 }
 
 std::vector<BodyHit> PhysicsScene::SphereCastAll(const math::Vector3& origin, float radius,

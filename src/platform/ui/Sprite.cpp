@@ -9,10 +9,9 @@
 namespace ui {
 
 engine::Result<void> Sprite::SetEncoded(std::vector<std::uint8_t> data) {
-    std::string format;
-    int w = 0, h = 0;
-    if (!engine::ReadPictureSize(data, w, h, format))
-        return engine::Result<void>::Fail("not a PNG or JPEG picture");
+    const engine::Result<engine::PictureSize> size = engine::ReadPictureSize(data);
+    if (!size) return engine::Result<void>::Fail(size.Error());
+    const auto& [w, h, format] = size.Value();
     if (w > engine::kMaxPictureSide || h > engine::kMaxPictureSide)
         return engine::Result<void>::Fail(format + " picture of " + std::to_string(w) + "x" +
                                           std::to_string(h) + " is larger than " +

@@ -158,8 +158,9 @@ TEST_F(AnimSceneData, BadClipsAndGraphsAreRefusedWithTheFieldNamed) {
         SCOPED_TRACE(c.label);
         const std::string path = "Bad/Asset" + std::to_string(n++);
         content.Write(path + ".json", c.json);
-        std::string error;
-        EXPECT_EQ(world.resources.LoadAny(path, &error), nullptr);
+        const engine::Result<engine::Asset*> loaded = world.resources.LoadAny(path);
+        EXPECT_FALSE(loaded);
+        const std::string& error = loaded.Error();
         EXPECT_NE(error.find(path + ".json"), std::string::npos) << error;
         for (const std::string& f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << error;
     }

@@ -124,8 +124,9 @@ TEST_F(ClipAssetTest, JsonToneAssetsLoadAndBadOnesNameTheFileAndSetting) {
     };
     for (const auto& [path, fragment] : bad) {
         SCOPED_TRACE(path);
-        std::string error;
-        EXPECT_FALSE(world.resources.LoadAny(path, &error));
+        const engine::Result<engine::Asset*> loaded = world.resources.LoadAny(path);
+        EXPECT_FALSE(loaded);
+        const std::string& error = loaded.Error();
         EXPECT_NE(error.find(fragment), std::string::npos) << error;
         if (std::string(path) != "Audio/Junk") {
             EXPECT_NE(error.find("field tone"), std::string::npos) << error;

@@ -314,7 +314,7 @@ TEST_F(AudioSourceTest, SceneDataSetsEveryFieldAndRefusesAnUnknownRolloff) {
     EXPECT_EQ(m->assetType, "AudioClip");
     engine::BoundArg arg;
     arg.kind = engine::BoundArg::Kind::Asset;
-    arg.asset = world.resources.LoadAny("Audio/Click");
+    arg.asset = world.resources.LoadAny("Audio/Click").ValueOr(nullptr);
     m->invoke(*s, arg);
     EXPECT_EQ(silent->Played().back().clipName, "Click");
 

@@ -38,7 +38,7 @@ TEST_F(ResourcesLoad, DataAssetsAreNamedAfterTheirFileAndCached) {
     EXPECT_EQ(docks->recommended, rifle);
 
     EXPECT_EQ(world.resources.Load<Weapon>("Data/Weapons/Pistol"), pistol);
-    EXPECT_EQ(world.resources.LoadAny("Data/Weapons/Pistol"), pistol);
+    EXPECT_EQ(world.resources.LoadAny("Data/Weapons/Pistol").ValueOr(nullptr), pistol);
     Template* soldier = world.resources.Load<Template>("templates/Soldier");
     ASSERT_TRUE(soldier);
     EXPECT_EQ(soldier->Name(), "Soldier");
@@ -139,11 +139,17 @@ TEST(ResourcesFiles, BrokenAssetFilesGiveEmptyWithOneMessage) {
         world.log.SetCapture(true);
         RegisterSceneTypes(world.types);
         world.SetContentRoot(dir.Root());
-        EXPECT_EQ(world.resources.LoadAny("Data/Broken"), nullptr);
+        EXPECT_EQ(world.resources.Load<engine::Asset>("Data/Broken"), nullptr);
         ASSERT_EQ(world.log.ErrorCount(), 1);
-        const std::string& line = world.log.Entries().back().text;
+        const std::string line = world.log.Entries().back().text;
         EXPECT_NE(line.find("Data/Broken.json"), std::string::npos) << line;
         for (const std::string& f : c.fragments) EXPECT_NE(line.find(f), std::string::npos) << line;
+        // Asked again, for the reason this time: the same reason, and no second line.
+        const engine::Result<engine::Asset*> again = world.resources.LoadAny("Data/Broken");
+        ASSERT_FALSE(again);
+        EXPECT_NE(line.find(again.Error()), std::string::npos) << again.Error();
+        EXPECT_EQ(world.resources.Load<engine::Asset>("Data/Broken"), nullptr);
+        EXPECT_EQ(world.log.ErrorCount(), 1);
     }
 }
 

@@ -34,10 +34,12 @@ struct GunJournal {
 };
 
 TEST_F(GunComponentTest, StartFillsMagazineAndLimitsReserveOfEveryListedGun) {
-    nlohmann::json guns = nlohmann::json::array(
-        {GunObject("Pistol", {{"bulletsLeft", 3}, {"bulletsPerClip", 12}, {"ammo", 500}, {"maxAmmo", 100}}),
-         GunObject("Rifle", {{"bulletsLeft", 0}, {"bulletsPerClip", 30}, {"ammo", 40}, {"maxAmmo", 0}})});
-    Rig r = LoadRig(RigScene(guns));
+    Rig r = LoadRig(RigScene({{GunField("Pistol", "bulletsLeft"), 3},  // magazine of 12
+                              {GunField("Pistol", "ammo"), 500},
+                              {GunField("Pistol", "maxAmmo"), 100},
+                              {GunField("SMG", "bulletsLeft"), 0},  // magazine of 30
+                              {GunField("SMG", "ammo"), 40},
+                              {GunField("SMG", "maxAmmo"), 0}}));
     EXPECT_EQ(r.guns[0]->BulletsLeft(), 12);
     EXPECT_EQ(r.guns[0]->Ammo(), 100);
     // Put away at start, started all the same.
@@ -61,7 +63,7 @@ TEST_F(GunComponentTest, MissionSetUpOfAPutAwayGunSurvivesItsDrawing) {
 }
 
 TEST_F(GunComponentTest, SettersRaiseOnEveryAssignment) {
-    Rig r = LoadRig();
+    Rig r = LoadRig(RigScene({{GunField("Pistol", "ammo"), 24}}));
     GunJournal j;
     j.Watch(r.guns[0]);
     r.guns[0]->SetBulletsLeft(5);
@@ -74,7 +76,7 @@ TEST_F(GunComponentTest, SettersRaiseOnEveryAssignment) {
 }
 
 TEST_F(GunComponentTest, ShotAndReloadRaiseMagazineThenReserve) {
-    Rig r = LoadRig();
+    Rig r = LoadRig(RigScene({{GunField("Pistol", "ammo"), 24}, {GunField("Pistol", "reloadTime"), 1.0}}));
     GunJournal j;
     j.Watch(r.guns[0]);
     ASSERT_TRUE(r.guns[0]->Fire());
@@ -88,9 +90,10 @@ TEST_F(GunComponentTest, ShotAndReloadRaiseMagazineThenReserve) {
 }
 
 TEST_F(GunComponentTest, ReloadStepsLoadBulletsPerReloadUntilFullOrReserveEmpty) {
-    nlohmann::json guns = nlohmann::json::array({GunObject(
-        "Shotgun", {{"bulletsPerClip", 5}, {"bulletsToReload", 2}, {"ammo", 3}, {"reloadTime", 0.5}})});
-    Rig r = LoadRig(RigScene(guns));
+    Rig r = LoadRig(RigScene({{GunField("Pistol", "bulletsPerClip"), 5},
+                              {GunField("Pistol", "bulletsToReload"), 2},
+                              {GunField("Pistol", "ammo"), 3},
+                              {GunField("Pistol", "reloadTime"), 0.5}}));
     kit::GunComponent* gun = r.guns[0];
     gun->SetBulletsLeft(0);
     GunJournal j;
@@ -132,7 +135,7 @@ TEST_F(GunComponentTest, AmmoFinishedAtTheEndOfThePullThatEmptiedBoth) {
 }
 
 TEST_F(GunComponentTest, LastBulletKillsBeforeAmmoFinished) {
-    Rig r = LoadRig();
+    Rig r = LoadRig(RigScene({{GunField("Pistol", "damage"), 25}, {GunField("Pistol", "inaccuracy"), 0.0}}));
     kit::NpcBrain* npc = MakeNpc("Last", {0.0f, 0.0f, 10.0f}, 25.0f);
     std::vector<std::string> order;
     Counter<kit::NpcBrain*> died;
@@ -149,7 +152,7 @@ TEST_F(GunComponentTest, LastBulletKillsBeforeAmmoFinished) {
 }
 
 TEST_F(GunComponentTest, HeldFireEmptiesAnAutomaticGunOnceThroughTheInput) {
-    Rig r = LoadRig();
+    Rig r = LoadRig(RigScene({{GunField("SMG", "fireRate"), 0.1}}));
     owner->StartCoroutine(r.arsenal->SelectWeaponCo(1));
     world.RunSeconds(1.0);
     kit::GunComponent* rifle = r.guns[1];
@@ -167,7 +170,7 @@ TEST_F(GunComponentTest, HeldFireEmptiesAnAutomaticGunOnceThroughTheInput) {
 }
 
 TEST_F(GunComponentTest, SemiAutomaticFiresOncePerPressAndReloadsAnEmptyMagazine) {
-    Rig r = LoadRig();
+    Rig r = LoadRig(RigScene({{GunField("Pistol", "ammo"), 24}, {GunField("Pistol", "reloadTime"), 1.0}}));
     kit::GunComponent* pistol = r.guns[0];
     pistol->SetBulletsLeft(2);
     buttons->fireHeld = true;
@@ -187,9 +190,9 @@ TEST_F(GunComponentTest, SemiAutomaticFiresOncePerPressAndReloadsAnEmptyMagazine
 }
 
 TEST_F(GunComponentTest, ShotsStayInsideTheSpreadConeAndSkipTriggers) {
-    nlohmann::json guns =
-        nlohmann::json::array({GunObject("Smg", {{"inaccuracy", 3.0}, {"bulletsPerClip", 500}})});
-    Rig r = LoadRig(RigScene(guns));
+    Rig r = LoadRig(RigScene({{GunField("Pistol", "inaccuracy"), 3.0},
+                              {GunField("Pistol", "bulletsPerClip"), 500},
+                              {GunField("Pistol", "damage"), 20}}));
     Target* wall = MakeWall("Wall", {0.0f, 1.6f, 20.0f}, {30.0f, 30.0f, 0.2f});
     Target* volume = MakeWall("Volume", {0.0f, 1.6f, 5.0f}, {30.0f, 30.0f, 0.2f});
     volume->GetComponent<physics::BoxCollider>()->isTrigger = true;
@@ -210,9 +213,10 @@ TEST_F(GunComponentTest, ShotsStayInsideTheSpreadConeAndSkipTriggers) {
 }
 
 TEST_F(GunComponentTest, EachPullPublishesItsRaysAndWhatTheyMet) {
-    nlohmann::json guns = nlohmann::json::array(
-        {GunObject("Shotgun", {{"pellets", 4}, {"inaccuracy", 0.5}, {"range", 50}, {"bulletsPerClip", 10}})});
-    Rig r = LoadRig(RigScene(guns));
+    Rig r = LoadRig(RigScene({{GunField("Pistol", "pellets"), 4},
+                              {GunField("Pistol", "inaccuracy"), 0.5},
+                              {GunField("Pistol", "range"), 50},
+                              {GunField("Pistol", "bulletsPerClip"), 10}}));
     kit::GunComponent* gun = r.guns[0];
     EXPECT_TRUE(gun->LastShotRays().empty());
     EXPECT_EQ(gun->ShotsFired(), 0u);

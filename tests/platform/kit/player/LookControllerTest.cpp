@@ -14,7 +14,7 @@ float WorldYaw(const kit::LookController& look) {
 }
 
 TEST_F(LookControllerTest, ReinitialisingMakesTheTouchSensitivityTheOneInUse) {
-    Rig r = LoadRig();
+    Rig r = LoadRig(RigScene({{"Look Pivot:LookController.smooth", false}}));  // the view turns at once
     r.look->touchSensitivity = 2.5f;
     EXPECT_FLOAT_EQ(r.look->sensitivity, 1.0f);
     r.look->ReinitSensitivity();

@@ -47,7 +47,7 @@ TEST_F(PlayerArsenalTest, SelectingTheDrawnWeaponEndsAtOnce) {
 
 TEST_F(PlayerArsenalTest, BadWeaponNumbersChangeNothing) {
     Rig r = LoadRig();
-    for (int n : {-1, 2, 99}) {
+    for (int n : {-1, int(r.guns.size()), 99}) {
         const int errors = world.log.ErrorCount();
         engine::Coroutine co = owner->StartCoroutine(r.arsenal->SelectWeaponCo(n));
         EXPECT_TRUE(co.IsFinished()) << n;
@@ -76,14 +76,17 @@ TEST_F(PlayerArsenalTest, OwnerGoneMidwayLeavesTheSetUsable) {
 
 TEST_F(PlayerArsenalTest, SwitchButtonDrawsTheNextWeaponWrappingRound) {
     Rig r = LoadRig();
-    for (int expected : {1, 0}) {
+    const int count = int(r.guns.size());
+    ASSERT_GT(count, 1);
+    for (int press = 1; press <= count; ++press) {
+        const int expected = press % count;  // the last press wraps round to the first
         buttons->switchPressed = true;
         world.Step();
         buttons->switchPressed = false;
         world.RunSeconds(1.0);
         EXPECT_EQ(r.arsenal->currentWeapon, expected);
-        EXPECT_TRUE(r.guns[std::size_t(expected)]->gameObject().ActiveSelf());
-        EXPECT_FALSE(r.guns[std::size_t(1 - expected)]->gameObject().ActiveSelf());
+        for (int g = 0; g < count; ++g)
+            EXPECT_EQ(r.guns[std::size_t(g)]->gameObject().ActiveSelf(), g == expected) << press << " " << g;
     }
 }
 

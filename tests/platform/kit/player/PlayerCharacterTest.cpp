@@ -34,7 +34,7 @@ TEST_F(PlayerCharacterTest, WeaponSetFoundOnActivationLookControllerAtStart) {
     EXPECT_EQ(pc->Mover(), world.Find("FPS Player")->GetComponent<kit::PlayerMover>());
     EXPECT_EQ(pc->Look(), nullptr);
     world.Step();
-    EXPECT_EQ(pc->Look(), world.Find("LookPivot")->GetComponent<kit::LookController>());
+    EXPECT_EQ(pc->Look(), world.Find("Look Pivot")->GetComponent<kit::LookController>());
 }
 
 TEST_F(PlayerCharacterTest, DiesOnceWhenDamageLeavesHitPointsBelowOne) {
@@ -114,7 +114,8 @@ TEST_F(PlayerCharacterTest, BadDamageAndHealingAreRefused) {
 class HeadshotTest : public PlayerKitTest {
 protected:
     void SetUp() override {
-        r = LoadRig();
+        // The hit points below count in pistol shots of 25 that go where they are aimed.
+        r = LoadRig(RigScene({{GunField("Pistol", "damage"), 25}, {GunField("Pistol", "inaccuracy"), 0.0}}));
         r.pc->HeadshotDelivered.Add(&headshots, &Counter<kit::NpcBrain*>::On);
         headshots.onRaise = [this](kit::NpcBrain* npc) {
             journal.push_back("headshot " + npc->gameObject().Name() + " at " +

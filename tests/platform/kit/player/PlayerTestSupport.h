@@ -1,7 +1,7 @@
 #pragma once
-// A small level for the player side of the kit: the player rig as a level scene holds it (player
-// object, look pivot, weapon set with two guns), touch buttons that tests press directly, NPCs with
-// hit zones, walls, and an owner for sequences the game would run.
+// A small level for the player side of the kit: the shipped player rig (player object, look pivot,
+// weapon set with its five guns, less what needs the renderer or the player module), touch buttons that tests
+// press directly, NPCs with hit zones, walls, and an owner for sequences the game would run.
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,11 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/SphereCollider.h"
+#include "support/PlayerRig.h"
 
 namespace playertest {
+
+using testsupport::GunField;
 
 inline constexpr int kPlayerLayer = 11;
 inline constexpr int kHitZoneLayer = 13;
@@ -97,53 +100,17 @@ protected:
         kit::RegisterTypes(world);
         engine::RegisterComponent<FakeButtons>(world.types, "FakeButtons");
         engine::RegisterComponent<Owner>(world.types, "Owner");
+        world.resources.SetRoot(std::string(MFPS_SOURCE_DIR) + "/content");  // the rig's sounds
     }
 
-    /// A gun object in scene-data form.
-    static nlohmann::json GunObject(const std::string& name, nlohmann::json gun) {
-        gun["type"] = "GunComponent";
-        return {{"name", name}, {"components", nlohmann::json::array({gun})}};
-    }
-
-    /// The level's player rig as scene data: "FPS Player" at (0, 1, 0) with a 2 m capsule on the
-    /// player layer, the look pivot at eye height facing +Z without smoothing, the weapon set "Weapons"
-    /// with `guns` (default: "Pistol" and "Rifle"), and touch buttons. `extra` objects are appended.
-    nlohmann::json RigScene(nlohmann::json guns = nullptr, nlohmann::json extra = nlohmann::json::array()) {
-        if (guns.is_null())
-            guns = nlohmann::json::array({GunObject("Pistol", {{"bulletsPerClip", 12},
-                                                               {"bulletsToReload", 12},
-                                                               {"ammo", 24},
-                                                               {"damage", 25},
-                                                               {"inaccuracy", 0.0},
-                                                               {"semiAuto", true},
-                                                               {"reloadTime", 1.0}}),
-                                          GunObject("Rifle", {{"bulletsPerClip", 30},
-                                                              {"bulletsToReload", 30},
-                                                              {"ammo", 90},
-                                                              {"damage", 30},
-                                                              {"inaccuracy", 0.0},
-                                                              {"fireRate", 0.1},
-                                                              {"reloadTime", 1.0}})});
-        nlohmann::json order = nlohmann::json::array();
-        for (const auto& g : guns) order.push_back("/Weapons/" + g["name"].get<std::string>());
+    /// A level holding the shipped player rig (tests/support/PlayerRig.h) with `overrides` in the
+    /// template form, plus touch buttons and the sequence owner; `extra` objects are appended.
+    nlohmann::json RigScene(const nlohmann::json& overrides = nlohmann::json::object(),
+                            nlohmann::json extra = nlohmann::json::array()) {
+        const engine::Result<nlohmann::json> rig = testsupport::PlayerRigObject(world, overrides);
+        EXPECT_TRUE(rig.Ok()) << rig.Error();
         nlohmann::json objects = nlohmann::json::array({
-            {{"name", "FPS Player"},
-             {"layer", kPlayerLayer},
-             {"position", {0, 1, 0}},
-             {"components",
-              {{{"type", "CapsuleCollider"}, {"radius", 0.4}, {"height", 2.0}},
-               {{"type", "PlayerCharacter"}, {"weaponObj", "/Weapons"}},
-               {{"type", "PlayerMover"}, {"leanObj", "/FPS Player/Lean"}},
-               {{"type", "InputLocks"}, {"readKeyboard", false}},
-               {{"type", "SightsZoom"}}}},
-             {"children", {{{"name", "Lean"}}}}},
-            {{"name", "LookPivot"},
-             {"position", {0, 1.6, 0}},
-             {"components", {{{"type", "LookController"}, {"smooth", false}}}}},
-            {{"name", "Weapons"},
-             {"components",
-              {{{"type", "PlayerArsenal"}, {"weaponOrder", order}, {"drawTime", 0.3}, {"holsterTime", 0.2}}}},
-             {"children", guns}},
+            rig.ValueOr(nlohmann::json::object()),
             {{"name", "Controls"}, {"components", {{{"type", "FakeButtons"}}}}},
             {{"name", "Owner"}, {"components", {{{"type", "Owner"}}}}},
         });
@@ -161,7 +128,7 @@ protected:
         r.mover = r.player->GetComponent<kit::PlayerMover>();
         r.locks = r.player->GetComponent<kit::InputLocks>();
         r.sights = r.player->GetComponent<kit::SightsZoom>();
-        r.look = world.Find("LookPivot")->GetComponent<kit::LookController>();
+        r.look = world.Find("Look Pivot")->GetComponent<kit::LookController>();
         r.arsenal = world.Find("Weapons")->GetComponent<kit::PlayerArsenal>();
         for (const auto& ref : r.arsenal->weaponOrder)
             r.guns.push_back(ref ? ref->GetComponent<kit::GunComponent>() : nullptr);

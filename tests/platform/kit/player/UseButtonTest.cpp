@@ -9,9 +9,7 @@ namespace {
 using UseButtonTest = PlayerKitTest;
 
 TEST_F(UseButtonTest, TheKeyCommandsAFriendlySoldierInViewOncePerPress) {
-    nlohmann::json scene = RigScene();
-    scene["objects"][0]["components"][3]["readKeyboard"] = true;
-    Rig rig = LoadRig(scene);
+    Rig rig = LoadRig(RigScene({{"FPS Player:InputLocks.readKeyboard", true}}));
     Sergeant* sarge = MakeSergeant({0.0f, 0.0f, 2.0f});
     world.Step();
     world.input.Press(engine::Key::E);
@@ -74,9 +72,7 @@ TEST_F(UseButtonTest, UseOnASurfaceSendsTheFollowersToTheSpotLookedAt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        nlohmann::json scene = RigScene();
-        scene["objects"][0]["components"][3]["readKeyboard"] = true;
-        Rig rig = LoadRig(scene);
+        Rig rig = LoadRig(RigScene({{"FPS Player:InputLocks.readKeyboard", true}}));
         auto* roster = world.CreateGameObject(kit::NpcRoster::kObjectName)->AddComponent<kit::NpcRoster>();
         Sergeant* follower = MakeSergeant({-3.0f, 0.0f, 0.0f});
         follower->followPlayer = true;
