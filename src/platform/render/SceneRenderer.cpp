@@ -47,14 +47,14 @@ math::Vector3 SafeSun(const math::Vector3& d) {
 
 }  // namespace
 
-bool SceneRenderer::BuildSolid(int variant, std::string& error) {
+engine::Result<void> SceneRenderer::BuildSolid(int variant) {
     std::string defines;
     if (variant & kFlat) defines += shaders::kSolidFlat;
     if (variant & kFlash) defines += shaders::kSolidFlash;
     if (variant & kShadowed) defines += shaders::kSolidShadowed;
     const std::string vertex = defines + shaders::kSolidVertex, fragment = defines + shaders::kSolidFragment;
     SolidProgram& p = solids[variant];
-    if (!p.program.Build(api, "solid", vertex.c_str(), fragment.c_str(), error)) return false;
+    if (auto built = p.program.Build(api, "solid", vertex.c_str(), fragment.c_str()); !built) return built;
     const ShaderProgram& sp = p.program;
     p.model = sp.Uniform("uModel");
     p.viewProjection = sp.Uniform("uViewProjection");
@@ -80,18 +80,20 @@ bool SceneRenderer::BuildSolid(int variant, std::string& error) {
     sp.Use();
     glUniform1i(p.textures, 0);
     glUniform1i(p.shadowMap, 1);
-    return true;
+    return {};
 }
 
-bool SceneRenderer::Init(GlApi glApi, std::string& error) {
+engine::Result<void> SceneRenderer::Init(GlApi glApi) {
     api = glApi;
     for (int v = 0; v < kSolidVariants; ++v)
-        if (!BuildSolid(v, error)) return false;
-    if (!colored.Build(api, "coloured", shaders::kColoredVertex, shaders::kColoredFragment, error))
-        return false;
-    if (!shadow.Build(api, "shadow", shaders::kShadowVertex, shaders::kShadowFragment, error)) return false;
-    if (!sky.Build(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
-    if (!sun.Build(api, "sun", shaders::kSunVertex, shaders::kSunFragment, error)) return false;
+        if (auto built = BuildSolid(v); !built) return built;
+    if (auto built = colored.Build(api, "coloured", shaders::kColoredVertex, shaders::kColoredFragment);
+        !built)
+        return built;
+    if (auto built = shadow.Build(api, "shadow", shaders::kShadowVertex, shaders::kShadowFragment); !built)
+        return built;
+    if (auto built = sky.Build(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment); !built) return built;
+    if (auto built = sun.Build(api, "sun", shaders::kSunVertex, shaders::kSunFragment); !built) return built;
     shu.model = shadow.Uniform("uModel");
     shu.lightViewProjection = shadow.Uniform("uLightViewProjection");
     sku.inverseViewProjection = sky.Uniform("uInverseViewProjection");
@@ -128,7 +130,7 @@ bool SceneRenderer::Init(GlApi glApi, std::string& error) {
     BuildSky();
     BuildTextures();
     BuildShadowMap();
-    return true;
+    return {};
 }
 
 void SceneRenderer::BuildTextures() {
