@@ -234,14 +234,15 @@ TEST(Replay, TheReplayTakesSeedAndLevelFromItsRecordingAndRecordsNothing) {
     for (const char* clash : {"--seed", "--level", "--levels", "--record", "--offline"}) {
         std::vector<std::string> args{"play", "--replay", "a.rec", clash};
         if (std::string(clash) != "--offline") args.push_back("2");
-        const app::ParseResult r = app::ParseCommandLine(args);
-        EXPECT_EQ(r.exitCode, 2) << clash;
-        EXPECT_NE(r.output.find(std::string("drop ") + clash), std::string::npos) << r.output;
+        const engine::Result<app::Options> r = app::ParseCommandLine(args);
+        EXPECT_FALSE(r.Ok()) << clash;
+        EXPECT_NE(r.Error().find(std::string("drop ") + clash), std::string::npos) << r.Error();
     }
-    const app::ParseResult ok = app::ParseCommandLine({"play", "--replay", "a.rec", "--hash", "--headless"});
-    ASSERT_TRUE(ok.options) << ok.output;
-    EXPECT_EQ(ok.options->replay, "a.rec");
-    EXPECT_TRUE(ok.options->hash);
+    const engine::Result<app::Options> ok =
+        app::ParseCommandLine({"play", "--replay", "a.rec", "--hash", "--headless"});
+    ASSERT_TRUE(ok.Ok()) << ok.Error();
+    EXPECT_EQ(ok.Value().replay, "a.rec");
+    EXPECT_TRUE(ok.Value().hash);
 }
 
 // ---------------------------------------------------------------- the entry points
