@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     namespace models = VantrelSDK::CrossPromotion::Models;
-    const models::AppsDataResult apps = models::AppsData::Read(json.Value());
-    if (apps.Ok() == !apps.error.empty()) std::abort();
-    if (apps.Ok() && apps.data->apps.size() > models::k_MaxApps) std::abort();
+    const engine::Result<models::AppsData> apps = models::AppsData::Read(json.Value());
+    if (apps.Ok() == !apps.Error().empty()) std::abort();
+    if (apps.Ok() && apps.Value().apps.size() > models::k_MaxApps) std::abort();
     return 0;
 }

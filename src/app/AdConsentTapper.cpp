@@ -9,9 +9,10 @@ namespace app {
 
 void AdConsentTapper::Update() {
     ads::AdSdk* sdk = world().GetService<ads::AdSdk>();
-    ads::AdScreenView* view = views.First(world());
-    const bool showing = sdk && view && sdk->IsConsentFormShowing() && view->ConsentNoButton() &&
-                         view->ConsentNoButton()->gameObject().IsActiveInHierarchy();
+    // The scene is searched for the form's view only while the network says a form is up.
+    ads::AdScreenView* view = sdk && sdk->IsConsentFormShowing() ? views.First(world()) : nullptr;
+    const bool showing =
+        view && view->ConsentNoButton() && view->ConsentNoButton()->gameObject().IsActiveInHierarchy();
     const double now = world().time.RealtimeSinceStartup();
     if (!timer.Due(showing ? &view->ConsentNoButton()->gameObject() : nullptr, now, readSeconds)) return;
     ui::EventSystem::Of(world()).ClickPath(view->ConsentNoButton()->gameObject().Path(), /*pointerId=*/8);

@@ -20,7 +20,7 @@ std::string DefaultContentDir() {
 }
 }  // namespace
 
-ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
     CLI::App cli{
         "mission-fps: a mission-based first-person shooter.\n"
         "Without a command it plays: in a window when there is a display, otherwise headless\n"
@@ -144,18 +144,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     balance->add_option("--svg", b.svg, "Also write a chart of the clear rates to FILE");
     balance->add_option("--content", contentDir, "Content folder (default: the game's own content)");
 
-    ParseResult result;
+    using Result = engine::Result<Options>;
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         cli.parse(reversed);
     } catch (const CLI::CallForHelp&) {
-        result.output = cli.help("", CLI::AppFormatMode::All);
-        return result;
+        Options help;
+        help.command = Options::Command::Help;
+        help.helpText = cli.help("", CLI::AppFormatMode::All);
+        return help;
     } catch (const CLI::ParseError& e) {
-        result.output =
-            std::string("mission-fps: ") + e.what() + "\nRun 'mission-fps --help' for the command line.";
-        result.exitCode = 2;
-        return result;
+        return Result::Fail(std::string("mission-fps: ") + e.what() +
+                            "\nRun 'mission-fps --help' for the command line.");
     }
 
     if (*save) {
@@ -175,14 +175,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (opt->count()) clash = "--record";
         for (const CLI::Option* opt : fromRecording)
             if (opt->count() && clash.empty()) clash = opt->get_name();
-        if (!clash.empty()) {
-            result.output =
+        if (!clash.empty())
+            return Result::Fail(
                 "mission-fps: --replay takes the seed, the level, the difficulty and the network from its "
                 "recording and records nothing; drop " +
-                clash + "\nRun 'mission-fps --help' for the command line.";
-            result.exitCode = 2;
-            return result;
-        }
+                clash + "\nRun 'mission-fps --help' for the command line.");
     }
     if (level > 0) o.level = level;
     if (!difficulty.empty()) o.difficulty = state::ParseDifficulty(difficulty);
@@ -193,8 +190,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     o.dataDir = dataDir.empty() ? DefaultDataDir() : dataDir;
     o.contentDir = contentDir.empty() ? DefaultContentDir() : contentDir;
     if (o.command == Options::Command::Validate && o.validateDir.empty()) o.validateDir = o.contentDir;
-    result.options = o;
-    return result;
+    return o;
 }
 
 }  // namespace app

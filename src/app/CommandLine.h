@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Result.h"
 #include "state/Difficulty.h"
 
 namespace app {
@@ -49,21 +50,17 @@ struct Options {
     bool gles = false;       // play in the window: an OpenGL ES 3.0 context, as on a phone
     int windowWidth = 1280;  // play: the window's size asked for (--window-size WxH)
     int windowHeight = 720;
-    BalanceArgs balance;  // balance
-};
-
-/// Result of parsing: either options to run, or text to print and an exit status.
-struct ParseResult {
-    std::optional<Options> options;
-    std::string output;  // help text or the error message
-    int exitCode = 0;
+    BalanceArgs balance;   // balance
+    std::string helpText;  // --help: the text to print
 };
 
 /// Parses `mission-fps [play] [--headless] [--level N] [--seed S] [--data-dir DIR] [--speed X]`,
 /// `--record FILE`, `--replay FILE`, `--hash`, `save show|reset`, `validate [DIR]`, `notifications` and
-/// `--help`. `--replay` takes the seed and the level from the recording, so it refuses `--record`,
-/// `--seed`, `--level` and `--levels` beside it. Never exits the process.
-ParseResult ParseCommandLine(const std::vector<std::string>& args);
+/// `--help` (the command Help, its text in `helpText`). `--replay` takes the seed and the level from the
+/// recording, so it refuses `--record`, `--seed`, `--level` and `--levels` beside it. Fails with the
+/// message to print (the process exits with status 2) on a command line it refuses. Never exits the
+/// process.
+engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args);
 
 /// The user's data folder: $XDG_DATA_HOME/mission-fps, else $HOME/.local/share/mission-fps.
 std::string DefaultDataDir();

@@ -110,13 +110,13 @@ int RunHeadless(const Options& given) {
     Options options = given;
     std::optional<PreparedReplay> prepared;
     const Recording* replay = nullptr;
-    std::string error;
     if (!options.replay.empty()) {
-        prepared = PrepareReplay(options, error);
-        if (!prepared) {
-            std::fprintf(stderr, "mission-fps: %s\n", error.c_str());
+        engine::Result<PreparedReplay> ready = PrepareReplay(options);
+        if (!ready) {
+            std::fprintf(stderr, "mission-fps: %s\n", ready.Error().c_str());
             return 2;
         }
+        prepared = std::move(ready).Value();
         replay = &prepared->recording;
         options.level.reset();
         if (replay->start.kind == RecordedStart::Kind::Level) options.level = replay->start.number;
@@ -151,11 +151,12 @@ int RunHeadless(const Options& given) {
     setup.offline = options.offline;
     setup.save = save;
     if (options.level) setup.start = {RecordedStart::Kind::Level, *options.level};
-    std::unique_ptr<RunTape> tape = RunTape::Open(world, setup, error);
-    if (!tape) {
-        std::fprintf(stderr, "mission-fps: %s\n", error.c_str());
+    engine::Result<std::unique_ptr<RunTape>> opened = RunTape::Open(world, setup);
+    if (!opened) {
+        std::fprintf(stderr, "mission-fps: %s\n", opened.Error().c_str());
         return 2;
     }
+    std::unique_ptr<RunTape> tape = std::move(opened).Value();
 
     // The first scene carries the managers; its loader knows where the levels are.
     if (!world.LoadSceneNow(0)) return 1;

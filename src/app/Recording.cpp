@@ -229,15 +229,13 @@ std::int64_t Recording::LastFrame() const {
     return last;
 }
 
-ReadResult ParseRecording(const std::string& text, const std::string& name) {
-    ReadResult result;
+engine::Result<Recording> ParseRecording(const std::string& text, const std::string& name) {
     Recording r;
     std::istringstream in(text);
     std::string line;
     std::size_t number = 0;
     auto fail = [&](const std::string& why) {
-        result.error = name + ":" + std::to_string(number) + ": " + why;
-        return result;
+        return engine::Result<Recording>::Fail(name + ":" + std::to_string(number) + ": " + why);
     };
     bool sawGame = false, sawContent = false, sawSeed = false, sawStart = false;
     while (std::getline(in, line)) {
@@ -368,13 +366,12 @@ ReadResult ParseRecording(const std::string& text, const std::string& name) {
                      [](const RecordedInput& x, const RecordedInput& y) { return x.frame < y.frame; });
     std::stable_sort(r.frameTimes.begin(), r.frameTimes.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
-    result.recording = std::move(r);
-    return result;
+    return r;
 }
 
-ReadResult ReadRecording(const std::string& path) {
+engine::Result<Recording> ReadRecording(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {std::nullopt, path + ": cannot be read"};
+    if (!in) return engine::Result<Recording>::Fail(path + ": cannot be read");
     std::ostringstream text;
     text << in.rdbuf();
     return ParseRecording(text.str(), path);
@@ -382,13 +379,11 @@ ReadResult ReadRecording(const std::string& path) {
 
 // ---------------------------------------------------------------- writing
 
-std::unique_ptr<RecordingWriter> RecordingWriter::Open(const std::string& path, const Recording& h,
-                                                       std::string& error) {
+engine::Result<std::unique_ptr<RecordingWriter>> RecordingWriter::Open(const std::string& path,
+                                                                       const Recording& h) {
+    using Result = engine::Result<std::unique_ptr<RecordingWriter>>;
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = path + ": cannot be written (" + std::strerror(errno) + ")";
-        return nullptr;
-    }
+    if (!f) return Result::Fail(path + ": cannot be written (" + std::strerror(errno) + ")");
     std::unique_ptr<RecordingWriter> writer(new RecordingWriter(f));
     RecordingWriter& w = *writer;
     w.Line(std::string(kMagic) + " " + std::to_string(Recording::kFormat));
@@ -413,10 +408,7 @@ std::unique_ptr<RecordingWriter> RecordingWriter::Open(const std::string& path, 
         w.Line(std::string("save ") +
                (e.isFloat ? "float " + FloatText(e.floatValue) : "int " + std::to_string(e.intValue)) + " " +
                e.key);
-    if (!w.Good()) {
-        error = path + ": the header could not be written";
-        return nullptr;
-    }
+    if (!w.Good()) return Result::Fail(path + ": the header could not be written");
     return writer;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine/InputTap.h"
+#include "platform/engine/Result.h"
 #include "platform/settings/Entry.h"
 
 namespace app {
@@ -89,17 +90,12 @@ struct Recording {
     std::int64_t LastFrame() const;
 };
 
-/// Result of reading a recording: the recording, or one line naming the file, the line and what is wrong.
-struct ReadResult {
-    std::optional<Recording> recording;
-    std::string error;
-};
-
-/// Reads a recording file. Refuses a file of another format, a line it cannot read, a frame number
-/// below 1 or past the end, and a file of more than `kMaxLines` lines.
-[[nodiscard]] ReadResult ReadRecording(const std::string& path);
+/// Reads a recording file: the recording, or one line naming the file, the line and what is wrong.
+/// Refuses a file of another format, a line it cannot read, a frame number below 1 or past the end,
+/// and a file of more than `kMaxLines` lines.
+engine::Result<Recording> ReadRecording(const std::string& path);
 /// The same from text in memory (`name` stands for the file in messages).
-[[nodiscard]] ReadResult ParseRecording(const std::string& text, const std::string& name);
+engine::Result<Recording> ParseRecording(const std::string& text, const std::string& name);
 
 inline constexpr std::size_t kMaxRecordingLines = 20'000'000;
 
@@ -107,10 +103,10 @@ inline constexpr std::size_t kMaxRecordingLines = 20'000'000;
 /// what it had.
 class RecordingWriter {
 public:
-    /// Opens `path` for writing and writes the header (format to saved progress). Nullptr when the file
-    /// cannot be written, with the reason in `error`.
-    static std::unique_ptr<RecordingWriter> Open(const std::string& path, const Recording& header,
-                                                 std::string& error);
+    /// Opens `path` for writing and writes the header (format to saved progress), or says why the
+    /// file cannot be written.
+    static engine::Result<std::unique_ptr<RecordingWriter>> Open(const std::string& path,
+                                                                 const Recording& header);
     ~RecordingWriter();
     RecordingWriter(const RecordingWriter&) = delete;
     RecordingWriter& operator=(const RecordingWriter&) = delete;

@@ -33,17 +33,16 @@ std::string ReplayRefusal(const Recording& r, const std::string& path, const std
     return {};
 }
 
-std::optional<PreparedReplay> PrepareReplay(Options& options, std::string& error) {
-    ReadResult read = ReadRecording(options.replay);
-    if (!read.recording) {
-        error = read.error;
-        return std::nullopt;
-    }
-    error = ReplayRefusal(*read.recording, options.replay, options.contentDir);
-    if (!error.empty()) return std::nullopt;
-    PreparedReplay prepared{std::move(*read.recording), nullptr};
-    prepared.save = ReplaySaveFolder::Make(prepared.recording.save, error);
-    if (!prepared.save) return std::nullopt;
+engine::Result<PreparedReplay> PrepareReplay(Options& options) {
+    using Result = engine::Result<PreparedReplay>;
+    engine::Result<Recording> read = ReadRecording(options.replay);
+    if (!read) return Result::Fail(read.Error());
+    const std::string refusal = ReplayRefusal(read.Value(), options.replay, options.contentDir);
+    if (!refusal.empty()) return Result::Fail(refusal);
+    PreparedReplay prepared{std::move(read).Value(), nullptr};
+    engine::Result<std::unique_ptr<ReplaySaveFolder>> save = ReplaySaveFolder::Make(prepared.recording.save);
+    if (!save) return Result::Fail(save.Error());
+    prepared.save = std::move(save).Value();
     options.seed = prepared.recording.seed;
     options.offline = prepared.recording.offline;
     options.dataDir = prepared.save->Path();
@@ -52,7 +51,7 @@ std::optional<PreparedReplay> PrepareReplay(Options& options, std::string& error
 
 RunTape::RunTape(engine::World& w, const Setup& s) : world(w), setup(s), replay(s.replay) {}
 
-std::unique_ptr<RunTape> RunTape::Open(engine::World& world, const Setup& setup, std::string& error) {
+engine::Result<std::unique_ptr<RunTape>> RunTape::Open(engine::World& world, const Setup& setup) {
     std::unique_ptr<RunTape> tape(new RunTape(world, setup));
     RunTape* t = tape.get();
     if (!setup.recordPath.empty()) {
@@ -68,8 +67,10 @@ std::unique_ptr<RunTape> RunTape::Open(engine::World& world, const Setup& setup,
             header.save = *setup.save;
         else if (auto* s = world.GetService<settings::SettingsService>())
             header.save = s->Store().Entries();
-        t->writer = RecordingWriter::Open(setup.recordPath, header, error);
-        if (!t->writer) return nullptr;
+        engine::Result<std::unique_ptr<RecordingWriter>> writer =
+            RecordingWriter::Open(setup.recordPath, header);
+        if (!writer) return engine::Result<std::unique_ptr<RunTape>>::Fail(writer.Error());
+        t->writer = std::move(writer).Value();
         world.input.tap.SetSink([t](const engine::TappedInput& in) { t->OnInput(in); });
         // The screen the run starts on, so that a replay on another (a window's) lays out the same.
         const ui::EventSystem& es = ui::EventSystem::Of(world);
@@ -305,15 +306,13 @@ int RunTape::Finish() {
 
 namespace app {
 
-std::unique_ptr<ReplaySaveFolder> ReplaySaveFolder::Make(const std::vector<settings::Entry>& save,
-                                                         std::string& error) {
+engine::Result<std::unique_ptr<ReplaySaveFolder>> ReplaySaveFolder::Make(
+    const std::vector<settings::Entry>& save) {
+    using Result = engine::Result<std::unique_ptr<ReplaySaveFolder>>;
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path base = fs::temp_directory_path(ec);
-    if (ec) {
-        error = "no temporary folder for the replay's saved progress: " + ec.message();
-        return nullptr;
-    }
+    if (ec) return Result::Fail("no temporary folder for the replay's saved progress: " + ec.message());
     std::random_device entropy;  // names the folder only; the game never sees it
     fs::path dir;
     for (int attempt = 0; attempt < 10; ++attempt) {
@@ -321,10 +320,8 @@ std::unique_ptr<ReplaySaveFolder> ReplaySaveFolder::Make(const std::vector<setti
         if (fs::create_directory(dir, ec)) break;
         dir.clear();
     }
-    if (dir.empty()) {
-        error = "cannot make a folder for the replay's saved progress under " + base.string();
-        return nullptr;
-    }
+    if (dir.empty())
+        return Result::Fail("cannot make a folder for the replay's saved progress under " + base.string());
     std::unique_ptr<ReplaySaveFolder> folder(new ReplaySaveFolder(dir.string()));
     std::string problem;
     {
@@ -338,10 +335,8 @@ std::unique_ptr<ReplaySaveFolder> ReplaySaveFolder::Make(const std::vector<setti
         }
         if (!store->IsWritable() && problem.empty()) problem = "the store is not writable";
     }
-    if (!problem.empty()) {
-        error = "cannot store the replay's saved progress in " + dir.string() + ": " + problem;
-        return nullptr;
-    }
+    if (!problem.empty())
+        return Result::Fail("cannot store the replay's saved progress in " + dir.string() + ": " + problem);
     return folder;
 }
 

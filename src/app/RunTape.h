@@ -10,6 +10,7 @@
 #include "app/Recording.h"
 #include "app/StateHash.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Result.h"
 
 namespace mission {
 class LevelManager;
@@ -33,9 +34,9 @@ struct PreparedReplay {
 };
 
 /// Reads the recording named by `options.replay`, checks that this game and content can play it,
-/// makes its save folder and points `options` at the recording's seed, network and that folder. Nullopt, with
-/// one line in `error`, when the file is bad, refused or the folder cannot be made.
-std::optional<PreparedReplay> PrepareReplay(Options& options, std::string& error);
+/// makes its save folder and points `options` at the recording's seed, network and that folder; or
+/// one line saying why the file is bad, refused or the folder cannot be made.
+engine::Result<PreparedReplay> PrepareReplay(Options& options);
 
 /// The record, replay and state-hash side of one run (`--record`, `--replay`, `--hash`), beside
 /// whatever plays it (the autopilot and the tour headless, a person in the window, or the recording).
@@ -74,9 +75,9 @@ public:
     };
 
     /// Sets up on a world whose platform is installed and whose first scene is not loaded yet (the
-    /// saved progress recorded is the store's at this point). Nullptr with the reason in `error` when
-    /// the recording file cannot be written.
-    static std::unique_ptr<RunTape> Open(engine::World& world, const Setup& setup, std::string& error);
+    /// saved progress recorded is the store's at this point); or why the recording file cannot be
+    /// written.
+    static engine::Result<std::unique_ptr<RunTape>> Open(engine::World& world, const Setup& setup);
     ~RunTape();
     RunTape(const RunTape&) = delete;
     RunTape& operator=(const RunTape&) = delete;
@@ -134,9 +135,8 @@ namespace app {
 /// object: a replay plays on it and leaves the player's own progress alone.
 class ReplaySaveFolder {
 public:
-    /// Nullptr with the reason in `error` when the folder or its store cannot be made.
-    static std::unique_ptr<ReplaySaveFolder> Make(const std::vector<settings::Entry>& save,
-                                                  std::string& error);
+    /// The folder holding `save`, or why the folder or its store cannot be made.
+    static engine::Result<std::unique_ptr<ReplaySaveFolder>> Make(const std::vector<settings::Entry>& save);
     ~ReplaySaveFolder();
     ReplaySaveFolder(const ReplaySaveFolder&) = delete;
     ReplaySaveFolder& operator=(const ReplaySaveFolder&) = delete;

@@ -74,6 +74,11 @@ void Pose(Fnv& f, const engine::Component& c) {
 }  // namespace
 
 std::uint64_t StateHash(const engine::World& world) {
+    StateSearches once;
+    return StateHash(world, once);
+}
+
+std::uint64_t StateHash(const engine::World& world, StateSearches& searches) {
     Fnv f;
     f.Int(world.time.FrameCount());
     f.Double(world.time.GameTimeExact());
@@ -84,23 +89,23 @@ std::uint64_t StateHash(const engine::World& world) {
     f.Int(world.ActiveSceneIndex());
     f.Text(world.ActiveScene().Name());
 
-    for (const kit::PlayerCharacter* p : world.FindObjectsOfType<kit::PlayerCharacter>(true)) {
+    for (const kit::PlayerCharacter* p : searches.players.Find(world)) {
         Pose(f, *p);
         f.Float(p->HitPoints());
         f.Bool(p->IsDead());
     }
-    for (const kit::LookController* l : world.FindObjectsOfType<kit::LookController>(true)) {
+    for (const kit::LookController* l : searches.looks.Find(world)) {
         f.Float(l->yaw);
         f.Float(l->pitch);
     }
-    for (const kit::GunComponent* g : world.FindObjectsOfType<kit::GunComponent>(true)) {
+    for (const kit::GunComponent* g : searches.guns.Find(world)) {
         f.Text(g->gameObject().Path());
         f.Bool(g->IsActiveAndEnabled());
         f.Int(g->BulletsLeft());
         f.Int(g->Ammo());
         f.Bool(g->IsReloading());
     }
-    for (const kit::NpcBrain* n : world.FindObjectsOfType<kit::NpcBrain>(true)) {
+    for (const kit::NpcBrain* n : searches.npcs.Find(world)) {
         Pose(f, *n);
         f.Bool(n->IsAlive());
         f.Float(n->HealthComponent ? n->HealthComponent->hitPoints : -1.0f);
@@ -160,7 +165,7 @@ SecondTicker::SecondTicker(engine::World& w, Sink s) : world(w), sink(std::move(
         const int second = int(std::floor(world.time.GameTimeExact()));
         if (second <= lastSecond) return;
         lastSecond = second;
-        sink(second, world.time.FrameCount(), StateHash(world));
+        sink(second, world.time.FrameCount(), StateHash(world, searches));
     });
 }
 

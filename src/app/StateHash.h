@@ -3,11 +3,25 @@
 #include <functional>
 #include <string>
 
-namespace engine {
-class World;
-}
+#include "platform/engine/SceneSearch.h"
+
+namespace kit {
+class GunComponent;
+class LookController;
+class NpcBrain;
+class PlayerCharacter;
+}  // namespace kit
 
 namespace app {
+
+/// The searches of the scene a state hash makes, kept from one hash of a world to the next: the scene is
+/// searched again only when its hierarchy changed.
+struct StateSearches {
+    engine::SceneSearch<kit::PlayerCharacter> players{true};
+    engine::SceneSearch<kit::LookController> looks{true};
+    engine::SceneSearch<kit::GunComponent> guns{true};
+    engine::SceneSearch<kit::NpcBrain> npcs{true};
+};
 
 /// A 64-bit fingerprint of what a run's game is now: the clocks (frame count, game time, time scale),
 /// the world's random state, the running scene, the player (position, rotation, hit points), every gun
@@ -17,6 +31,8 @@ namespace app {
 /// the build flags keep the floating point the same in every build type, so they do across builds too.
 /// Floats are taken bit for bit (a -0 and a 0 count the same, every NaN as one).
 std::uint64_t StateHash(const engine::World& world);
+/// The same, with the scene searches kept in `searches` (one world's only).
+std::uint64_t StateHash(const engine::World& world, StateSearches& searches);
 
 /// 16 lower-case hexadecimal digits.
 std::string HashText(std::uint64_t hash);
@@ -42,6 +58,7 @@ public:
 private:
     engine::World& world;
     Sink sink;
+    StateSearches searches;
     int hook = 0;
     int lastSecond = 0;
 };

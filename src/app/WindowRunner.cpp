@@ -55,13 +55,13 @@ void KeepFullscreenSetting(engine::World& world) {
 int RunWindow(const Options& given) {
     Options options = given;
     std::optional<PreparedReplay> prepared;
-    std::string error;
     if (!options.replay.empty()) {
-        prepared = PrepareReplay(options, error);
-        if (!prepared) {
-            std::fprintf(stderr, "mission-fps: %s\n", error.c_str());
+        engine::Result<PreparedReplay> ready = PrepareReplay(options);
+        if (!ready) {
+            std::fprintf(stderr, "mission-fps: %s\n", ready.Error().c_str());
             return 2;
         }
+        prepared = std::move(ready).Value();
     }
     const Recording* replay = prepared ? &prepared->recording : nullptr;
 
@@ -122,11 +122,12 @@ int RunWindow(const Options& given) {
     setup.save = save;
     std::unique_ptr<RunTape> tape;
     if (!options.record.empty() || replay || options.hash) {
-        tape = RunTape::Open(world, setup, error);
-        if (!tape) {
-            std::fprintf(stderr, "mission-fps: %s\n", error.c_str());
+        engine::Result<std::unique_ptr<RunTape>> opened = RunTape::Open(world, setup);
+        if (!opened) {
+            std::fprintf(stderr, "mission-fps: %s\n", opened.Error().c_str());
             return 2;
         }
+        tape = std::move(opened).Value();
     }
 
     if (world.ActiveSceneIndex() != 0 && !world.LoadSceneNow(0)) return 1;

@@ -12,14 +12,17 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    app::ParseResult parsed = app::ParseCommandLine(args);
-    if (!parsed.options) {
-        std::fputs(parsed.output.c_str(), parsed.exitCode == 0 ? stdout : stderr);
-        if (!parsed.output.empty() && parsed.output.back() != '\n')
-            std::fputc('\n', parsed.exitCode == 0 ? stdout : stderr);
-        return parsed.exitCode;
+    const engine::Result<app::Options> parsed = app::ParseCommandLine(args);
+    // The text as one or more whole lines.
+    const auto print = [](const std::string& text, std::FILE* to) {
+        std::fputs(text.c_str(), to);
+        if (!text.empty() && text.back() != '\n') std::fputc('\n', to);
+    };
+    if (!parsed) {
+        print(parsed.Error(), stderr);
+        return 2;
     }
-    const app::Options& o = *parsed.options;
+    const app::Options& o = parsed.Value();
     switch (o.command) {
         case app::Options::Command::Play:
             if (!o.headless) {
@@ -46,6 +49,7 @@ int main(int argc, char** argv) {
         case app::Options::Command::Balance:
             return app::RunBalanceCommand(o);
         case app::Options::Command::Help:
+            print(o.helpText, stdout);
             return 0;
     }
     return 0;

@@ -100,23 +100,22 @@ TEST(BalanceTest, BadOptionsAreRefusedNamingWhatWasWrong) {
                                                        {"balance", "--tactics", "maybe"},
                                                        {"balance", "--levels", "1,x"}};
     for (const auto& args : bad) {
-        const app::ParseResult r = app::ParseCommandLine(args);
-        EXPECT_FALSE(r.options) << args[1];
-        EXPECT_EQ(r.exitCode, 2) << args[1];
-        EXPECT_NE(r.output.find(args[1]), std::string::npos) << r.output;
+        const engine::Result<app::Options> r = app::ParseCommandLine(args);
+        EXPECT_FALSE(r.Ok()) << args[1];
+        EXPECT_NE(r.Error().find(args[1]), std::string::npos) << r.Error();
     }
-    const app::ParseResult good = app::ParseCommandLine(
+    const engine::Result<app::Options> good = app::ParseCommandLine(
         {"balance", "--levels", "2,4", "--weapons", "Pistol,Assault Rifle", "--seeds", "7", "--first-seed",
          "100", "--skill", "Expert", "--difficulty", "veteran", "--tactics", "on", "--json"});
-    ASSERT_TRUE(good.options) << good.output;
-    EXPECT_EQ(good.options->command, app::Options::Command::Balance);
-    const app::BalanceArgs& b = good.options->balance;
+    ASSERT_TRUE(good.Ok()) << good.Error();
+    EXPECT_EQ(good.Value().command, app::Options::Command::Balance);
+    const app::BalanceArgs& b = good.Value().balance;
     EXPECT_EQ(b.levels, (std::vector<int>{2, 4}));
     EXPECT_EQ(b.weapons, (std::vector<std::string>{"Pistol", "Assault Rifle"}));
     EXPECT_EQ(b.seeds, 7);
     EXPECT_EQ(b.firstSeed, 100u);
     EXPECT_EQ(app::ParsePilotSkill(b.skill), app::PilotSkill::Expert);
-    EXPECT_TRUE(good.options->json);
+    EXPECT_TRUE(good.Value().json);
 }
 
 }  // namespace

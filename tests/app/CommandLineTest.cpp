@@ -21,36 +21,37 @@ TEST(CommandLine, CommandsAndTheirOptions) {
         {{"notifications"}, Command::Notifications},
     };
     for (const Case& c : cases) {
-        app::ParseResult r = app::ParseCommandLine(c.args);
-        ASSERT_TRUE(r.options.has_value()) << r.output;
-        EXPECT_EQ(r.options->command, c.command);
+        engine::Result<app::Options> r = app::ParseCommandLine(c.args);
+        ASSERT_TRUE(r.Ok()) << r.Error();
+        EXPECT_EQ(r.Value().command, c.command);
     }
 }
 
 TEST(CommandLine, PlayOptionsAreRead) {
-    app::ParseResult r = app::ParseCommandLine(
+    engine::Result<app::Options> r = app::ParseCommandLine(
         {"play", "--headless", "--level", "2", "--seed", "42", "--data-dir", "/tmp/d", "--speed", "1.5"});
-    ASSERT_TRUE(r.options);
-    EXPECT_TRUE(r.options->headless);
-    EXPECT_EQ(r.options->level, 2);
-    EXPECT_EQ(r.options->seed, 42u);
-    EXPECT_EQ(r.options->dataDir, "/tmp/d");
-    EXPECT_DOUBLE_EQ(r.options->speed, 1.5);
-    EXPECT_FALSE(r.options->gles);
-    EXPECT_EQ(r.options->windowWidth, 1280);
+    ASSERT_TRUE(r.Ok());
+    EXPECT_TRUE(r.Value().headless);
+    EXPECT_EQ(r.Value().level, 2);
+    EXPECT_EQ(r.Value().seed, 42u);
+    EXPECT_EQ(r.Value().dataDir, "/tmp/d");
+    EXPECT_DOUBLE_EQ(r.Value().speed, 1.5);
+    EXPECT_FALSE(r.Value().gles);
+    EXPECT_EQ(r.Value().windowWidth, 1280);
 
-    app::ParseResult window = app::ParseCommandLine({"play", "--gles", "--window-size", "1024x768"});
-    ASSERT_TRUE(window.options) << window.output;
-    EXPECT_TRUE(window.options->gles);
-    EXPECT_EQ(window.options->windowWidth, 1024);
-    EXPECT_EQ(window.options->windowHeight, 768);
+    engine::Result<app::Options> window =
+        app::ParseCommandLine({"play", "--gles", "--window-size", "1024x768"});
+    ASSERT_TRUE(window.Ok()) << window.Error();
+    EXPECT_TRUE(window.Value().gles);
+    EXPECT_EQ(window.Value().windowWidth, 1024);
+    EXPECT_EQ(window.Value().windowHeight, 768);
 
-    app::ParseResult json = app::ParseCommandLine({"save", "show", "--json"});
-    ASSERT_TRUE(json.options);
-    EXPECT_TRUE(json.options->json);
-    app::ParseResult dir = app::ParseCommandLine({"validate", "elsewhere"});
-    ASSERT_TRUE(dir.options);
-    EXPECT_EQ(dir.options->validateDir, "elsewhere");
+    engine::Result<app::Options> json = app::ParseCommandLine({"save", "show", "--json"});
+    ASSERT_TRUE(json.Ok());
+    EXPECT_TRUE(json.Value().json);
+    engine::Result<app::Options> dir = app::ParseCommandLine({"validate", "elsewhere"});
+    ASSERT_TRUE(dir.Ok());
+    EXPECT_EQ(dir.Value().validateDir, "elsewhere");
 }
 
 TEST(CommandLine, DifficultyIsNamedInAnyCaseAndABadOneIsNamedInTheError) {
@@ -58,22 +59,22 @@ TEST(CommandLine, DifficultyIsNamedInAnyCaseAndABadOneIsNamedInTheError) {
                                                               {"Regular", state::Difficulty::Regular},
                                                               {"VETERAN", state::Difficulty::Veteran}};
     for (const auto& [name, want] : good) {
-        app::ParseResult r = app::ParseCommandLine({"play", "--headless", "--difficulty", name});
-        ASSERT_TRUE(r.options) << r.output;
-        EXPECT_EQ(r.options->difficulty, want) << name;
+        engine::Result<app::Options> r = app::ParseCommandLine({"play", "--headless", "--difficulty", name});
+        ASSERT_TRUE(r.Ok()) << r.Error();
+        EXPECT_EQ(r.Value().difficulty, want) << name;
     }
-    EXPECT_FALSE(app::ParseCommandLine({"--headless"}).options->difficulty);
+    EXPECT_FALSE(app::ParseCommandLine({"--headless"}).Value().difficulty);
 
-    app::ParseResult bad = app::ParseCommandLine({"--headless", "--difficulty", "nightmare"});
-    EXPECT_FALSE(bad.options);
-    EXPECT_EQ(bad.exitCode, 2);
-    EXPECT_NE(bad.output.find("'nightmare' is not a difficulty (recruit, regular or veteran)"),
+    engine::Result<app::Options> bad = app::ParseCommandLine({"--headless", "--difficulty", "nightmare"});
+    EXPECT_FALSE(bad.Ok());
+    EXPECT_NE(bad.Error().find("'nightmare' is not a difficulty (recruit, regular or veteran)"),
               std::string::npos)
-        << bad.output;
+        << bad.Error();
     // A replay plays on the difficulty it was recorded with.
-    app::ParseResult replay = app::ParseCommandLine({"--replay", "run.rec", "--difficulty", "veteran"});
-    EXPECT_FALSE(replay.options);
-    EXPECT_NE(replay.output.find("drop --difficulty"), std::string::npos) << replay.output;
+    engine::Result<app::Options> replay =
+        app::ParseCommandLine({"--replay", "run.rec", "--difficulty", "veteran"});
+    EXPECT_FALSE(replay.Ok());
+    EXPECT_NE(replay.Error().find("drop --difficulty"), std::string::npos) << replay.Error();
 }
 
 TEST(CommandLine, BadArgumentsGiveAMessageAndNonZeroStatus) {
@@ -90,20 +91,19 @@ TEST(CommandLine, BadArgumentsGiveAMessageAndNonZeroStatus) {
                                                        {"--window-size", "0x768"},
                                                        {"--window-size", "800x600x2"}};
     for (const auto& args : bad) {
-        app::ParseResult r = app::ParseCommandLine(args);
-        EXPECT_FALSE(r.options.has_value()) << args[0];
-        EXPECT_NE(r.exitCode, 0) << args[0];
-        EXPECT_NE(r.output.find("mission-fps"), std::string::npos) << r.output;
+        engine::Result<app::Options> r = app::ParseCommandLine(args);
+        EXPECT_FALSE(r.Ok()) << args[0];
+        EXPECT_NE(r.Error().find("mission-fps"), std::string::npos) << r.Error();
     }
 }
 
 TEST(CommandLine, HelpListsEveryCommand) {
-    app::ParseResult r = app::ParseCommandLine({"--help"});
-    EXPECT_FALSE(r.options);
-    EXPECT_EQ(r.exitCode, 0);
+    engine::Result<app::Options> r = app::ParseCommandLine({"--help"});
+    ASSERT_TRUE(r.Ok()) << "asking for help is no error";
+    EXPECT_EQ(r.Value().command, app::Options::Command::Help);
     for (const char* word : {"--headless", "--level", "--seed", "--data-dir", "--speed", "save", "show",
                              "reset", "validate", "notifications"})
-        EXPECT_NE(r.output.find(word), std::string::npos) << word;
+        EXPECT_NE(r.Value().helpText.find(word), std::string::npos) << word;
 }
 
 TEST(CommandLine, DataDirFollowsXdgDataHome) {

@@ -234,14 +234,15 @@ TEST(Replay, TheReplayTakesSeedAndLevelFromItsRecordingAndRecordsNothing) {
     for (const char* clash : {"--seed", "--level", "--levels", "--record", "--offline"}) {
         std::vector<std::string> args{"play", "--replay", "a.rec", clash};
         if (std::string(clash) != "--offline") args.push_back("2");
-        const app::ParseResult r = app::ParseCommandLine(args);
-        EXPECT_EQ(r.exitCode, 2) << clash;
-        EXPECT_NE(r.output.find(std::string("drop ") + clash), std::string::npos) << r.output;
+        const engine::Result<app::Options> r = app::ParseCommandLine(args);
+        EXPECT_FALSE(r.Ok()) << clash;
+        EXPECT_NE(r.Error().find(std::string("drop ") + clash), std::string::npos) << r.Error();
     }
-    const app::ParseResult ok = app::ParseCommandLine({"play", "--replay", "a.rec", "--hash", "--headless"});
-    ASSERT_TRUE(ok.options) << ok.output;
-    EXPECT_EQ(ok.options->replay, "a.rec");
-    EXPECT_TRUE(ok.options->hash);
+    const engine::Result<app::Options> ok =
+        app::ParseCommandLine({"play", "--replay", "a.rec", "--hash", "--headless"});
+    ASSERT_TRUE(ok.Ok()) << ok.Error();
+    EXPECT_EQ(ok.Value().replay, "a.rec");
+    EXPECT_TRUE(ok.Value().hash);
 }
 
 // ---------------------------------------------------------------- the entry points
@@ -308,10 +309,10 @@ TEST(RecordingFile, WhatIsWrittenReadsBackExactly) {
     r.window = true;
     r.offline = true;
     r.save = {{"Coins", false, 200, 200.0f}, {"aim sensitivity", true, 0, 0.1f}, {"", false, -7, -7.0f}};
-    std::string error;
     {
-        auto w = app::RecordingWriter::Open(dir.File("r.rec"), r, error);
-        ASSERT_TRUE(w) << error;
+        auto opened = app::RecordingWriter::Open(dir.File("r.rec"), r);
+        ASSERT_TRUE(opened) << opened.Error();
+        app::RecordingWriter* w = opened.Value().get();
         using S = engine::TappedInput::Source;
         w->Input({5, {S::Look, 0, 0, 0.1f, -1.0f / 3.0f, "/FPS Player/Look Pivot", false}});
         w->Input({5, {S::Look, int(kit::LookSource::Touch), 0, 2.0f, 0.0f, "/FPS Player/Look Pivot", false}});
@@ -326,9 +327,9 @@ TEST(RecordingFile, WhatIsWrittenReadsBackExactly) {
         w->End(70, 42);
         EXPECT_TRUE(w->Good());
     }
-    const app::ReadResult back = app::ReadRecording(dir.File("r.rec"));
-    ASSERT_TRUE(back.recording) << back.error;
-    const app::Recording& b = *back.recording;
+    const engine::Result<app::Recording> back = app::ReadRecording(dir.File("r.rec"));
+    ASSERT_TRUE(back) << back.Error();
+    const app::Recording& b = back.Value();
     EXPECT_EQ(b.game, r.game);
     EXPECT_EQ(b.content, r.content);
     EXPECT_EQ(b.seed, r.seed);
@@ -396,27 +397,27 @@ TEST(RecordingFile, ABadFileIsRefusedNamingTheLineAndWhatIsWrong) {
         {head + "bogus\n", "r.rec:6: unknown entry 'bogus'"},
     };
     for (const Case& c : cases) {
-        const app::ReadResult r = app::ParseRecording(c.text, "r.rec");
-        EXPECT_FALSE(r.recording) << c.text;
-        EXPECT_NE(r.error.find(c.error), std::string::npos) << "got: " << r.error << "\nwanted: " << c.error;
+        const engine::Result<app::Recording> r = app::ParseRecording(c.text, "r.rec");
+        EXPECT_FALSE(r) << c.text;
+        EXPECT_NE(r.Error().find(c.error), std::string::npos)
+            << "got: " << r.Error() << "\nwanted: " << c.error;
     }
-    EXPECT_EQ(app::ReadRecording("/nonexistent/r.rec").error, "/nonexistent/r.rec: cannot be read");
+    EXPECT_EQ(app::ReadRecording("/nonexistent/r.rec").Error(), "/nonexistent/r.rec: cannot be read");
 }
 
 TEST(RecordingFile, ARunCutShortPlaysToItsLastFrameAndInputsAfterTheEndAreDropped) {
     const std::string head =
         "mission-fps recording 1\ngame 0.1.0\ncontent 0123456789abcdef\nseed 1\nstart menu\n";
-    const app::ReadResult cut =
+    const engine::Result<app::Recording> cut =
         app::ParseRecording(head + "hash 1 60 0123456789abcdef\n75 key down F\n", "r.rec");
-    ASSERT_TRUE(cut.recording) << cut.error;
-    EXPECT_FALSE(cut.recording->frames);
-    EXPECT_EQ(cut.recording->LastFrame(), 75);
-    const app::ReadResult ended =
+    ASSERT_TRUE(cut) << cut.Error();
+    EXPECT_FALSE(cut.Value().frames);
+    EXPECT_EQ(cut.Value().LastFrame(), 75);
+    const engine::Result<app::Recording> ended =
         app::ParseRecording(head + "61 key up F\n62 key up Z\nend 61 0123456789abcdef\n", "r.rec");
-    ASSERT_TRUE(ended.recording) << ended.error;
-    ASSERT_EQ(ended.recording->inputs.size(), 1u)
-        << "the key let go as the window closed never reached a frame";
-    EXPECT_EQ(ended.recording->LastFrame(), 61);
+    ASSERT_TRUE(ended) << ended.Error();
+    ASSERT_EQ(ended.Value().inputs.size(), 1u) << "the key let go as the window closed never reached a frame";
+    EXPECT_EQ(ended.Value().LastFrame(), 61);
 }
 
 }  // namespace

@@ -71,11 +71,11 @@ void InstallReminderPresenter(engine::World& world) {
         world.log.Error("reminders: no notification package is installed; due reminders are not shown");
         return;
     }
-    std::string why;  // no desktop service is the usual case headless: toasts need no word on it
     engine::World* w = &world;
-    auto desktop = notifications::DesktopPresenter::Connect(
-        "", [w](const std::string& line) { w->log.Error(line); }, why);
-    service->SetPresenter(std::make_shared<ReminderPresenter>(std::move(desktop), world));
+    // No desktop service is the usual case headless: toasts need no word on it.
+    auto desktop =
+        notifications::DesktopPresenter::Connect("", [w](const std::string& line) { w->log.Error(line); });
+    service->SetPresenter(std::make_shared<ReminderPresenter>(std::move(desktop).ValueOr(nullptr), world));
 }
 
 }  // namespace menus

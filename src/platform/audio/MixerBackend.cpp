@@ -186,31 +186,31 @@ void MixerBackend::Resume() {
 
 // ---------------------------------------------------------------- clips
 
-std::unique_ptr<MixerBackend::Converted> MixerBackend::Convert(const AudioClip& clip, float pitch,
-                                                               const DeviceSpec& spec, std::string& why) {
+engine::Result<std::unique_ptr<MixerBackend::Converted>> MixerBackend::Convert(const AudioClip& clip,
+                                                                               float pitch,
+                                                                               const DeviceSpec& spec) {
+    using Result = engine::Result<std::unique_ptr<Converted>>;
     const std::size_t frames = clip.SampleFrames();
     const int clipChannels = clip.Channels();
     if (frames == 0 || clipChannels <= 0 || clip.Frequency() <= 0) {
-        why = "holds no sound";
-        return nullptr;
+        return Result::Fail("holds no sound");
     }
     // A pitch is a different source rate: the same samples, played faster or slower.
     const double sourceRate = double(clip.Frequency()) * std::fabs(double(pitch));
     const int rate = std::max(1, int(std::lround(sourceRate)));
     const double outFrames = std::round(double(frames) * spec.frequency / rate);
     if (outFrames * spec.bytesPerFrame > double(kMaxChunkBytes)) {
-        why = "too long for the mixer: " + std::to_string(std::int64_t(outFrames)) + " device frames" +
-              (std::fabs(pitch - 1.0f) > 1e-3f ? " at pitch " + std::to_string(pitch) : std::string()) +
-              ", at most " + std::to_string(kMaxChunkBytes / std::size_t(spec.bytesPerFrame));
-        return nullptr;
+        return Result::Fail(
+            "too long for the mixer: " + std::to_string(std::int64_t(outFrames)) + " device frames" +
+            (std::fabs(pitch - 1.0f) > 1e-3f ? " at pitch " + std::to_string(pitch) : std::string()) +
+            ", at most " + std::to_string(kMaxChunkBytes / std::size_t(spec.bytesPerFrame)));
     }
     SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(clipChannels), rate, spec.format,
                                                  Uint8(spec.channels), spec.frequency);
     if (!stream) {
-        why = "cannot be converted from " + std::to_string(clipChannels) + " channels at " +
-              std::to_string(rate) + " Hz to the device's " + std::to_string(spec.channels) + " at " +
-              std::to_string(spec.frequency) + " Hz (" + SdlError() + ")";
-        return nullptr;
+        return Result::Fail("cannot be converted from " + std::to_string(clipChannels) + " channels at " +
+                            std::to_string(rate) + " Hz to the device's " + std::to_string(spec.channels) +
+                            " at " + std::to_string(spec.frequency) + " Hz (" + SdlError() + ")");
     }
 
     auto out = std::make_unique<Converted>();
@@ -259,20 +259,17 @@ std::unique_ptr<MixerBackend::Converted> MixerBackend::Convert(const AudioClip& 
     ok = ok && SDL_AudioStreamFlush(stream) == 0 && drain();
     SDL_FreeAudioStream(stream);
     if (!ok) {
-        why = "conversion to the device format failed (" + SdlError() + ")";
-        return nullptr;
+        return Result::Fail("conversion to the device format failed (" + SdlError() + ")");
     }
     const auto wanted = std::size_t(std::llround(double(frames) * spec.frequency / rate));
     out->bytes.resize(wanted * std::size_t(spec.bytesPerFrame),
                       0);  // the device is signed 16-bit: 0 is silence
     if (out->bytes.empty()) {
-        why = "converts to nothing at the device's " + std::to_string(spec.frequency) + " Hz";
-        return nullptr;
+        return Result::Fail("converts to nothing at the device's " + std::to_string(spec.frequency) + " Hz");
     }
     out->chunk = Mix_QuickLoad_RAW(out->bytes.data(), Uint32(out->bytes.size()));
     if (!out->chunk) {
-        why = "the mixer refused the converted sound (" + SdlError() + ")";
-        return nullptr;
+        return Result::Fail("the mixer refused the converted sound (" + SdlError() + ")");
     }
     return out;
 }
@@ -328,10 +325,12 @@ const MixerBackend::Converted* MixerBackend::Cached(const AudioClip& clip) {
     e.count = clip.Samples().size();
     e.channels = clip.Channels();
     e.rate = clip.Frequency();
-    std::string why;
-    e.converted = Convert(clip, 1.0f, spec, why);
+    engine::Result<std::unique_ptr<Converted>> converted = Convert(clip, 1.0f, spec);
     // A clip that cannot be converted is remembered too, so it is reported once, not at every start.
-    if (!e.converted) Report("sound " + (clip.Path().empty() ? clip.Name() : clip.Path()) + ": " + why);
+    if (!converted)
+        Report("sound " + (clip.Path().empty() ? clip.Name() : clip.Path()) + ": " + converted.Error());
+    else
+        e.converted = std::move(converted).Value();
     return cache.emplace(&clip, std::move(e)).first->second.converted.get();
 }
 
@@ -430,9 +429,11 @@ void MixerBackend::Place(Voice& voice) {
     if (std::fabs(pitch - 1.0f) < 1e-3f) {
         sound = Cached(*voice.clip);
     } else {
-        std::string why;
-        own = Convert(*voice.clip, pitch, spec, why);
-        if (!own) Report("sound " + voice.label + ": " + why);
+        engine::Result<std::unique_ptr<Converted>> converted = Convert(*voice.clip, pitch, spec);
+        if (!converted)
+            Report("sound " + voice.label + ": " + converted.Error());
+        else
+            own = std::move(converted).Value();
         sound = own.get();
     }
     if (!sound) return;

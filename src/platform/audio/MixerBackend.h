@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
+#include "platform/engine/Result.h"
 
 struct Mix_Chunk;
 
@@ -158,8 +159,10 @@ private:
         const Converted* playing = nullptr;  // what was last started here
     };
 
-    static std::unique_ptr<Converted> Convert(const AudioClip& clip, float pitch, const DeviceSpec& spec,
-                                              std::string& why);
+    /// The clip resampled (and reversed, for a negative pitch) to the device's format as a chunk the
+    /// mixer plays, or why it cannot be.
+    static engine::Result<std::unique_ptr<Converted>> Convert(const AudioClip& clip, float pitch,
+                                                              const DeviceSpec& spec);
     bool Fail(std::string message);
     void Report(std::string message);
     const Converted* Cached(const AudioClip& clip);

@@ -69,7 +69,8 @@ void PlayerCharacter::LateUpdate() {
     if (const InputLocks* in = Locks(); in && in->usePress && !dead) Use();
 }
 
-PlayerCharacter::UseTarget PlayerCharacter::FindUseTarget(NpcBrain** npc, math::Vector3* point) const {
+PlayerCharacter::UseTarget PlayerCharacter::FindUseTarget(NpcBrain** npc, math::Vector3* point,
+                                                          float endsBy) const {
     physics::Physics* ph = physics::Physics::Find(world());
     if (!ph) return UseTarget::None;
     const engine::Transform& from = look ? look->transform() : transform();
@@ -82,7 +83,7 @@ PlayerCharacter::UseTarget PlayerCharacter::FindUseTarget(NpcBrain** npc, math::
     };
     for (const physics::RaycastHit& hit : ph->RaycastUntil(
              from.Position(), from.Forward(), reach, useMask,
-             [&](const physics::RaycastHit& hit) { return !ours(hit); }, settings)) {
+             [&](const physics::RaycastHit& hit) { return !ours(hit); }, settings, endsBy)) {
         if (ours(hit)) continue;
         engine::GameObject* go = hit.gameObject.Get();
         if (NpcBrain* brain = go->GetComponentInParent<NpcBrain>()) {
@@ -121,10 +122,22 @@ NpcBrain* PlayerCharacter::Use() {
 PlayerCharacter::UseTarget PlayerCharacter::WhatUseWouldDo() const {
     NpcBrain* npc = nullptr;
     math::Vector3 point{0.0f};
-    const UseTarget target = FindUseTarget(&npc, &point);
+    const NpcRoster* r = Roster();
+    const bool anyToSend = r && r->GroupMoveCandidates() > 0;
+    // With no follower to send, a surface answers None like nothing at all, so only a soldier within
+    // use range can change the answer: the look need not test what lies beyond.
+    const UseTarget target =
+        FindUseTarget(&npc, &point, anyToSend ? std::numeric_limits<float>::infinity() : useRange);
     if (target != UseTarget::Surface) return target;
-    const NpcRoster* roster = NpcRoster::Find(world());
-    return roster && roster->GroupMoveCandidates() > 0 ? target : UseTarget::None;
+    return anyToSend ? target : UseTarget::None;
+}
+
+const NpcRoster* PlayerCharacter::Roster() const {
+    const NpcRoster* r = roster.Get();
+    if (r && r->gameObject().IsActiveInHierarchy()) return r;
+    NpcRoster* found = NpcRoster::Find(world());
+    roster = found;
+    return found;
 }
 
 void PlayerCharacter::SetHitPoints(float value) {

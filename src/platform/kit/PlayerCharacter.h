@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include "platform/engine/Engine.h"
 #include "platform/kit/Damage.h"
 #include "platform/physics/QueryOptions.h"
@@ -13,6 +14,7 @@ namespace kit {
 class InputLocks;
 class LookController;
 class NpcBrain;
+class NpcRoster;
 class PlayerArsenal;
 class PlayerMover;
 
@@ -137,8 +139,14 @@ protected:
 
 private:
     /// The first thing under the view that the use button acts on: the soldier (returned through
-    /// `npc`) or the surface point (through `point`).
-    UseTarget FindUseTarget(NpcBrain** npc, math::Vector3* point) const;
+    /// `npc`) or the surface point (through `point`). A caller to whom nothing beyond `endsBy` metres
+    /// matters gives it: the look then tests nothing beyond and answers None there.
+    UseTarget FindUseTarget(NpcBrain** npc, math::Vector3* point,
+                            float endsBy = std::numeric_limits<float>::infinity()) const;
+    /// NpcRoster::Find, kept while the roster found stays active (the search goes by name).
+    const NpcRoster* Roster() const;
+
+    mutable engine::Ref<NpcRoster> roster;
 
     float hitPoints = 100.0f;
     bool dead = false;

@@ -253,32 +253,29 @@ std::optional<NavMesh> NavMesh::Bake(const BakeInput& input, const BakeSettings&
 
     NavMesh result;
     result.settings = s;
-    std::string why;
-    if (!result.Adopt(data, size, why)) return fail("navigation mesh", why);
+    if (const engine::Result<void> adopted = result.Adopt(data, size); !adopted)
+        return fail("navigation mesh", adopted.Error());
     return result;
 }
 
-bool NavMesh::Adopt(unsigned char* data, int size, std::string& why) {
+engine::Result<void> NavMesh::Adopt(unsigned char* data, int size) {
+    using Result = engine::Result<void>;
     mesh.reset(dtAllocNavMesh());
     if (!mesh) {
         dtFree(data);
-        why = "out of memory";
-        return false;
+        return Result::Fail("out of memory");
     }
     // On success the mesh owns `data`; on failure it is still ours.
     if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
         dtFree(data);
-        why = "the tile was rejected";
-        return false;
+        return Result::Fail("the tile was rejected");
     }
     const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh.get())->getTile(0);
     polygonCount = tile && tile->header ? tile->header->polyCount : 0;
     query.reset(dtAllocNavMeshQuery());
-    if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes))) {
-        why = "the search state could not be allocated";
-        return false;
-    }
-    return true;
+    if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes)))
+        return Result::Fail("the search state could not be allocated");
+    return {};
 }
 
 std::vector<unsigned char> NavMesh::Tile() const {
@@ -311,8 +308,7 @@ std::optional<NavMesh> NavMesh::FromTile(const std::vector<unsigned char>& bytes
     std::memcpy(data, bytes.data(), bytes.size());
     NavMesh result;
     result.settings = settings;
-    std::string why;
-    if (!result.Adopt(data, int(bytes.size()), why)) return std::nullopt;
+    if (!result.Adopt(data, int(bytes.size()))) return std::nullopt;  // not a tile this build can use
     return result;
 }
 

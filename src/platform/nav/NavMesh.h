@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Result.h"
 #include "platform/math/Math.h"
 #include "platform/nav/BakeInput.h"
 #include "platform/nav/BakeSettings.h"
@@ -94,9 +95,9 @@ private:
 
     NavMesh() = default;
     dtNavMesh* Detour() const { return mesh.get(); }
-    /// Takes `data` (allocated by the library) as the mesh's one tile and sets up the queries; false
-    /// with `why` set when refused (the data is freed either way).
-    bool Adopt(unsigned char* data, int size, std::string& why);
+    /// Takes `data` (allocated by the library) as the mesh's one tile and sets up the queries, or says
+    /// why it is refused (the data is freed either way).
+    engine::Result<void> Adopt(unsigned char* data, int size);
 
     std::unique_ptr<dtNavMesh, FreeMesh> mesh;
     std::unique_ptr<dtNavMeshQuery, FreeQuery> query;

@@ -41,10 +41,10 @@ engine::Result<CurlCalls> Load() {
 
 }  // namespace
 
-const CurlCalls* LoadCurl(std::string& error) {
+engine::Result<const CurlCalls*> LoadCurl() {
     static const engine::Result<CurlCalls> loaded = Load();
-    error = loaded.Error();
-    return loaded ? &loaded.Value() : nullptr;
+    if (!loaded) return engine::Result<const CurlCalls*>::Fail(loaded.Error());
+    return &loaded.Value();
 }
 
 }  // namespace net

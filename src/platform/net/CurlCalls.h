@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/engine/Result.h"
+
 namespace net {
 
 /// The libcurl functions the HTTP client calls, bound from the library the first time a client
@@ -32,8 +34,8 @@ struct CurlCalls {
     decltype(::curl_multi_cleanup)* multi_cleanup = nullptr;
 };
 
-/// libcurl's functions, loaded on the first call (later calls return the same table at once); null
-/// when the library cannot be loaded or lacks one of them, with `error` saying which.
-const CurlCalls* LoadCurl(std::string& error);
+/// libcurl's functions, loaded on the first call (later calls return the same table at once), or why
+/// the library cannot be loaded or which function it lacks.
+engine::Result<const CurlCalls*> LoadCurl();
 
 }  // namespace net

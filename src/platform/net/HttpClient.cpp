@@ -104,11 +104,12 @@ HttpClient& HttpClient::Of(engine::World& world) {
 }
 
 HttpClient::HttpClient(engine::World& w) : world(w) {
-    std::string why;
-    curl = LoadCurl(why);
+    const engine::Result<const CurlCalls*> loaded = LoadCurl();
+    curl = loaded.ValueOr(nullptr);
     hookId = world.AddFrameHook(engine::FramePhase::Input, [this] { Poll(); });
     if (!curl) {
-        world.log.Error("net: could not start the HTTP client (" + why + "); every download will fail");
+        world.log.Error("net: could not start the HTTP client (" + loaded.Error() +
+                        "); every download will fail");
         return;
     }
     static std::once_flag initialised;

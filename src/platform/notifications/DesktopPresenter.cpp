@@ -71,30 +71,30 @@ void AppendBoolHint(DBusMessageIter& hints, const char* key, bool value) {
 
 }  // namespace
 
-std::unique_ptr<DesktopPresenter> DesktopPresenter::Connect(const std::string& busAddress, ErrorSink sink,
-                                                            std::string& why) {
+engine::Result<std::unique_ptr<DesktopPresenter>> DesktopPresenter::Connect(const std::string& busAddress,
+                                                                            ErrorSink sink) {
+    using Result = engine::Result<std::unique_ptr<DesktopPresenter>>;
     std::string address = busAddress;
     if (address.empty()) {
         // Without an address libdbus would try to launch a bus of its own: none is wanted here.
         const char* env = std::getenv("DBUS_SESSION_BUS_ADDRESS");
         if (!env || !*env) {
-            why = "no session bus (DBUS_SESSION_BUS_ADDRESS is not set)";
-            return nullptr;
+            return Result::Fail("no session bus (DBUS_SESSION_BUS_ADDRESS is not set)");
         }
         address = env;
     }
     Error err;
     DBusConnection* c = dbus_connection_open_private(address.c_str(), &err.e);
     if (!c) {
-        why = "the session bus cannot be reached: " + err.Text();
-        return nullptr;
+        return Result::Fail("the session bus cannot be reached: " + err.Text());
     }
     dbus_connection_set_exit_on_disconnect(c, FALSE);
+    std::string why;
     if (!dbus_bus_register(c, &err.e) || !ServiceReachable(c, why)) {
         if (err.IsSet()) why = "the session bus refuses the connection: " + err.Text();
         dbus_connection_close(c);
         dbus_connection_unref(c);
-        return nullptr;
+        return Result::Fail(why);
     }
     return std::unique_ptr<DesktopPresenter>(new DesktopPresenter(c, std::move(sink)));
 }

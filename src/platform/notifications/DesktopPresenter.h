@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/Result.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/notifications/NotificationPresenter.h"
 
@@ -25,11 +26,10 @@ public:
     static constexpr const char* k_AppName = "mission-fps";
 
     /// Connects to the bus at `busAddress` ("unix:path=..."), or to the user's session bus
-    /// ($DBUS_SESSION_BUS_ADDRESS) when it is empty. Returns nullptr, with `why` set, when there is
-    /// no such bus or no notification service on it (neither running nor startable). Never starts a
-    /// bus of its own.
-    static std::unique_ptr<DesktopPresenter> Connect(const std::string& busAddress, ErrorSink sink,
-                                                     std::string& why);
+    /// ($DBUS_SESSION_BUS_ADDRESS) when it is empty. Fails, saying why, when there is no such bus or
+    /// no notification service on it (neither running nor startable). Never starts a bus of its own.
+    static engine::Result<std::unique_ptr<DesktopPresenter>> Connect(const std::string& busAddress,
+                                                                     ErrorSink sink);
     ~DesktopPresenter() override;
     DesktopPresenter(const DesktopPresenter&) = delete;
     DesktopPresenter& operator=(const DesktopPresenter&) = delete;

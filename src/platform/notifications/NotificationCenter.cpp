@@ -101,14 +101,14 @@ void NotificationCenter::Say(const std::string& line) const {
 
 void NotificationCenter::Write() {
     if (!table) return;
-    std::string error;
-    if (table->Save(pending, error)) {
+    const engine::Result<void> saved = table->Save(pending);
+    if (saved) {
         isUnsaved = false;
         return;
     }
     // Reported once; every later change tries to write the whole schedule again.
     if (!isUnsaved)
-        Say("notifications: could not save the schedule to " + table->Path() + " (" + error +
+        Say("notifications: could not save the schedule to " + table->Path() + " (" + saved.Error() +
             "); changes are kept for this session");
     isUnsaved = true;
 }

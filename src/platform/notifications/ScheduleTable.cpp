@@ -220,18 +220,18 @@ ScheduleTable::Opened ScheduleTable::Open(const std::string& path) {
     if (dropped > 0) {
         std::string line = "notifications: dropped " + std::to_string(dropped) + " unreadable entr" +
                            (dropped == 1 ? "y" : "ies") + " from " + path + " (first: " + firstReason + ")";
-        std::string error;
-        if (!result.table->Save(result.loaded, error)) line += "; could not rewrite the table: " + error;
+        if (const engine::Result<void> saved = result.table->Save(result.loaded); !saved)
+            line += "; could not rewrite the table: " + saved.Error();
         result.problems.push_back(line);
     }
     return result;
 }
 
-bool ScheduleTable::Save(const std::vector<PendingNotification>& all, std::string& error) {
+engine::Result<void> ScheduleTable::Save(const std::vector<PendingNotification>& all) {
     auto fail = [&](int rc) {
-        error = Message(db, rc);
+        const std::string error = Message(db, rc);
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
+        return engine::Result<void>::Fail(error);
     };
     int rc = sqlite3_exec(db, "BEGIN IMMEDIATE; DELETE FROM notifications", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
@@ -268,7 +268,7 @@ bool ScheduleTable::Save(const std::vector<PendingNotification>& all, std::strin
     }
     rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
-    return true;
+    return {};
 }
 
 }  // namespace notifications

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Result.h"
 #include "platform/notifications/PendingNotification.h"
 
 struct sqlite3;
@@ -37,9 +38,9 @@ public:
     ScheduleTable(const ScheduleTable&) = delete;
     ScheduleTable& operator=(const ScheduleTable&) = delete;
 
-    /// Makes the stored schedule equal `all`. False, with `error`, when the write did not commit; the
-    /// table then still holds the schedule of the last successful save.
-    bool Save(const std::vector<PendingNotification>& all, std::string& error);
+    /// Makes the stored schedule equal `all`; fails, saying why, when the write did not commit (the
+    /// table then still holds the schedule of the last successful save).
+    engine::Result<void> Save(const std::vector<PendingNotification>& all);
     const std::string& Path() const { return path; }
 
 private:

@@ -411,13 +411,14 @@ std::vector<RaycastHit> Physics::RaycastAll(const math::Vector3& origin, const m
 std::vector<RaycastHit> Physics::RaycastUntil(const math::Vector3& origin, const math::Vector3& direction,
                                               float maxDistance, std::uint32_t layerMask,
                                               const std::function<bool(const RaycastHit&)>& ends,
-                                              const QuerySettings& settings) {
+                                              const QuerySettings& settings, float endsBy) {
     SyncMoved();
     auto bodyEnds = [&](const BodyHit& hit) {
         return !IsSkipped(settings, hit.body) && ends(Translate(hit));
     };
     return TranslateAll(
-        scene.RaycastUntil(origin, direction, maxDistance, layerMask, bodyEnds, Options(settings)), settings);
+        scene.RaycastUntil(origin, direction, maxDistance, layerMask, bodyEnds, Options(settings), endsBy),
+        settings);
 }
 
 bool Physics::Raycast(const math::Vector3& origin, const math::Vector3& direction, float maxDistance,

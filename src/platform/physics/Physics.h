@@ -74,11 +74,13 @@ public:
     /// RaycastAll for a caller that walks the hits and stops at the first one `ends` accepts: the hits
     /// nearest first up to and including that one (all of them when it accepts none), the same list
     /// RaycastAll starts with, at the cost of what lies in front of that hit. `ends` must judge a hit
-    /// by its collider alone (it may be asked more than once for one collider).
+    /// by its collider alone (it may be asked more than once for one collider). With `endsBy`, the
+    /// list also stops at that many metres and nothing beyond is tested (PhysicsScene::RaycastUntil).
     std::vector<RaycastHit> RaycastUntil(const math::Vector3& origin, const math::Vector3& direction,
                                          float maxDistance, std::uint32_t layerMask,
                                          const std::function<bool(const RaycastHit&)>& ends,
-                                         const QuerySettings& settings = {});
+                                         const QuerySettings& settings = {},
+                                         float endsBy = std::numeric_limits<float>::infinity());
 
     /// The nearest candidate collider along the ray, written to `hit` when given. True when one was met.
     bool Raycast(const math::Vector3& origin, const math::Vector3& direction, float maxDistance,

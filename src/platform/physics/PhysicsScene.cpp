@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -137,13 +138,14 @@ struct PhysicsScene::Impl {
     // skipped (RayHitCollector).
     std::vector<BodyHit> Hits(const char* operation, const math::Vector3& origin,
                               const math::Vector3& direction, float maxDistance, std::uint32_t layerMask,
-                              const QueryOptions& options, const HitEnds* ends) const {
+                              const QueryOptions& options, const HitEnds* ends,
+                              float endsBy = std::numeric_limits<float>::infinity()) const {
         btVector3 unit;
         btScalar length;
         if (!PrepareCast(operation, origin, direction, maxDistance, unit, length)) return {};
         if (layerMask == 0) return {};
         btVector3 from = ToBt(origin);
-        RayHitCollector collector(Filter(layerMask, options), from, unit, length, false, ends);
+        RayHitCollector collector(Filter(layerMask, options), from, unit, length, false, ends, endsBy);
         world.rayTest(from, from + unit * length, collector);
         return collector.hits.TakeSorted();
     }
@@ -326,11 +328,14 @@ std::vector<BodyHit> PhysicsScene::RaycastAll(const math::Vector3& origin, const
 std::vector<BodyHit> PhysicsScene::RaycastUntil(const math::Vector3& origin, const math::Vector3& direction,
                                                 float maxDistance, std::uint32_t layerMask,
                                                 const std::function<bool(const BodyHit&)>& ends,
-                                                const QueryOptions& options) const {
+                                                const QueryOptions& options, float endsBy) const {
+    if (std::isnan(endsBy)) endsBy = std::numeric_limits<float>::infinity();
     std::vector<BodyHit> hits =
-        impl->Hits("RaycastUntil", origin, direction, maxDistance, layerMask, options, &ends);
-    auto end = std::find_if(hits.begin(), hits.end(), ends);
-    if (end != hits.end()) hits.erase(end + 1, hits.end());
+        impl->Hits("RaycastUntil", origin, direction, maxDistance, layerMask, options, &ends, endsBy);
+    // The first hit past `endsBy` goes with everything after it; the first that ends the walk stays.
+    auto end = std::find_if(hits.begin(), hits.end(),
+                            [&](const BodyHit& h) { return h.distance > endsBy || ends(h); });
+    if (end != hits.end()) hits.erase(end->distance > endsBy ? end : end + 1, hits.end());
     return hits;
 }
 

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -90,11 +91,15 @@ public:
     /// nearest first up to and including that one (every hit when it accepts none), exactly as
     /// RaycastAll lists them. Bodies whose bounds lie wholly beyond the nearest accepted hit are never
     /// shape-tested, so a long ray costs what lies in front of its first real hit. `ends` must judge
-    /// a hit by its body alone and may be called more than once for one body.
+    /// a hit by its body alone and may be called more than once for one body. A caller that can
+    /// decide nothing from hits beyond `endsBy` metres gives it: the list then stops there too, and
+    /// what lies beyond is never tested. The ray keeps its full length either way, so the hits listed
+    /// are those of RaycastAll to the last bit.
     std::vector<BodyHit> RaycastUntil(const math::Vector3& origin, const math::Vector3& direction,
                                       float maxDistance, std::uint32_t layerMask,
                                       const std::function<bool(const BodyHit&)>& ends,
-                                      const QueryOptions& options = {}) const;
+                                      const QueryOptions& options = {},
+                                      float endsBy = std::numeric_limits<float>::infinity()) const;
 
     /// Every candidate body touched by a sphere of `radius` (> 0) metres whose centre moves from `origin`
     /// in `direction` for `maxDistance` metres, nearest first. A zero-length cast finds nothing.

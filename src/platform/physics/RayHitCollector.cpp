@@ -21,13 +21,14 @@ constexpr btScalar kSkipSlack = 0.05f;
 
 RayHitCollector::RayHitCollector(const QueryFilter& filter, const btVector3& origin,
                                  const btVector3& direction, btScalar length, bool nearestOnly,
-                                 const HitEnds* ends)
+                                 const HitEnds* ends, btScalar endsBy)
     : filter(filter),
       origin(origin),
       direction(direction),
       length(length),
       nearestOnly(nearestOnly),
-      ends(ends) {
+      ends(ends),
+      endDistance(endsBy) {
     // The default ray test against convex shapes is an approximation whose normals are off by several
     // degrees on spheres and capsules; the exact variant costs little at our body counts.
     m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;

@@ -24,9 +24,11 @@ using HitEnds = std::function<bool(const BodyHit&)>;
 class RayHitCollector : public btCollisionWorld::RayResultCallback {
 public:
     /// `direction` is a unit vector and `length` > 0 metres: the ray runs from origin to
-    /// origin + direction * length. `ends`, when given, outlives the collector.
+    /// origin + direction * length. `ends`, when given, outlives the collector; bodies that begin
+    /// beyond `endsBy` metres are skipped from the start.
     RayHitCollector(const QueryFilter& filter, const btVector3& origin, const btVector3& direction,
-                    btScalar length, bool nearestOnly, const HitEnds* ends = nullptr);
+                    btScalar length, bool nearestOnly, const HitEnds* ends = nullptr,
+                    btScalar endsBy = std::numeric_limits<btScalar>::infinity());
 
     bool needsCollision(btBroadphaseProxy* proxy) const override;
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override;
@@ -43,8 +45,8 @@ private:
     btScalar length;
     bool nearestOnly;
     const HitEnds* ends;
-    /// The nearest hit `ends` accepted so far, metres.
-    btScalar endDistance = std::numeric_limits<btScalar>::infinity();
+    /// The nearest hit `ends` accepted so far (or `endsBy`), metres.
+    btScalar endDistance;
 };
 
 }  // namespace physics

@@ -48,8 +48,9 @@ bool Finite(const ui::Rect& r) {
 
 }  // namespace
 
-bool CanvasRenderer::Init(GlApi api, const std::string& fontPath, std::string& error) {
-    if (!program.Build(api, "canvas", shaders::kCanvasVertex, shaders::kCanvasFragment, error)) return false;
+engine::Result<void> CanvasRenderer::Init(GlApi api, const std::string& fontPath) {
+    if (auto built = program.Build(api, "canvas", shaders::kCanvasVertex, shaders::kCanvasFragment); !built)
+        return built;
     uScreen = program.Uniform("uScreen");
     uColor = program.Uniform("uColor");
     uTexture = program.Uniform("uTexture");
@@ -73,9 +74,9 @@ bool CanvasRenderer::Init(GlApi api, const std::string& fontPath, std::string& e
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    std::string why;
-    if (!text.Open(fontPath, why)) fontProblem = why + "; text will not be drawn";
-    return true;
+    if (const engine::Result<void> font = text.Open(fontPath); !font)
+        fontProblem = font.Error() + "; text will not be drawn";
+    return {};
 }
 
 void CanvasRenderer::Release() {
@@ -158,9 +159,9 @@ void CanvasRenderer::DrawLines(engine::World& world, const std::vector<std::stri
     std::vector<const TextCache::Line*> lines;
     float widest = 0.0f;
     for (const std::string& l : lineTexts) {
-        std::string error;
-        const TextCache::Line* line = text.Get(l, pixelSize, error);
-        if (!error.empty()) Report(world, error);
+        const engine::Result<const TextCache::Line*> got = text.Get(l, pixelSize);
+        if (!got) Report(world, got.Error());
+        const TextCache::Line* line = got.ValueOr(nullptr);
         lines.push_back(line);
         if (line) widest = std::max(widest, float(line->width));
     }

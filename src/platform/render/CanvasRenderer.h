@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/Result.h"
 #include "platform/math/Math.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/ShaderProgram.h"
@@ -43,9 +44,9 @@ public:
     /// The font the front end uses unless told otherwise.
     static constexpr const char* k_DefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-    /// Builds the program and buffers; false with `error` when the program does not build. A font
-    /// that cannot be opened is not an error here: `FontProblem` says why text will not show.
-    bool Init(GlApi api, const std::string& fontPath, std::string& error);
+    /// Builds the program and buffers; fails, saying why, when the program does not build. A font
+    /// that cannot be opened is not a failure here: `FontProblem` says why text will not show.
+    engine::Result<void> Init(GlApi api, const std::string& fontPath);
     void Release();
     /// `fieldOfView`: the 3D view's vertical field of view, degrees, which the crosshair's spread
     /// follows.

@@ -45,10 +45,14 @@ Frontend::~Frontend() {
 bool Frontend::Open(int width, int height, const std::string& title, GlApi api) {
     Close();
     lastError.clear();
-    if (!window.Open(width, height, title, api, lastError)) return false;
-    std::string error;
-    if (!scene.Init(api, error) || !canvas.Init(api, CanvasRenderer::k_DefaultFont, error)) {
-        lastError = error;
+    if (const engine::Result<void> opened = window.Open(width, height, title, api); !opened) {
+        lastError = opened.Error();
+        return false;
+    }
+    engine::Result<void> ready = scene.Init(api);
+    if (ready) ready = canvas.Init(api, CanvasRenderer::k_DefaultFont);
+    if (!ready) {
+        lastError = ready.Error();
         Close();
         return false;
     }

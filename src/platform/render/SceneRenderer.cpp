@@ -47,14 +47,17 @@ math::Vector3 SafeSun(const math::Vector3& d) {
 
 }  // namespace
 
-bool SceneRenderer::Init(GlApi glApi, std::string& error) {
+engine::Result<void> SceneRenderer::Init(GlApi glApi) {
     api = glApi;
-    if (!solid.Build(api, "solid", shaders::kSolidVertex, shaders::kSolidFragment, error)) return false;
-    if (!colored.Build(api, "coloured", shaders::kColoredVertex, shaders::kColoredFragment, error))
-        return false;
-    if (!shadow.Build(api, "shadow", shaders::kShadowVertex, shaders::kShadowFragment, error)) return false;
-    if (!sky.Build(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
-    if (!sun.Build(api, "sun", shaders::kSunVertex, shaders::kSunFragment, error)) return false;
+    if (auto built = solid.Build(api, "solid", shaders::kSolidVertex, shaders::kSolidFragment); !built)
+        return built;
+    if (auto built = colored.Build(api, "coloured", shaders::kColoredVertex, shaders::kColoredFragment);
+        !built)
+        return built;
+    if (auto built = shadow.Build(api, "shadow", shaders::kShadowVertex, shaders::kShadowFragment); !built)
+        return built;
+    if (auto built = sky.Build(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment); !built) return built;
+    if (auto built = sun.Build(api, "sun", shaders::kSunVertex, shaders::kSunFragment); !built) return built;
     su.model = solid.Uniform("uModel");
     su.viewProjection = solid.Uniform("uViewProjection");
     su.normalMatrix = solid.Uniform("uNormalMatrix");
@@ -117,7 +120,7 @@ bool SceneRenderer::Init(GlApi glApi, std::string& error) {
     solid.Use();
     glUniform1i(su.textures, 0);
     glUniform1i(su.shadowMap, 1);
-    return true;
+    return {};
 }
 
 void SceneRenderer::BuildTextures() {

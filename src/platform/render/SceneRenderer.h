@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/Result.h"
 #include "platform/render/FrameScene.h"
 #include "platform/render/Geometry.h"
 #include "platform/render/GlApi.h"
@@ -45,9 +46,9 @@ public:
     static constexpr int kShadowMapSize = 1024;
     static constexpr float kShadowReach = 32.0f;
 
-    /// Builds the programs, the unit solids, the material textures and the shadow map; false with
-    /// `error` when a program does not build. A driver that refuses the shadow map leaves shadows out.
-    bool Init(GlApi api, std::string& error);
+    /// Builds the programs, the unit solids, the material textures and the shadow map; fails, saying
+    /// why, when a program does not build. A driver that refuses the shadow map leaves shadows out.
+    engine::Result<void> Init(GlApi api);
     void Release();
     /// Draws `scene` on a `width` x `height` viewport.
     void Render(const FrameScene& scene, int width, int height);

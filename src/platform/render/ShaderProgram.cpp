@@ -43,16 +43,16 @@ GLuint Compile(GLenum kind, GlApi api, const char* body, std::string& error) {
 
 }  // namespace
 
-bool ShaderProgram::Build(GlApi api, const std::string& name, const char* vertexSource,
-                          const char* fragmentSource, std::string& error) {
+engine::Result<void> ShaderProgram::Build(GlApi api, const std::string& name, const char* vertexSource,
+                                          const char* fragmentSource) {
+    using Result = engine::Result<void>;
     Release();
     std::string why;
     GLuint vs = Compile(GL_VERTEX_SHADER, api, vertexSource, why);
     GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, api, fragmentSource, why) : 0;
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
-        error = "render: the " + name + " program does not compile: " + why;
-        return false;
+        return Result::Fail("render: the " + name + " program does not compile: " + why);
     }
     program = glCreateProgram();
     glAttachShader(program, vs);
@@ -63,11 +63,13 @@ bool ShaderProgram::Build(GlApi api, const std::string& name, const char* vertex
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        error = "render: the " + name + " program does not link: " + InfoLog(program, true);
+        // Worded before Release(), which may change what the library reports.
+        const std::string problem =
+            "render: the " + name + " program does not link: " + InfoLog(program, true);
         Release();
-        return false;
+        return Result::Fail(problem);
     }
-    return true;
+    return {};
 }
 
 void ShaderProgram::Release() {

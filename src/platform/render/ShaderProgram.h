@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "platform/engine/Result.h"
 #include "platform/render/GlApi.h"
 
 namespace render {
@@ -15,9 +16,9 @@ public:
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
-    /// Compiles and links; false with `error` naming the program and the compiler's log.
-    bool Build(GlApi api, const std::string& name, const char* vertexSource, const char* fragmentSource,
-               std::string& error);
+    /// Compiles and links, or says why not, naming the program and the compiler's log.
+    engine::Result<void> Build(GlApi api, const std::string& name, const char* vertexSource,
+                               const char* fragmentSource);
     void Release();
     void Use() const;
     /// The uniform's location, -1 when the program has none by that name (setting -1 does nothing).

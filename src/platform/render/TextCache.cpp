@@ -21,20 +21,19 @@ int TextCache::ClampSize(int pixelSize) {
     return std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
 }
 
-bool TextCache::Open(const std::string& path, std::string& error) {
+engine::Result<void> TextCache::Open(const std::string& path) {
+    using Result = engine::Result<void>;
     if (!opened) {
         if (TTF_Init() != 0) {
-            error = std::string("render: SDL_ttf does not start: ") + TTF_GetError();
-            return false;
+            return Result::Fail(std::string("render: SDL_ttf does not start: ") + TTF_GetError());
         }
         opened = true;
     }
     fontPath = path;
     if (!Font(16)) {
-        error = "render: the font " + path + " cannot be opened: " + TTF_GetError();
-        return false;
+        return Result::Fail("render: the font " + path + " cannot be opened: " + TTF_GetError());
     }
-    return true;
+    return {};
 }
 
 _TTF_Font* TextCache::Font(int pixelSize) {
@@ -57,8 +56,9 @@ int TextCache::Width(const std::string& text, int pixelSize) {
     return w;
 }
 
-const TextCache::Line* TextCache::Get(const std::string& original, int pixelSize, std::string& error) {
-    if (!opened || original.empty()) return nullptr;
+engine::Result<const TextCache::Line*> TextCache::Get(const std::string& original, int pixelSize) {
+    using Result = engine::Result<const Line*>;
+    if (!opened || original.empty()) return static_cast<const Line*>(nullptr);
     pixelSize = ClampSize(pixelSize);
     std::string text = original;
     if (text.size() > kMaxLineBytes) {
@@ -74,20 +74,17 @@ const TextCache::Line* TextCache::Get(const std::string& original, int pixelSize
     }
     TTF_Font* font = Font(pixelSize);
     if (!font) {
-        error =
-            "render: the font cannot be opened at " + std::to_string(pixelSize) + " px: " + TTF_GetError();
-        return nullptr;
+        return Result::Fail("render: the font cannot be opened at " + std::to_string(pixelSize) +
+                            " px: " + TTF_GetError());
     }
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!rendered) {
-        error = std::string("render: text cannot be rendered: ") + TTF_GetError();
-        return nullptr;
+        return Result::Fail(std::string("render: text cannot be rendered: ") + TTF_GetError());
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(rendered);
     if (!rgba) {
-        error = std::string("render: text cannot be converted: ") + SDL_GetError();
-        return nullptr;
+        return Result::Fail(std::string("render: text cannot be converted: ") + SDL_GetError());
     }
     std::vector<std::uint8_t> packed(std::size_t(rgba->w) * std::size_t(rgba->h) * 4u);
     SDL_LockSurface(rgba);

@@ -4,6 +4,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/engine/Result.h"
+
 struct _TTF_Font;
 
 namespace render {
@@ -33,14 +35,14 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    /// Starts SDL_ttf and remembers the font file; false with `error` when SDL_ttf cannot start or
+    /// Starts SDL_ttf and remembers the font file; fails, saying why, when SDL_ttf cannot start or
     /// the file cannot be opened as a font.
-    bool Open(const std::string& fontPath, std::string& error);
+    engine::Result<void> Open(const std::string& fontPath);
     bool IsOpen() const { return opened; }
 
-    /// The texture of one line of text (no line breaks) at `pixelSize`, or nullptr for an empty
-    /// line or when it cannot be rendered (`error` says why).
-    const Line* Get(const std::string& text, int pixelSize, std::string& error);
+    /// The texture of one line of text (no line breaks) at `pixelSize` (nullptr for an empty line),
+    /// or why it cannot be rendered.
+    engine::Result<const Line*> Get(const std::string& text, int pixelSize);
     /// Distance from one line's top to the next line's top, pixels.
     int LineSkip(int pixelSize);
     /// Width in pixels of one line at `pixelSize`, without rendering it (0 when it cannot be measured).

@@ -37,21 +37,21 @@ void Window::FitToDisplay(int& width, int& height) const {
     height = std::max(1, int(height * scale));
 }
 
-bool Window::Open(int width, int height, const std::string& title, GlApi wanted, std::string& error) {
+engine::Result<void> Window::Open(int width, int height, const std::string& title, GlApi wanted) {
+    using Result = engine::Result<void>;
     Close();
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
-        error = "render: the window size " + std::to_string(width) + " x " + std::to_string(height) +
-                " is out of range (1 to " + std::to_string(kMaxSide) + " pixels a side)";
-        return false;
+        return Result::Fail("render: the window size " + std::to_string(width) + " x " +
+                            std::to_string(height) + " is out of range (1 to " + std::to_string(kMaxSide) +
+                            " pixels a side)");
     }
     if (height > width) std::swap(width, height);  // the game is played in landscape
 
 #if !defined(__ANDROID__)
     if (!EnvSet("SDL_VIDEODRIVER") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) {
-        error =
+        return Result::Fail(
             "render: no display (DISPLAY and WAYLAND_DISPLAY are not set): run under xvfb-run, or set "
-            "SDL_VIDEODRIVER=offscreen for a window that is drawn but not shown";
-        return false;
+            "SDL_VIDEODRIVER=offscreen for a window that is drawn but not shown");
     }
 #endif
     // Fingers come as finger events only, and the mouse never pretends to be a finger.
@@ -59,19 +59,20 @@ bool Window::Open(int width, int height, const std::string& title, GlApi wanted,
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("render: no display to open a window on (") + SDL_GetError() +
-                "): run under xvfb-run, or set SDL_VIDEODRIVER=offscreen";
-        return false;
+        return Result::Fail(std::string("render: no display to open a window on (") + SDL_GetError() +
+                            "): run under xvfb-run, or set SDL_VIDEODRIVER=offscreen");
     }
     videoStarted = true;
     const char* drv = SDL_GetCurrentVideoDriver();
     driver = drv ? drv : "";
     if ((driver == "offscreen" || driver == "dummy") && !HeadlessDriverRequested()) {
         // SDL falls back to an invisible driver by itself when it finds no display.
-        error = "render: no display (SDL found only its \"" + driver +
-                "\" driver): run under xvfb-run, or set SDL_VIDEODRIVER=offscreen to draw without showing";
+        // Worded before Close(), which may change what the library reports.
+        const std::string problem =
+            "render: no display (SDL found only its \"" + driver +
+            "\" driver): run under xvfb-run, or set SDL_VIDEODRIVER=offscreen to draw without showing";
         Close();
-        return false;
+        return Result::Fail(problem);
     }
     controllersStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     FitToDisplay(width, height);
@@ -95,31 +96,35 @@ bool Window::Open(int width, int height, const std::string& title, GlApi wanted,
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
-        error = std::string("render: the window cannot be created: ") + SDL_GetError();
+        // Worded before Close(), which may change what the library reports.
+        const std::string problem = std::string("render: the window cannot be created: ") + SDL_GetError();
         Close();
-        return false;
+        return Result::Fail(problem);
     }
     context = SDL_GL_CreateContext(window);
     if (!context) {
-        error = std::string("render: no OpenGL ") + (wanted == GlApi::Es30 ? "ES 3.0" : "3.3 core") +
-                " context: " + SDL_GetError();
+        // Worded before Close(), which may change what the library reports.
+        const std::string problem = std::string("render: no OpenGL ") +
+                                    (wanted == GlApi::Es30 ? "ES 3.0" : "3.3 core") +
+                                    " context: " + SDL_GetError();
         Close();
-        return false;
+        return Result::Fail(problem);
     }
     SDL_GL_MakeCurrent(window, context);
     api = wanted;
     const int version = epoxy_gl_version();
     if (version < (wanted == GlApi::Es30 ? 30 : 33)) {
-        error = "render: the OpenGL context is version " + std::to_string(version / 10) + "." +
-                std::to_string(version % 10) + ", too old";
+        // Worded before Close(), which may change what the library reports.
+        const std::string problem = "render: the OpenGL context is version " + std::to_string(version / 10) +
+                                    "." + std::to_string(version % 10) + ", too old";
         Close();
-        return false;
+        return Result::Fail(problem);
     }
     const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     renderer = r ? r : "";
     SDL_GL_SetSwapInterval(1);  // vsync where the driver has it; harmless where not
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    return true;
+    return {};
 }
 
 void Window::Close() {

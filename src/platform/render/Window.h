@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "platform/engine/Result.h"
 #include "platform/render/GlApi.h"
 
 struct SDL_Window;
@@ -24,9 +25,9 @@ public:
     /// Opens a resizable window of `width` x `height` (a portrait size is turned to landscape; on a
     /// real display a size bigger than the display's usable area is scaled down, keeping its
     /// shape, so a 1024 x 768 screen shows the whole window) with a context of `api`, and makes the
-    /// context current. False, with `error` naming the cause, when
+    /// context current. Fails, naming the cause, when
     /// the size is out of 1..kMaxSide, there is no display, or SDL or the driver refuses.
-    bool Open(int width, int height, const std::string& title, GlApi api, std::string& error);
+    engine::Result<void> Open(int width, int height, const std::string& title, GlApi api);
     void Close();
     bool IsOpen() const { return window != nullptr; }
 

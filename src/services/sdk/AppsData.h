@@ -2,10 +2,10 @@
 #include <cstddef>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/engine/Result.h"
 #include "services/sdk/AppInfo.h"
 
 namespace VantrelSDK::CrossPromotion::Models {
@@ -14,32 +14,18 @@ namespace VantrelSDK::CrossPromotion::Models {
 /// and kept for the run, so only the first ones of a longer list are taken.
 inline constexpr std::size_t k_MaxApps = 20;
 
-struct AppsDataResult;
-
 /// The data file: {"apps": [{"packageId": "...", "imageUrl": "...", "destinationUrl": "..."}, ...]}.
 /// Keys other than these are ignored.
 struct AppsData {
     /// The promoted apps in display order.
     std::vector<std::shared_ptr<AppInfo>> apps;
-
-    /// Reads the record from a JSON document (already checked for depth by the net reader). Never
-    /// throws. See AppsDataResult for what counts as no record and as the wrong shape.
-    static AppsDataResult Read(const nlohmann::json& document, std::size_t maxApps = k_MaxApps);
-};
-
-/// What reading a document as AppsData gave.
-struct AppsDataResult {
-    /// The record; empty when the document gave none or had the wrong shape.
-    std::optional<AppsData> data;
-    /// True when the document is not a JSON object at all, so it yields no record.
-    bool noRecord = false;
     /// Apps listed after the first `maxApps`, left out of the record.
     std::size_t leftOut = 0;
-    /// Why there is no record, naming the value at fault, for example
-    /// "apps[2].imageUrl is a JSON number, not a string". Empty on success.
-    std::string error;
 
-    bool Ok() const { return data.has_value(); }
+    /// Reads the record from a JSON document (already checked for depth by the net reader), or says
+    /// why the document holds none, naming the value at fault ("apps[2].imageUrl is a JSON number, not
+    /// a string"). A document that is not a JSON object at all is no record of any shape. Never throws.
+    static engine::Result<AppsData> Read(const nlohmann::json& document, std::size_t maxApps = k_MaxApps);
 };
 
 }  // namespace VantrelSDK::CrossPromotion::Models

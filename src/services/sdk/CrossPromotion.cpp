@@ -146,20 +146,18 @@ engine::Co CrossPromotion::FetchAppsDataFromServerCo(DataSuccess onSuccess, Fail
         (this->*onFailure)(json.Error());
         co_return;
     }
-    Models::AppsDataResult read = Models::AppsData::Read(json.Value());
-    if (read.noRecord) {
-        (this->*onFailure)("Could not parse data. " + net::ErrorText(url, read.error));
+    engine::Result<Models::AppsData> read = Models::AppsData::Read(json.Value());
+    if (!read) {
+        // A document that is not an object at all holds no record; one of the wrong shape is named.
+        const bool noRecord = !json.Value().is_object();
+        (this->*onFailure)((noRecord ? "Could not parse data. " : "") + net::ErrorText(url, read.Error()));
         co_return;
     }
-    if (!read.Ok()) {
-        (this->*onFailure)(net::ErrorText(url, read.error));
-        co_return;
-    }
-    if (read.leftOut > 0)
+    Models::AppsData data = std::move(read).Value();
+    if (data.leftOut > 0)
         world().log.Line(Where() + ": the data file lists " +
-                         std::to_string(read.data->apps.size() + read.leftOut) + " apps; the first " +
-                         std::to_string(read.data->apps.size()) + " are shown");
-    Models::AppsData data = std::move(*read.data);
+                         std::to_string(data.apps.size() + data.leftOut) + " apps; the first " +
+                         std::to_string(data.apps.size()) + " are shown");
     (this->*onSuccess)(std::move(data));
 }
 

@@ -28,41 +28,29 @@ bool ReadString(const nlohmann::json& app, const char* key, std::size_t index, s
 
 }  // namespace
 
-AppsDataResult AppsData::Read(const nlohmann::json& document, std::size_t maxApps) {
-    AppsDataResult result;
-    if (!document.is_object()) {
-        result.noRecord = true;
-        result.error = "the file holds " + Kind(document) + ", not an object";
-        return result;
-    }
+engine::Result<AppsData> AppsData::Read(const nlohmann::json& document, std::size_t maxApps) {
+    using Result = engine::Result<AppsData>;
+    if (!document.is_object()) return Result::Fail("the file holds " + Kind(document) + ", not an object");
     const auto apps = document.find("apps");
-    if (apps == document.end()) {
-        result.error = "the file has no \"apps\" list";
-        return result;
-    }
-    if (!apps->is_array()) {
-        result.error = "\"apps\" is " + Kind(*apps) + ", not a list";
-        return result;
-    }
+    if (apps == document.end()) return Result::Fail("the file has no \"apps\" list");
+    if (!apps->is_array()) return Result::Fail("\"apps\" is " + Kind(*apps) + ", not a list");
     const std::size_t taken = std::min(apps->size(), maxApps);
-    result.leftOut = apps->size() - taken;
     AppsData data;
+    data.leftOut = apps->size() - taken;
     data.apps.reserve(taken);
     for (std::size_t i = 0; i < taken; ++i) {
         const nlohmann::json& entry = (*apps)[i];
-        if (!entry.is_object()) {
-            result.error = "apps[" + std::to_string(i) + "] is " + Kind(entry) + ", not an object";
-            return result;
-        }
+        if (!entry.is_object())
+            return Result::Fail("apps[" + std::to_string(i) + "] is " + Kind(entry) + ", not an object");
         auto app = std::make_shared<AppInfo>();
-        if (!ReadString(entry, "packageId", i, app->packageId, result.error) ||
-            !ReadString(entry, "imageUrl", i, app->imageUrl, result.error) ||
-            !ReadString(entry, "destinationUrl", i, app->destinationUrl, result.error))
-            return result;
+        std::string error;
+        if (!ReadString(entry, "packageId", i, app->packageId, error) ||
+            !ReadString(entry, "imageUrl", i, app->imageUrl, error) ||
+            !ReadString(entry, "destinationUrl", i, app->destinationUrl, error))
+            return Result::Fail(error);
         data.apps.push_back(std::move(app));
     }
-    result.data = std::move(data);
-    return result;
+    return data;
 }
 
 }  // namespace VantrelSDK::CrossPromotion::Models

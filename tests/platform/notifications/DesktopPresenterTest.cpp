@@ -130,9 +130,8 @@ protected:
     void SetUp() override {
         if (bus.address.empty()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps)";
     }
-    std::unique_ptr<DesktopPresenter> Connect(std::string& why) {
-        return DesktopPresenter::Connect(
-            bus.address, [this](const std::string& l) { lines.push_back(l); }, why);
+    engine::Result<std::unique_ptr<DesktopPresenter>> Connect() {
+        return DesktopPresenter::Connect(bus.address, [this](const std::string& l) { lines.push_back(l); });
     }
     PrivateBus bus;
     std::vector<std::string> lines;
@@ -141,9 +140,9 @@ protected:
 TEST_F(DesktopPresenterTest, ADueReminderReachesTheDesktopsNotificationService) {
     FakeService service(bus.address);
     ASSERT_TRUE(service.owned);
-    std::string why;
-    auto presenter = Connect(why);
-    ASSERT_TRUE(presenter) << why;
+    auto connected = Connect();
+    ASSERT_TRUE(connected) << connected.Error();
+    DesktopPresenter* presenter = connected.Value().get();
     EXPECT_TRUE(presenter->IsConnected());
 
     presenter->Show(Reminder("Soldier!", "Your squad needs you."));
@@ -160,20 +159,20 @@ TEST_F(DesktopPresenterTest, ADueReminderReachesTheDesktopsNotificationService) 
 }
 
 TEST_F(DesktopPresenterTest, WithoutAServiceOrABusThereIsNoPresenterAndTheReasonIsGiven) {
-    std::string why;
-    EXPECT_FALSE(Connect(why)) << "a bus with no notification service";
-    EXPECT_NE(why.find("no notification service"), std::string::npos) << why;
+    const auto noService = Connect();
+    EXPECT_FALSE(noService) << "a bus with no notification service";
+    EXPECT_NE(noService.Error().find("no notification service"), std::string::npos) << noService.Error();
 
-    why.clear();
-    EXPECT_FALSE(DesktopPresenter::Connect("unix:path=/nonexistent/bus", nullptr, why));
-    EXPECT_NE(why.find("cannot be reached"), std::string::npos) << why;
+    const auto noBus = DesktopPresenter::Connect("unix:path=/nonexistent/bus", nullptr);
+    EXPECT_FALSE(noBus);
+    EXPECT_NE(noBus.Error().find("cannot be reached"), std::string::npos) << noBus.Error();
 }
 
 TEST_F(DesktopPresenterTest, ABusThatGoesAwayIsSaidOnceAndTextThatIsNotUtf8IsNotSent) {
     FakeService service(bus.address);
-    std::string why;
-    auto presenter = Connect(why);
-    ASSERT_TRUE(presenter) << why;
+    auto connected = Connect();
+    ASSERT_TRUE(connected) << connected.Error();
+    DesktopPresenter* presenter = connected.Value().get();
     presenter->Show(Reminder("Bad \xC3", "text"));
     EXPECT_TRUE(service.Receive(1).empty());
     ASSERT_EQ(lines.size(), 1u);

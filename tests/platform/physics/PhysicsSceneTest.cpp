@@ -150,31 +150,87 @@ TEST_F(PhysicsSceneTest, RaycastUntilListsWhatRaycastAllListsUpToTheFirstHitThat
     const std::vector<BodyHit> all = scene.RaycastAll({0, 0, 0}, kZ, 100.0f, kAll);
     ASSERT_EQ(Ids(all), (std::vector<BodyId>{1, 2, 3, 5, 4, 6, 8}));
 
+    constexpr float kNoBound = std::numeric_limits<float>::infinity();
     struct Case {
         const char* name;
         std::vector<BodyId> passed;  // the hits the walk goes on through
+        float endsBy;                // hits beyond it decide nothing
     };
-    for (const Case& c : std::vector<Case>{{"the first hit ends it", {}},
-                                           {"through the first two", {1, 2}},
-                                           {"to the big sphere", {1, 2, 3}},
-                                           {"to the small sphere behind the big one", {1, 2, 3, 5}},
-                                           {"through the big sphere only", {5}},
-                                           {"to the mesh at the far end", {1, 2, 3, 4, 5, 6}},
-                                           {"through everything", {1, 2, 3, 4, 5, 6, 8}}}) {
+    for (const Case& c : std::vector<Case>{
+             {"the first hit ends it", {}, kNoBound},
+             {"through the first two", {1, 2}, kNoBound},
+             {"to the big sphere", {1, 2, 3}, kNoBound},
+             {"to the small sphere behind the big one", {1, 2, 3, 5}, kNoBound},
+             {"through the big sphere only", {5}, kNoBound},
+             {"to the mesh at the far end", {1, 2, 3, 4, 5, 6}, kNoBound},
+             {"through everything", {1, 2, 3, 4, 5, 6, 8}, kNoBound},
+             {"through everything, bounded short of the big sphere", {1, 2, 3, 4, 5, 6, 8}, 8.0f},
+             {"bounded past the first hit that ends it", {1}, 12.0f},
+             {"bounded before anything", {}, 1.0f}}) {
         SCOPED_TRACE(c.name);
         auto ends = [&](const BodyHit& h) {
             return std::find(c.passed.begin(), c.passed.end(), h.body) == c.passed.end();
         };
-        std::vector<BodyHit> expected = all;
-        auto end = std::find_if(expected.begin(), expected.end(), ends);
-        if (end != expected.end()) expected.erase(end + 1, expected.end());
-        const std::vector<BodyHit> until = scene.RaycastUntil({0, 0, 0}, kZ, 100.0f, kAll, ends);
+        std::vector<BodyHit> expected;
+        for (const BodyHit& h : all) {
+            if (h.distance > c.endsBy) break;
+            expected.push_back(h);
+            if (ends(h)) break;
+        }
+        const std::vector<BodyHit> until =
+            scene.RaycastUntil({0, 0, 0}, kZ, 100.0f, kAll, ends, {}, c.endsBy);
         ASSERT_EQ(Ids(until), Ids(expected));
         for (std::size_t i = 0; i < until.size(); ++i) {
             EXPECT_EQ(until[i].distance, expected[i].distance) << "hit " << i;
             EXPECT_TRUE(Near(until[i].normal, expected[i].normal, 0.0f)) << "hit " << i;
         }
     }
+}
+
+TEST_F(PhysicsSceneTest, RaycastUntilAgreesWithRaycastAllOnRaysThroughAClutteredScene) {
+    // Bodies of every kind and size packed close together, so that rays meet several near one another
+    // and in every tree order: a walk that stopped testing too early would lose a nearer hit.
+    std::uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24);
+    };
+    for (BodyId id = 1; id <= 60; ++id) {
+        const Vector3 at{next() * 8.0f - 4.0f, next() * 8.0f - 4.0f, next() * 30.0f + 2.0f};
+        const float size = 0.2f + next() * 1.5f;
+        const Quaternion turn =
+            math::AngleAxis(next() * 180.0f, glm::normalize(Vector3{next(), next(), 0.5f}));
+        switch (id % 3) {
+            case 0:
+                Add(id, Shape::Sphere(size), at);
+                break;
+            case 1:
+                Add(id, Shape::Box({size, size * 0.5f, size * 2.0f}), at, 0, false, turn);
+                break;
+            default:
+                Add(id, Shape::Capsule(size * 0.5f, size * 3.0f), at, 0, false, turn);
+                break;
+        }
+    }
+    int compared = 0;
+    for (int ray = 0; ray < 200; ++ray) {
+        const Vector3 origin{next() * 6.0f - 3.0f, next() * 6.0f - 3.0f, 0.0f};
+        const Vector3 direction{next() * 0.4f - 0.2f, next() * 0.4f - 0.2f, 1.0f};
+        const std::vector<BodyHit> all = scene.RaycastAll(origin, direction, 100.0f, kAll);
+        for (BodyId every : {1, 2, 5}) {  // the walk ends at the first hit on an id divisible by this
+            auto ends = [&](const BodyHit& h) { return h.body % every == 0; };
+            std::vector<BodyHit> expected = all;
+            auto end = std::find_if(expected.begin(), expected.end(), ends);
+            if (end != expected.end()) expected.erase(end + 1, expected.end());
+            const std::vector<BodyHit> until = scene.RaycastUntil(origin, direction, 100.0f, kAll, ends);
+            ASSERT_EQ(Ids(until), Ids(expected)) << "ray " << ray << ", ends on every " << every;
+            compared += int(expected.size());
+        }
+        const std::optional<BodyHit> nearest = scene.Raycast(origin, direction, 100.0f, kAll);
+        ASSERT_EQ(nearest.has_value(), !all.empty()) << "ray " << ray;
+        if (nearest) EXPECT_EQ(nearest->body, all.front().body) << "ray " << ray;
+    }
+    EXPECT_GT(compared, 400);  // the rays do meet the clutter
 }
 
 TEST_F(PhysicsSceneTest, RayHitsFollowEachShapesSizeAndPose) {

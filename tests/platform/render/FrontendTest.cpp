@@ -452,17 +452,18 @@ TEST_F(FrontendEsTest, DrawsTheSameSceneUnderEs3) {
 
 TEST(Window, RefusesBadSizesAndSaysWhenThereIsNoDisplay) {
     render::Window window;
-    std::string error;
-    EXPECT_FALSE(window.Open(0, 720, "x", render::GlApi::Core33, error));
-    EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+    const engine::Result<void> tooSmall = window.Open(0, 720, "x", render::GlApi::Core33);
+    EXPECT_FALSE(tooSmall);
+    EXPECT_NE(tooSmall.Error().find("out of range"), std::string::npos) << tooSmall.Error();
     {
         rendertest::ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
         rendertest::ScopedEnv display("DISPLAY", nullptr);
         rendertest::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-        error.clear();
-        EXPECT_FALSE(window.Open(1280, 720, "x", render::GlApi::Core33, error));
-        EXPECT_NE(error.find("no display"), std::string::npos) << error;
-        EXPECT_NE(error.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << error;
+        const engine::Result<void> noDisplay = window.Open(1280, 720, "x", render::GlApi::Core33);
+        EXPECT_FALSE(noDisplay);
+        EXPECT_NE(noDisplay.Error().find("no display"), std::string::npos) << noDisplay.Error();
+        EXPECT_NE(noDisplay.Error().find("SDL_VIDEODRIVER=offscreen"), std::string::npos)
+            << noDisplay.Error();
         EXPECT_FALSE(window.IsOpen());
     }
 }
