@@ -47,10 +47,46 @@ math::Vector3 SafeSun(const math::Vector3& d) {
 
 }  // namespace
 
+engine::Result<void> SceneRenderer::BuildSolid(int variant) {
+    std::string defines;
+    if (variant & kFlat) defines += shaders::kSolidFlat;
+    if (variant & kFlash) defines += shaders::kSolidFlash;
+    if (variant & kShadowed) defines += shaders::kSolidShadowed;
+    const std::string vertex = defines + shaders::kSolidVertex, fragment = defines + shaders::kSolidFragment;
+    SolidProgram& p = solids[variant];
+    if (auto built = p.program.Build(api, "solid", vertex.c_str(), fragment.c_str()); !built) return built;
+    const ShaderProgram& sp = p.program;
+    p.model = sp.Uniform("uModel");
+    p.viewProjection = sp.Uniform("uViewProjection");
+    p.normalMatrix = sp.Uniform("uNormalMatrix");
+    p.shadowMatrix = sp.Uniform("uShadowMatrix");
+    p.tile = sp.Uniform("uTile");
+    p.color = sp.Uniform("uColor");
+    p.layer = sp.Uniform("uLayer");
+    p.textures = sp.Uniform("uTextures");
+    p.shadowMap = sp.Uniform("uShadowMap");
+    p.light = sp.Uniform("uLightDirection");
+    p.sunColor = sp.Uniform("uSunColor");
+    p.skyAmbient = sp.Uniform("uSkyAmbient");
+    p.groundAmbient = sp.Uniform("uGroundAmbient");
+    p.eye = sp.Uniform("uEye");
+    p.fogColor = sp.Uniform("uFogColor");
+    p.fogDensity = sp.Uniform("uFogDensity");
+    p.twoSided = sp.Uniform("uTwoSided");
+    p.viewport = sp.Uniform("uViewport");
+    p.flashPosition = sp.Uniform("uFlashPosition");
+    p.flashColor = sp.Uniform("uFlashColor");
+    p.flashRange = sp.Uniform("uFlashRange");
+    sp.Use();
+    glUniform1i(p.textures, 0);
+    glUniform1i(p.shadowMap, 1);
+    return {};
+}
+
 engine::Result<void> SceneRenderer::Init(GlApi glApi) {
     api = glApi;
-    if (auto built = solid.Build(api, "solid", shaders::kSolidVertex, shaders::kSolidFragment); !built)
-        return built;
+    for (int v = 0; v < kSolidVariants; ++v)
+        if (auto built = BuildSolid(v); !built) return built;
     if (auto built = colored.Build(api, "coloured", shaders::kColoredVertex, shaders::kColoredFragment);
         !built)
         return built;
@@ -58,29 +94,6 @@ engine::Result<void> SceneRenderer::Init(GlApi glApi) {
         return built;
     if (auto built = sky.Build(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment); !built) return built;
     if (auto built = sun.Build(api, "sun", shaders::kSunVertex, shaders::kSunFragment); !built) return built;
-    su.model = solid.Uniform("uModel");
-    su.viewProjection = solid.Uniform("uViewProjection");
-    su.normalMatrix = solid.Uniform("uNormalMatrix");
-    su.shadowMatrix = solid.Uniform("uShadowMatrix");
-    su.tile = solid.Uniform("uTile");
-    su.color = solid.Uniform("uColor");
-    su.layer = solid.Uniform("uLayer");
-    su.textures = solid.Uniform("uTextures");
-    su.shadowMap = solid.Uniform("uShadowMap");
-    su.shadowStrength = solid.Uniform("uShadowStrength");
-    su.light = solid.Uniform("uLightDirection");
-    su.sunColor = solid.Uniform("uSunColor");
-    su.skyAmbient = solid.Uniform("uSkyAmbient");
-    su.groundAmbient = solid.Uniform("uGroundAmbient");
-    su.eye = solid.Uniform("uEye");
-    su.fogColor = solid.Uniform("uFogColor");
-    su.fogDensity = solid.Uniform("uFogDensity");
-    su.twoSided = solid.Uniform("uTwoSided");
-    su.exposure = solid.Uniform("uExposure");
-    su.viewport = solid.Uniform("uViewport");
-    su.flashPosition = solid.Uniform("uFlashPosition");
-    su.flashColor = solid.Uniform("uFlashColor");
-    su.flashRange = solid.Uniform("uFlashRange");
     shu.model = shadow.Uniform("uModel");
     shu.lightViewProjection = shadow.Uniform("uLightViewProjection");
     sku.inverseViewProjection = sky.Uniform("uInverseViewProjection");
@@ -117,9 +130,6 @@ engine::Result<void> SceneRenderer::Init(GlApi glApi) {
     BuildSky();
     BuildTextures();
     BuildShadowMap();
-    solid.Use();
-    glUniform1i(su.textures, 0);
-    glUniform1i(su.shadowMap, 1);
     return {};
 }
 
@@ -213,7 +223,7 @@ void SceneRenderer::DepthRange(double nearEnd, double farEnd) const {
 }
 
 void SceneRenderer::Release() {
-    solid.Release();
+    for (SolidProgram& p : solids) p.program.Release();
     colored.Release();
     shadow.Release();
     sky.Release();
@@ -277,34 +287,49 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(const MeshDraw& md) {
 }
 
 void SceneRenderer::SetFrame(const Look& look, const FrameLight& f, int width, int height) {
-    solid.Use();
-    glUniformMatrix4fv(su.viewProjection, 1, GL_FALSE, glm::value_ptr(f.viewProjection));
-    glUniformMatrix4fv(su.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-    Uniform3(su.eye, f.eye);
-    Uniform3(su.light, f.light);
-    Uniform3(su.sunColor, look.sunColor);
-    Uniform3(su.skyAmbient, look.skyAmbient);
-    Uniform3(su.groundAmbient, look.groundAmbient);
-    Uniform3(su.fogColor, look.fogColor);
-    glUniform1f(su.fogDensity, f.fogDensity);
-    glUniform1f(su.shadowStrength, f.shadowStrength);
-    glUniform1f(su.twoSided, 0.0f);
-    glUniform1f(su.exposure, look.exposure);
-    glUniform2f(su.viewport, float(width), float(height));
-    Uniform3(su.flashPosition, f.flash.position);
-    Uniform3(su.flashColor, f.flash.color);
     const bool flash = f.flash.color.r + f.flash.color.g + f.flash.color.b > 0.0f && f.flash.range > 0.0f;
-    glUniform1f(su.flashRange, flash ? f.flash.range : 0.0f);
+    passVariant = (flash ? kFlash : 0) | (f.shadowed ? kShadowed : 0);
+    // The exposure goes into the colours here rather than into every pixel: all the light before
+    // the tone curve is a sum of these times the surface.
+    const float e = look.exposure;
+    for (int variant : {passVariant, passVariant | kFlat}) {
+        const SolidProgram& p = solids[variant];
+        p.program.Use();
+        glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+        glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+        Uniform3(p.eye, f.eye);
+        Uniform3(p.light, f.light);
+        Uniform3(p.sunColor, look.sunColor * e);
+        Uniform3(p.skyAmbient, look.skyAmbient * e);
+        Uniform3(p.groundAmbient, look.groundAmbient * e);
+        Uniform3(p.fogColor, look.fogColor * e);
+        glUniform1f(p.fogDensity, f.fogDensity);
+        glUniform1f(p.twoSided, 0.0f);
+        glUniform2f(p.viewport, float(width), float(height));
+        Uniform3(p.flashPosition, f.flash.position);
+        Uniform3(p.flashColor, f.flash.color * e);
+        glUniform1f(p.flashRange, f.flash.range);
+    }
+    solidInUse = -1;
+}
+
+SceneRenderer::SolidProgram& SceneRenderer::UseSolid(int variant) {
+    if (variant != solidInUse) {
+        solids[variant].program.Use();
+        solidInUse = variant;
+    }
+    return solids[variant];
 }
 
 void SceneRenderer::DrawSolid(const GpuMesh& mesh, const glm::mat4& model, const math::Vector4& color,
-                              Material material) {
+                              Material material, bool flat) {
+    const SolidProgram& p = UseSolid(passVariant | (flat ? kFlat : 0));
     const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
-    glUniformMatrix4fv(su.model, 1, GL_FALSE, glm::value_ptr(model));
-    glUniformMatrix3fv(su.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform4fv(su.color, 1, glm::value_ptr(color));
-    glUniform1f(su.layer, float(int(material)));
-    glUniform1f(su.tile, MaterialTileMetres(material));
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform4fv(p.color, 1, glm::value_ptr(color));
+    glUniform1f(p.layer, float(int(material)));
+    glUniform1f(p.tile, MaterialTileMetres(material));
     glBindVertexArray(mesh.vao);
     glDrawArrays(GL_TRIANGLES, 0, mesh.count);
 }
@@ -508,7 +533,7 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     world.eye = scene.view.position;
     world.light = SafeSun(look.sunDirection);
     world.fogDensity = look.fogDensity;
-    world.shadowStrength = shadows ? 1.0f : 0.0f;
+    world.shadowed = shadows;
     world.flash = scene.flashLight;
     SetFrame(look, world, width, height);
     // Near to far, floors last: what the depth test hides then costs no shading.
@@ -521,20 +546,23 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     std::sort(drawOrder.begin(), drawOrder.end());
     for (const auto& [distance, i] : drawOrder) {
         const SolidDraw& s = scene.solids[i];
-        DrawSolid(MeshFor(s.primitive), s.model, s.color, s.material);
+        DrawSolid(MeshFor(s.primitive), s.model, s.color, s.material, s.primitive == Primitive::Box);
         ++stats.solids;
     }
 
-    // Level meshes are surfaces: both sides drawn and lit.
+    // Level meshes are surfaces: both sides drawn and lit, each side by its own normal.
     glDisable(GL_CULL_FACE);
-    glUniform1f(su.twoSided, 1.0f);
+    const int twoSided = solids[passVariant].twoSided;
+    UseSolid(passVariant);
+    glUniform1f(twoSided, 1.0f);
     for (const MeshDraw& md : scene.meshes) {
         const GpuMesh* mesh = MeshFor(md);
         if (!mesh) continue;
-        DrawSolid(*mesh, md.model, md.color, md.material);
+        DrawSolid(*mesh, md.model, md.color, md.material, false);
         ++stats.meshes;
     }
-    glUniform1f(su.twoSided, 0.0f);
+    UseSolid(passVariant);
+    glUniform1f(twoSided, 0.0f);
     std::erase_if(meshCache, [&](const auto& entry) {
         if (frame - entry.second.lastFrame <= kMeshKeepFrames) return false;
         GpuMesh gone = entry.second.mesh;
@@ -576,7 +604,7 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
             math::Rotate(math::Inverse(scene.view.rotation), scene.flashLight.position - scene.view.position);
         SetFrame(look, held, width, height);
         for (const SolidDraw& s : scene.weapon) {
-            DrawSolid(MeshFor(s.primitive), s.model, s.color, s.material);
+            DrawSolid(MeshFor(s.primitive), s.model, s.color, s.material, s.primitive == Primitive::Box);
             ++stats.weaponParts;
         }
     }

@@ -80,16 +80,29 @@ private:
         math::Vector3 eye{0.0f};
         math::Vector3 light{0.0f, 1.0f, 0.0f};
         float fogDensity = 0.0f;
-        float shadowStrength = 0.0f;
+        bool shadowed = false;
         FlashLight flash;
+    };
+    // The lit solids' programs, one for each mix of what a draw needs (see shaders::kSolidFlat):
+    // variant bits kFlat, kFlash, kShadowed.
+    static constexpr int kFlat = 1, kFlash = 2, kShadowed = 4, kSolidVariants = 8;
+    struct SolidProgram {
+        ShaderProgram program;
+        int model = -1, viewProjection = -1, normalMatrix = -1, shadowMatrix = -1, tile = -1, color = -1,
+            layer = -1, textures = -1, shadowMap = -1, light = -1, sunColor = -1, skyAmbient = -1,
+            groundAmbient = -1, eye = -1, fogColor = -1, fogDensity = -1, twoSided = -1, viewport = -1,
+            flashPosition = -1, flashColor = -1, flashRange = -1;
     };
 
     static GpuMesh Upload(const std::vector<SolidVertex>& vertices);
     static void Free(GpuMesh& mesh);
     const GpuMesh& MeshFor(Primitive p) const;
     const GpuMesh* MeshFor(const MeshDraw& md);
-    void DrawSolid(const GpuMesh& mesh, const glm::mat4& model, const math::Vector4& color,
-                   Material material);
+    engine::Result<void> BuildSolid(int variant);
+    /// Draws with the frame's program for flat (one normal a triangle) or smooth solids.
+    void DrawSolid(const GpuMesh& mesh, const glm::mat4& model, const math::Vector4& color, Material material,
+                   bool flat);
+    SolidProgram& UseSolid(int variant);
     void DrawColored(const std::vector<ColoredVertex>& vertices, unsigned mode,
                      const glm::mat4& viewProjection);
     void SetFrame(const Look& look, const FrameLight& frameLight, int width, int height);
@@ -102,13 +115,10 @@ private:
     void DepthRange(double nearEnd, double farEnd) const;
 
     GlApi api = GlApi::Core33;
-    ShaderProgram solid, colored, shadow, sky, sun;
-    struct {
-        int model = -1, viewProjection = -1, normalMatrix = -1, shadowMatrix = -1, tile = -1, color = -1,
-            layer = -1, textures = -1, shadowMap = -1, shadowStrength = -1, light = -1, sunColor = -1,
-            skyAmbient = -1, groundAmbient = -1, eye = -1, fogColor = -1, fogDensity = -1, twoSided = -1,
-            exposure = -1, viewport = -1, flashPosition = -1, flashColor = -1, flashRange = -1;
-    } su;
+    SolidProgram solids[kSolidVariants];
+    // The variant bits of the pass being drawn (kFlash, kShadowed) and the program in use.
+    int passVariant = 0, solidInUse = -1;
+    ShaderProgram colored, shadow, sky, sun;
     struct {
         int model = -1, lightViewProjection = -1;
     } shu;

@@ -4,23 +4,13 @@
 
 namespace render::shaders {
 
-// The last step of every lit pixel: highlights rolled off towards white instead of clipping, and
-// the corners of the screen a little darker.
-const char* const kFinish = R"(
-uniform float uExposure;
-uniform vec2 uViewport;
-vec3 Finish(vec3 c) {
-    c *= uExposure;
-    if (any(greaterThan(c, vec3(0.8)))) {
-        vec3 shoulder = vec3(1.0) - 0.2 * exp((vec3(0.8) - c) / 0.2);
-        c = mix(c, shoulder, step(vec3(0.8), c));
-    }
-    vec2 centred = gl_FragCoord.xy / uViewport - 0.5;
-    float d = length(centred) * 1.414;
-    return c * (1.0 - 0.22 * d * d * d);
-}
-)";
-
+// The lit solids come in variants, chosen by defines in front of the source (kSolidFlat,
+// kSolidFlash, kSolidShadowed): the rasteriser runs both sides of a branch on every pixel, so what a
+// draw does not need is left out of its program instead of skipped at run time.
+//
+// FLAT: every triangle has one normal (boxes, level meshes), so the ambient light and the sun's
+// angle are the same over it and worked out per vertex; else per pixel from the interpolated
+// normal (spheres, cylinders). The exposure is already in the light and fog colours.
 const char* const kSolidVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -29,82 +19,134 @@ uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
 uniform mat4 uShadowMatrix;
 uniform float uTile;
-out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
+#ifdef SHADOWED
 out vec4 vShadow;
+#endif
+#if !defined(FLAT) || defined(FLASH)
+out vec3 vNormal;
+#endif
+#ifdef FLAT
+uniform vec3 uLightDirection;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+out vec3 vAmbient;
+out vec3 vSun;
+#endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = normalize(uNormalMatrix * aNormal);
+    vec3 n = normalize(uNormalMatrix * aNormal);
+#if !defined(FLAT) || defined(FLASH)
+    vNormal = n;
+#endif
+#ifdef FLAT
+    vAmbient = mix(uGroundAmbient, uSkyAmbient, 0.5 + 0.5 * n.y);
+    vSun = uSunColor * max(dot(n, uLightDirection), 0.0);
+#endif
     // Texture coordinates in metres on the face's own plane: the solid's size times its unit shape.
     vec3 size = vec3(length(uModel[0].xyz), length(uModel[1].xyz), length(uModel[2].xyz));
     vec3 p = aPosition * size;
     vec3 a = abs(aNormal);
     vec2 uv = (a.x > a.y && a.x > a.z) ? p.zy : ((a.y > a.z) ? p.xz : p.xy);
     vUv = uv / uTile;
+#ifdef SHADOWED
     // Looked up a little off the surface, so a face does not shadow itself.
-    vShadow = uShadowMatrix * vec4(world.xyz + vNormal * 0.06, 1.0);
+    vShadow = uShadowMatrix * vec4(world.xyz + n * 0.06, 1.0);
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
 
-const std::string kSolidFragmentSource = std::string(R"(
+const char* const kSolidFragment = R"(
 precision highp float;
 precision highp sampler2DArray;
 precision highp sampler2DShadow;
-in vec3 vNormal;
 in vec3 vWorld;
 in vec2 vUv;
+#ifdef SHADOWED
 in vec4 vShadow;
-uniform vec4 uColor;
-uniform float uLayer;
-uniform sampler2DArray uTextures;
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowStrength;
+#endif
+#if !defined(FLAT) || defined(FLASH)
+in vec3 vNormal;
+#endif
+#ifdef FLAT
+in vec3 vAmbient;
+in vec3 vSun;
+#else
 uniform vec3 uLightDirection;
 uniform vec3 uSunColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
+#endif
+uniform vec4 uColor;
+uniform float uLayer;
+uniform sampler2DArray uTextures;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform float uTwoSided;
+uniform vec2 uViewport;
+#ifdef FLASH
 uniform vec3 uFlashPosition;
 uniform vec3 uFlashColor;
-// 0 or less: no flash.
 uniform float uFlashRange;
+#endif
 layout(location = 0) out vec4 fragColor;
-)") + kFinish + R"(
+#ifdef SHADOWED
 float Sunlit() {
     vec3 p = vShadow.xyz / vShadow.w;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // One lookup: the map compares and filters it, a blend of the four nearest comparisons, so
-    // the edge is soft over a texel.
-    return texture(uShadowMap, p);
+    // the edge is soft over a texel. Off the map: lit.
+    float inside = step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0) * step(p.z, 1.0);
+    return mix(1.0, texture(uShadowMap, p), inside);
+}
+#endif
+// The last step of every lit pixel: highlights rolled off towards white instead of clipping (the
+// curve leaves what is under 0.8 as it is), and the corners of the screen a little darker.
+vec3 Finish(vec3 c) {
+    vec3 over = max(c, vec3(0.8));
+    c = min(c, vec3(0.8)) + 0.2 - 0.2 * exp((vec3(0.8) - over) / 0.2);
+    vec2 centred = gl_FragCoord.xy / uViewport - 0.5;
+    float d = length(centred) * 1.414;
+    return c * (1.0 - 0.22 * d * d * d);
 }
 void main() {
+#if !defined(FLAT) || defined(FLASH)
     vec3 n = normalize(vNormal);
     if (uTwoSided > 0.5 && !gl_FrontFacing) n = -n;
+#endif
     vec3 albedo = uColor.rgb * texture(uTextures, vec3(vUv, uLayer)).rgb;
-    float facing = dot(n, uLightDirection);
-    float sun = max(facing, 0.0);
-    if (facing > 0.0 && uShadowStrength > 0.0) sun *= mix(1.0, Sunlit(), uShadowStrength);
+#ifdef FLAT
+    vec3 ambient = vAmbient;
+    vec3 sun = vSun;
+#else
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, 0.5 + 0.5 * n.y);
+    vec3 sun = uSunColor * max(dot(n, uLightDirection), 0.0);
+#endif
+#ifdef SHADOWED
+    sun *= Sunlit();
+#endif
+    vec3 light = ambient + sun;
+#ifdef FLASH
     // A muzzle flash close by: its light falls off to nothing at its range.
-    vec3 light = ambient + uSunColor * sun;
-    if (uFlashRange > 0.0) {
-        vec3 toFlash = uFlashPosition - vWorld;
-        float flashDistance = length(toFlash);
-        float flashFall = clamp(1.0 - flashDistance / uFlashRange, 0.0, 1.0);
-        light += uFlashColor * (flashFall * flashFall * max(dot(n, toFlash / max(flashDistance, 0.001)), 0.0));
-    }
+    vec3 toFlash = uFlashPosition - vWorld;
+    float flashDistance = length(toFlash);
+    float flashFall = clamp(1.0 - flashDistance / uFlashRange, 0.0, 1.0);
+    light += uFlashColor * (flashFall * flashFall * max(dot(n, toFlash / max(flashDistance, 0.001)), 0.0));
+#endif
     vec3 lit = albedo * light;
     float fog = clamp(exp(-uFogDensity * length(vWorld - uEye)), 0.0, 1.0);
     fragColor = vec4(Finish(mix(uFogColor, lit, fog)), uColor.a);
 }
 )";
-const char* const kSolidFragment = kSolidFragmentSource.c_str();
+
+const char* const kSolidFlat = "#define FLAT 1\n";
+const char* const kSolidFlash = "#define FLASH 1\n";
+const char* const kSolidShadowed = "#define SHADOWED 1\n";
 
 const char* const kShadowVertex = R"(
 layout(location = 0) in vec3 aPosition;
