@@ -62,7 +62,6 @@ engine::Result<void> SceneRenderer::BuildSolid(int variant) {
     p.shadowMatrix = sp.Uniform("uShadowMatrix");
     p.tile = sp.Uniform("uTile");
     p.color = sp.Uniform("uColor");
-    p.layer = sp.Uniform("uLayer");
     p.textures = sp.Uniform("uTextures");
     p.shadowMap = sp.Uniform("uShadowMap");
     p.light = sp.Uniform("uLightDirection");
@@ -134,23 +133,23 @@ engine::Result<void> SceneRenderer::Init(GlApi glApi) {
 }
 
 void SceneRenderer::BuildTextures() {
-    glGenTextures(1, &materialTextures);
+    // A texture of its own for each material: a draw has one material, and plain 2D textures are
+    // read faster than the layers of an array.
+    glGenTextures(kMaterialCount, materialTextures);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, materialTextures);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kMaterialTextureSize, kMaterialTextureSize, kMaterialCount,
-                 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     for (int m = 0; m < kMaterialCount; ++m) {
+        glBindTexture(GL_TEXTURE_2D, materialTextures[m]);
         const std::vector<std::uint8_t> pixels = MaterialTexture(Material(m));
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, m, kMaterialTextureSize, kMaterialTextureSize, 1,
-                        GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kMaterialTextureSize, kMaterialTextureSize, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void SceneRenderer::BuildSky() {
@@ -240,10 +239,11 @@ void SceneRenderer::Release() {
     for (unsigned* vao : {&skyVao, &sunVao})
         if (*vao) glDeleteVertexArrays(1, vao);
     skyVbo = sunVbo = skyVao = sunVao = 0;
-    if (materialTextures) glDeleteTextures(1, &materialTextures);
+    if (materialTextures[0]) glDeleteTextures(kMaterialCount, materialTextures);
+    std::fill(std::begin(materialTextures), std::end(materialTextures), 0u);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (shadowDepth) glDeleteTextures(1, &shadowDepth);
-    coloredVbo = coloredVao = materialTextures = shadowFbo = shadowDepth = 0;
+    coloredVbo = coloredVao = shadowFbo = shadowDepth = 0;
 }
 
 SceneRenderer::GpuMesh SceneRenderer::Upload(const std::vector<SolidVertex>& vertices) {
@@ -328,7 +328,11 @@ void SceneRenderer::DrawSolid(const GpuMesh& mesh, const glm::mat4& model, const
     glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(model));
     glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glUniform4fv(p.color, 1, glm::value_ptr(color));
-    glUniform1f(p.layer, float(int(material)));
+    const int m = std::clamp(int(material), 0, kMaterialCount - 1);
+    if (m != boundMaterial) {
+        glBindTexture(GL_TEXTURE_2D, materialTextures[m]);
+        boundMaterial = m;
+    }
     glUniform1f(p.tile, MaterialTileMetres(material));
     glBindVertexArray(mesh.vao);
     glDrawArrays(GL_TRIANGLES, 0, mesh.count);
@@ -518,7 +522,7 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowDepth);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, materialTextures);
+    boundMaterial = -1;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -611,7 +615,7 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     DepthRange(0.0, 1.0);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     timed(stats.weaponMs);
 }
 

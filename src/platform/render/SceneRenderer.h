@@ -89,9 +89,9 @@ private:
     struct SolidProgram {
         ShaderProgram program;
         int model = -1, viewProjection = -1, normalMatrix = -1, shadowMatrix = -1, tile = -1, color = -1,
-            layer = -1, textures = -1, shadowMap = -1, light = -1, sunColor = -1, skyAmbient = -1,
-            groundAmbient = -1, eye = -1, fogColor = -1, fogDensity = -1, twoSided = -1, viewport = -1,
-            flashPosition = -1, flashColor = -1, flashRange = -1;
+            textures = -1, shadowMap = -1, light = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1,
+            eye = -1, fogColor = -1, fogDensity = -1, twoSided = -1, viewport = -1, flashPosition = -1,
+            flashColor = -1, flashRange = -1;
     };
 
     static GpuMesh Upload(const std::vector<SolidVertex>& vertices);
@@ -134,7 +134,8 @@ private:
     unsigned coloredVao = 0, coloredVbo = 0;
     unsigned skyVao = 0, skyVbo = 0, sunVao = 0, sunVbo = 0;
     int skyVertices = 0;
-    unsigned materialTextures = 0;
+    unsigned materialTextures[kMaterialCount] = {};
+    int boundMaterial = -1;
     unsigned shadowFbo = 0, shadowDepth = 0;
     glm::mat4 shadowMatrix{1.0f};
     std::unordered_map<std::uint64_t, CachedMesh> meshCache;

@@ -62,7 +62,6 @@ void main() {
 
 const char* const kSolidFragment = R"(
 precision highp float;
-precision highp sampler2DArray;
 precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec2 vUv;
@@ -83,8 +82,7 @@ uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 #endif
 uniform vec4 uColor;
-uniform float uLayer;
-uniform sampler2DArray uTextures;
+uniform sampler2D uTextures;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
@@ -119,7 +117,7 @@ void main() {
     vec3 n = normalize(vNormal);
     if (uTwoSided > 0.5 && !gl_FrontFacing) n = -n;
 #endif
-    vec3 albedo = uColor.rgb * texture(uTextures, vec3(vUv, uLayer)).rgb;
+    vec3 albedo = uColor.rgb * texture(uTextures, vUv).rgb;
 #ifdef FLAT
     vec3 ambient = vAmbient;
     vec3 sun = vSun;

@@ -7,8 +7,8 @@
 namespace render::shaders {
 
 /// Lit, textured solids: uModel, uViewProjection, uNormalMatrix, uShadowMatrix (world to shadow map
-/// texture space), uTile (metres a texture repeat covers); uColor (tint), uLayer (the material's layer
-/// of uTextures), uShadowMap, uLightDirection (unit, towards the sun), uSunColor, uSkyAmbient,
+/// texture space), uTile (metres a texture repeat covers); uColor (tint), uTextures (the
+/// material's pattern), uShadowMap, uLightDirection (unit, towards the sun), uSunColor, uSkyAmbient,
 /// uGroundAmbient, uEye, uFogColor, uFogDensity (per metre), uTwoSided (1 lights back faces as their
 /// own), uFlashPosition, uFlashColor and uFlashRange (a muzzle flash's short light, over 0); uViewport
 /// for the finish (tone curve and darker corners). The light and fog colours come with the exposure
