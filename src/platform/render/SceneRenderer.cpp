@@ -72,7 +72,7 @@ engine::Result<void> SceneRenderer::BuildSolid(int variant) {
     p.fogColor = sp.Uniform("uFogColor");
     p.fogDensity = sp.Uniform("uFogDensity");
     p.twoSided = sp.Uniform("uTwoSided");
-    p.viewport = sp.Uniform("uViewport");
+    p.pixelSize = sp.Uniform("uPixelSize");
     p.flashPosition = sp.Uniform("uFlashPosition");
     p.flashColor = sp.Uniform("uFlashColor");
     p.flashRange = sp.Uniform("uFlashRange");
@@ -305,7 +305,7 @@ void SceneRenderer::SetFrame(const Look& look, const FrameLight& f, int width, i
         Uniform3(p.fogColor, look.fogColor * e);
         glUniform1f(p.fogDensity, f.fogDensity);
         glUniform1f(p.twoSided, 0.0f);
-        glUniform2f(p.viewport, float(width), float(height));
+        glUniform2f(p.pixelSize, 1.0f / float(std::max(width, 1)), 1.0f / float(std::max(height, 1)));
         Uniform3(p.flashPosition, f.flash.position);
         Uniform3(p.flashColor, f.flash.color * e);
         glUniform1f(p.flashRange, f.flash.range);

@@ -90,7 +90,7 @@ private:
         ShaderProgram program;
         int model = -1, viewProjection = -1, normalMatrix = -1, shadowMatrix = -1, tile = -1, color = -1,
             textures = -1, shadowMap = -1, light = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1,
-            eye = -1, fogColor = -1, fogDensity = -1, twoSided = -1, viewport = -1, flashPosition = -1,
+            eye = -1, fogColor = -1, fogDensity = -1, twoSided = -1, pixelSize = -1, flashPosition = -1,
             flashColor = -1, flashRange = -1;
     };
 
