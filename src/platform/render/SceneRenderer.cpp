@@ -3,8 +3,10 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -38,6 +40,32 @@ bool IsGroundSlab(const SolidDraw& s) {
 void Uniform3(int location, const math::Vector3& v) {
     glUniform3fv(location, 1, glm::value_ptr(v));
 }
+
+// The clip volume of a view-projection (x, y and z within -w..w) as six planes facing inwards.
+class ClipVolume {
+public:
+    explicit ClipVolume(const glm::mat4& m) {
+        const glm::vec4 x = glm::row(m, 0), y = glm::row(m, 1), z = glm::row(m, 2), w = glm::row(m, 3);
+        planes = {w + x, w - x, w + y, w - y, w + z, w - z};
+    }
+    // True when the box `center` +- `half` placed by `model` lies wholly outside one of the planes:
+    // none of it could be drawn.
+    bool Misses(const glm::mat4& model, const glm::vec3& center, const glm::vec3& half) const {
+        const glm::vec3 c = glm::vec3(model * glm::vec4(center, 1.0f));
+        const glm::vec3 ax = glm::vec3(model[0]) * half.x, ay = glm::vec3(model[1]) * half.y,
+                        az = glm::vec3(model[2]) * half.z;
+        for (const glm::vec4& p : planes) {
+            const glm::vec3 n{p};
+            const float reach =
+                std::fabs(glm::dot(n, ax)) + std::fabs(glm::dot(n, ay)) + std::fabs(glm::dot(n, az));
+            if (glm::dot(n, c) + p.w < -reach) return true;
+        }
+        return false;
+    }
+
+private:
+    std::array<glm::vec4, 6> planes;
+};
 
 math::Vector3 SafeSun(const math::Vector3& d) {
     const float len = glm::length(d);
@@ -249,6 +277,15 @@ void SceneRenderer::Release() {
 SceneRenderer::GpuMesh SceneRenderer::Upload(const std::vector<SolidVertex>& vertices) {
     GpuMesh m;
     m.count = int(vertices.size());
+    if (!vertices.empty()) {
+        glm::vec3 lo = vertices.front().position, hi = lo;
+        for (const SolidVertex& v : vertices) {
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
+        }
+        m.center = (lo + hi) * 0.5f;
+        m.half = (hi - lo) * 0.5f;
+    }
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glBindVertexArray(m.vao);
@@ -385,10 +422,16 @@ void SceneRenderer::RenderShadows(const FrameScene& scene) {
     glPolygonOffset(2.0f, 4.0f);
     shadow.Use();
     glUniformMatrix4fv(shu.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    // What lies outside the map's box casts nothing into it.
+    const ClipVolume reach(lightViewProjection);
     for (const SolidDraw& s : scene.solids) {
         if (IsGroundSlab(s)) continue;
-        glUniformMatrix4fv(shu.model, 1, GL_FALSE, glm::value_ptr(s.model));
         const GpuMesh& mesh = MeshFor(s.primitive);
+        if (reach.Misses(s.model, mesh.center, mesh.half)) {
+            ++stats.shadowCulled;
+            continue;
+        }
+        glUniformMatrix4fv(shu.model, 1, GL_FALSE, glm::value_ptr(s.model));
         glBindVertexArray(mesh.vao);
         glDrawArrays(GL_TRIANGLES, 0, mesh.count);
         ++stats.shadowCasters;
@@ -396,6 +439,10 @@ void SceneRenderer::RenderShadows(const FrameScene& scene) {
     for (const MeshDraw& md : scene.meshes) {
         const GpuMesh* mesh = MeshFor(md);
         if (!mesh) continue;
+        if (reach.Misses(md.model, mesh->center, mesh->half)) {
+            ++stats.shadowCulled;
+            continue;
+        }
         glUniformMatrix4fv(shu.model, 1, GL_FALSE, glm::value_ptr(md.model));
         glBindVertexArray(mesh->vao);
         glDrawArrays(GL_TRIANGLES, 0, mesh->count);
@@ -541,9 +588,16 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     world.flash = scene.flashLight;
     SetFrame(look, world, width, height);
     // Near to far, floors last: what the depth test hides then costs no shading.
+    // Solids wholly outside the view are not sent at all.
+    const ClipVolume inView(viewProjection);
     drawOrder.clear();
     for (std::size_t i = 0; i < scene.solids.size(); ++i) {
         const SolidDraw& s = scene.solids[i];
+        const GpuMesh& mesh = MeshFor(s.primitive);
+        if (inView.Misses(s.model, mesh.center, mesh.half)) {
+            ++stats.culled;
+            continue;
+        }
         const float d = glm::distance(glm::vec3(s.model[3]), scene.view.position);
         drawOrder.push_back({IsGroundSlab(s) ? 1e9f + d : d, i});
     }
@@ -562,6 +616,10 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     for (const MeshDraw& md : scene.meshes) {
         const GpuMesh* mesh = MeshFor(md);
         if (!mesh) continue;
+        if (inView.Misses(md.model, mesh->center, mesh->half)) {
+            ++stats.culled;
+            continue;
+        }
         DrawSolid(*mesh, md.model, md.color, md.material, false);
         ++stats.meshes;
     }

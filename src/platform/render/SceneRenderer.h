@@ -37,6 +37,9 @@ public:
         int weaponParts = 0;
         /// Solids and meshes drawn into the shadow map (floors under the whole map are left out).
         int shadowCasters = 0;
+        /// Solids and meshes left out of the view and out of the shadow map because they lie
+        /// wholly outside it.
+        int culled = 0, shadowCulled = 0;
         /// Milliseconds each pass took, finished on the GPU, when pass timing is on (else 0): the
         /// shadow map, the lit world, the sky, the lines and effects, the weapon in view.
         double shadowMs = 0, worldMs = 0, skyMs = 0, effectsMs = 0, weaponMs = 0;
@@ -65,6 +68,8 @@ private:
     struct GpuMesh {
         unsigned vao = 0, vbo = 0;
         int count = 0;
+        /// The box round its vertices: centre and half extents.
+        glm::vec3 center{0.0f}, half{0.0f};
     };
     struct CachedMesh {
         GpuMesh mesh;

@@ -11,8 +11,8 @@ namespace render::shaders {
 /// material's pattern), uShadowMap, uLightDirection (unit, towards the sun), uSunColor, uSkyAmbient,
 /// uGroundAmbient, uEye, uFogColor, uFogDensity (per metre), uTwoSided (1 lights back faces as their
 /// own), uFlashPosition, uFlashColor and uFlashRange (a muzzle flash's short light, over 0); uPixelSize
-/// (1 over the viewport's width and height) for the finish (tone curve and darker corners). The light and fog colours come with the exposure
-/// already in them.
+/// (1 over the viewport's width and height) for the finish (tone curve and darker corners). The light and fog
+/// colours come with the exposure already in them.
 ///
 /// Put any of these in front of both sources to choose what the program does: kSolidFlat (one normal
 /// per triangle: the light's angle per vertex), kSolidFlash (the muzzle flash's light), kSolidShadowed
