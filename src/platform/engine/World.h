@@ -161,8 +161,13 @@ public:
 
     template <class T>
     T* GetService() const {
+        const std::type_index want(typeid(T));
+        // By identity first: a type's name is one string of the program, while comparing types that
+        // differ compares their names character by character (a look-up made on every query).
         for (const auto& [type, s] : services)
-            if (type == std::type_index(typeid(T))) return static_cast<T*>(s.get());
+            if (type.name() == want.name()) return static_cast<T*>(s.get());
+        for (const auto& [type, s] : services)
+            if (type == want) return static_cast<T*>(s.get());
         return nullptr;
     }
     /// Keeps `service` for the world's life (replacing one of the same type).

@@ -460,11 +460,29 @@ void Crowd::AdaptAvoidance(int agents) {
     params.adaptiveDepth =
         large ? std::min(fullAvoidanceDepth, kLargeCrowdAvoidanceDepth) : fullAvoidanceDepth;
     crowd->setObstacleAvoidanceParams(0, &params);
+    // Back to a small crowd, every agent samples as its parameters say again.
+    if (!large)
+        for (Slot& slot : slots)
+            if (slot.isActive) ApplyParams(slot, slot.params);
+}
+
+void Crowd::SkipIdleAvoidance() {
+    // An agent with nothing to walk to wants to stand: in a large crowd it is pushed aside by others
+    // but no longer samples velocities of its own to dodge them.
+    for (const Slot& slot : slots) {
+        if (!slot.isActive) continue;
+        dtCrowdAgent* agent = crowd->getEditableAgent(slot.crowdIndex);
+        const unsigned char wanted = ToDetour(slot.params).updateFlags;
+        const bool idle = slot.isStopped || agent->targetState == DT_CROWDAGENT_TARGET_NONE;
+        agent->params.updateFlags =
+            idle ? static_cast<unsigned char>(wanted & ~DT_CROWD_OBSTACLE_AVOIDANCE) : wanted;
+    }
 }
 
 void Crowd::Update(float deltaTime) {
     if (!(deltaTime > 0.0f) || !std::isfinite(deltaTime)) return;
     AdaptAvoidance(AgentCount());
+    if (isLargeCrowd) SkipIdleAvoidance();
     crowd->update(deltaTime, nullptr);
 }
 

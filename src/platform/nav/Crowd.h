@@ -135,8 +135,9 @@ public:
 
     /// Advances every agent by `deltaTime` seconds; nothing for a step of 0 or less. Costs about
     /// 0.2 ms for 40 agents on a desktop. A crowd of more than `kLargeCrowd` agents samples fewer
-    /// velocities when avoiding others, so its cost grows more slowly than its
-    /// size; a smaller crowd always moves with the full sampling.
+    /// velocities when avoiding others, and an agent of it that is stopped or has no destination does
+    /// not sample at all (others still push it aside), so its cost grows more slowly than its size; a
+    /// smaller crowd always moves with the full sampling.
     void Update(float deltaTime);
 
     /// Agents beyond which the crowd avoids with the cheaper sampling.
@@ -163,6 +164,8 @@ private:
     Crowd() = default;
     /// Sets the velocity sampling for a crowd of `agents` (full, or cheaper past kLargeCrowd).
     void AdaptAvoidance(int agents);
+    /// In a large crowd: no avoidance sampling for agents that are stopped or have no destination.
+    void SkipIdleAvoidance();
     Slot* Find(AgentId id);
     const Slot* Find(AgentId id) const;
     AgentId IdOf(int slot) const;
