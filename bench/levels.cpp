@@ -144,6 +144,8 @@ void BM_LevelFrames1280x720(benchmark::State& state) {
     state.counters["frame_p90_ms"] = out.frameP90;
     state.counters["solids"] = run.frontend.LastStats().solids;
     state.counters["shadow_casters"] = run.frontend.LastStats().shadowCasters;
+    state.counters["culled"] = run.frontend.LastStats().culled;
+    state.counters["shadow_culled"] = run.frontend.LastStats().shadowCulled;
 }
 BENCHMARK(BM_LevelFrames1280x720)->DenseRange(1, kLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -3,8 +3,10 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -39,6 +41,32 @@ void Uniform3(int location, const math::Vector3& v) {
     glUniform3fv(location, 1, glm::value_ptr(v));
 }
 
+// The clip volume of a view-projection (x, y and z within -w..w) as six planes facing inwards.
+class ClipVolume {
+public:
+    explicit ClipVolume(const glm::mat4& m) {
+        const glm::vec4 x = glm::row(m, 0), y = glm::row(m, 1), z = glm::row(m, 2), w = glm::row(m, 3);
+        planes = {w + x, w - x, w + y, w - y, w + z, w - z};
+    }
+    // True when the box `center` +- `half` placed by `model` lies wholly outside one of the planes:
+    // none of it could be drawn.
+    bool Misses(const glm::mat4& model, const glm::vec3& center, const glm::vec3& half) const {
+        const glm::vec3 c = glm::vec3(model * glm::vec4(center, 1.0f));
+        const glm::vec3 ax = glm::vec3(model[0]) * half.x, ay = glm::vec3(model[1]) * half.y,
+                        az = glm::vec3(model[2]) * half.z;
+        for (const glm::vec4& p : planes) {
+            const glm::vec3 n{p};
+            const float reach =
+                std::fabs(glm::dot(n, ax)) + std::fabs(glm::dot(n, ay)) + std::fabs(glm::dot(n, az));
+            if (glm::dot(n, c) + p.w < -reach) return true;
+        }
+        return false;
+    }
+
+private:
+    std::array<glm::vec4, 6> planes;
+};
+
 math::Vector3 SafeSun(const math::Vector3& d) {
     const float len = glm::length(d);
     if (!std::isfinite(len) || len < 1e-4f) return Look{}.sunDirection;
@@ -62,7 +90,6 @@ engine::Result<void> SceneRenderer::BuildSolid(int variant) {
     p.shadowMatrix = sp.Uniform("uShadowMatrix");
     p.tile = sp.Uniform("uTile");
     p.color = sp.Uniform("uColor");
-    p.layer = sp.Uniform("uLayer");
     p.textures = sp.Uniform("uTextures");
     p.shadowMap = sp.Uniform("uShadowMap");
     p.light = sp.Uniform("uLightDirection");
@@ -73,7 +100,7 @@ engine::Result<void> SceneRenderer::BuildSolid(int variant) {
     p.fogColor = sp.Uniform("uFogColor");
     p.fogDensity = sp.Uniform("uFogDensity");
     p.twoSided = sp.Uniform("uTwoSided");
-    p.viewport = sp.Uniform("uViewport");
+    p.pixelSize = sp.Uniform("uPixelSize");
     p.flashPosition = sp.Uniform("uFlashPosition");
     p.flashColor = sp.Uniform("uFlashColor");
     p.flashRange = sp.Uniform("uFlashRange");
@@ -134,23 +161,23 @@ engine::Result<void> SceneRenderer::Init(GlApi glApi) {
 }
 
 void SceneRenderer::BuildTextures() {
-    glGenTextures(1, &materialTextures);
+    // A texture of its own for each material: a draw has one material, and plain 2D textures are
+    // read faster than the layers of an array.
+    glGenTextures(kMaterialCount, materialTextures);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, materialTextures);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kMaterialTextureSize, kMaterialTextureSize, kMaterialCount,
-                 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     for (int m = 0; m < kMaterialCount; ++m) {
+        glBindTexture(GL_TEXTURE_2D, materialTextures[m]);
         const std::vector<std::uint8_t> pixels = MaterialTexture(Material(m));
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, m, kMaterialTextureSize, kMaterialTextureSize, 1,
-                        GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kMaterialTextureSize, kMaterialTextureSize, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void SceneRenderer::BuildSky() {
@@ -240,15 +267,25 @@ void SceneRenderer::Release() {
     for (unsigned* vao : {&skyVao, &sunVao})
         if (*vao) glDeleteVertexArrays(1, vao);
     skyVbo = sunVbo = skyVao = sunVao = 0;
-    if (materialTextures) glDeleteTextures(1, &materialTextures);
+    if (materialTextures[0]) glDeleteTextures(kMaterialCount, materialTextures);
+    std::fill(std::begin(materialTextures), std::end(materialTextures), 0u);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (shadowDepth) glDeleteTextures(1, &shadowDepth);
-    coloredVbo = coloredVao = materialTextures = shadowFbo = shadowDepth = 0;
+    coloredVbo = coloredVao = shadowFbo = shadowDepth = 0;
 }
 
 SceneRenderer::GpuMesh SceneRenderer::Upload(const std::vector<SolidVertex>& vertices) {
     GpuMesh m;
     m.count = int(vertices.size());
+    if (!vertices.empty()) {
+        glm::vec3 lo = vertices.front().position, hi = lo;
+        for (const SolidVertex& v : vertices) {
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
+        }
+        m.center = (lo + hi) * 0.5f;
+        m.half = (hi - lo) * 0.5f;
+    }
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glBindVertexArray(m.vao);
@@ -305,7 +342,7 @@ void SceneRenderer::SetFrame(const Look& look, const FrameLight& f, int width, i
         Uniform3(p.fogColor, look.fogColor * e);
         glUniform1f(p.fogDensity, f.fogDensity);
         glUniform1f(p.twoSided, 0.0f);
-        glUniform2f(p.viewport, float(width), float(height));
+        glUniform2f(p.pixelSize, 1.0f / float(std::max(width, 1)), 1.0f / float(std::max(height, 1)));
         Uniform3(p.flashPosition, f.flash.position);
         Uniform3(p.flashColor, f.flash.color * e);
         glUniform1f(p.flashRange, f.flash.range);
@@ -328,7 +365,11 @@ void SceneRenderer::DrawSolid(const GpuMesh& mesh, const glm::mat4& model, const
     glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(model));
     glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glUniform4fv(p.color, 1, glm::value_ptr(color));
-    glUniform1f(p.layer, float(int(material)));
+    const int m = std::clamp(int(material), 0, kMaterialCount - 1);
+    if (m != boundMaterial) {
+        glBindTexture(GL_TEXTURE_2D, materialTextures[m]);
+        boundMaterial = m;
+    }
     glUniform1f(p.tile, MaterialTileMetres(material));
     glBindVertexArray(mesh.vao);
     glDrawArrays(GL_TRIANGLES, 0, mesh.count);
@@ -381,10 +422,16 @@ void SceneRenderer::RenderShadows(const FrameScene& scene) {
     glPolygonOffset(2.0f, 4.0f);
     shadow.Use();
     glUniformMatrix4fv(shu.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    // What lies outside the map's box casts nothing into it.
+    const ClipVolume reach(lightViewProjection);
     for (const SolidDraw& s : scene.solids) {
         if (IsGroundSlab(s)) continue;
-        glUniformMatrix4fv(shu.model, 1, GL_FALSE, glm::value_ptr(s.model));
         const GpuMesh& mesh = MeshFor(s.primitive);
+        if (reach.Misses(s.model, mesh.center, mesh.half)) {
+            ++stats.shadowCulled;
+            continue;
+        }
+        glUniformMatrix4fv(shu.model, 1, GL_FALSE, glm::value_ptr(s.model));
         glBindVertexArray(mesh.vao);
         glDrawArrays(GL_TRIANGLES, 0, mesh.count);
         ++stats.shadowCasters;
@@ -392,6 +439,10 @@ void SceneRenderer::RenderShadows(const FrameScene& scene) {
     for (const MeshDraw& md : scene.meshes) {
         const GpuMesh* mesh = MeshFor(md);
         if (!mesh) continue;
+        if (reach.Misses(md.model, mesh->center, mesh->half)) {
+            ++stats.shadowCulled;
+            continue;
+        }
         glUniformMatrix4fv(shu.model, 1, GL_FALSE, glm::value_ptr(md.model));
         glBindVertexArray(mesh->vao);
         glDrawArrays(GL_TRIANGLES, 0, mesh->count);
@@ -518,7 +569,7 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowDepth);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, materialTextures);
+    boundMaterial = -1;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -537,9 +588,16 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     world.flash = scene.flashLight;
     SetFrame(look, world, width, height);
     // Near to far, floors last: what the depth test hides then costs no shading.
+    // Solids wholly outside the view are not sent at all.
+    const ClipVolume inView(viewProjection);
     drawOrder.clear();
     for (std::size_t i = 0; i < scene.solids.size(); ++i) {
         const SolidDraw& s = scene.solids[i];
+        const GpuMesh& mesh = MeshFor(s.primitive);
+        if (inView.Misses(s.model, mesh.center, mesh.half)) {
+            ++stats.culled;
+            continue;
+        }
         const float d = glm::distance(glm::vec3(s.model[3]), scene.view.position);
         drawOrder.push_back({IsGroundSlab(s) ? 1e9f + d : d, i});
     }
@@ -558,6 +616,10 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     for (const MeshDraw& md : scene.meshes) {
         const GpuMesh* mesh = MeshFor(md);
         if (!mesh) continue;
+        if (inView.Misses(md.model, mesh->center, mesh->half)) {
+            ++stats.culled;
+            continue;
+        }
         DrawSolid(*mesh, md.model, md.color, md.material, false);
         ++stats.meshes;
     }
@@ -611,7 +673,7 @@ void SceneRenderer::Render(const FrameScene& scene, int width, int height) {
     DepthRange(0.0, 1.0);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     timed(stats.weaponMs);
 }
 

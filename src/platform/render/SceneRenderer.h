@@ -37,6 +37,9 @@ public:
         int weaponParts = 0;
         /// Solids and meshes drawn into the shadow map (floors under the whole map are left out).
         int shadowCasters = 0;
+        /// Solids and meshes left out of the view and out of the shadow map because they lie
+        /// wholly outside it.
+        int culled = 0, shadowCulled = 0;
         /// Milliseconds each pass took, finished on the GPU, when pass timing is on (else 0): the
         /// shadow map, the lit world, the sky, the lines and effects, the weapon in view.
         double shadowMs = 0, worldMs = 0, skyMs = 0, effectsMs = 0, weaponMs = 0;
@@ -65,6 +68,8 @@ private:
     struct GpuMesh {
         unsigned vao = 0, vbo = 0;
         int count = 0;
+        /// The box round its vertices: centre and half extents.
+        glm::vec3 center{0.0f}, half{0.0f};
     };
     struct CachedMesh {
         GpuMesh mesh;
@@ -89,9 +94,9 @@ private:
     struct SolidProgram {
         ShaderProgram program;
         int model = -1, viewProjection = -1, normalMatrix = -1, shadowMatrix = -1, tile = -1, color = -1,
-            layer = -1, textures = -1, shadowMap = -1, light = -1, sunColor = -1, skyAmbient = -1,
-            groundAmbient = -1, eye = -1, fogColor = -1, fogDensity = -1, twoSided = -1, viewport = -1,
-            flashPosition = -1, flashColor = -1, flashRange = -1;
+            textures = -1, shadowMap = -1, light = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1,
+            eye = -1, fogColor = -1, fogDensity = -1, twoSided = -1, pixelSize = -1, flashPosition = -1,
+            flashColor = -1, flashRange = -1;
     };
 
     static GpuMesh Upload(const std::vector<SolidVertex>& vertices);
@@ -134,7 +139,8 @@ private:
     unsigned coloredVao = 0, coloredVbo = 0;
     unsigned skyVao = 0, skyVbo = 0, sunVao = 0, sunVbo = 0;
     int skyVertices = 0;
-    unsigned materialTextures = 0;
+    unsigned materialTextures[kMaterialCount] = {};
+    int boundMaterial = -1;
     unsigned shadowFbo = 0, shadowDepth = 0;
     glm::mat4 shadowMatrix{1.0f};
     std::unordered_map<std::uint64_t, CachedMesh> meshCache;

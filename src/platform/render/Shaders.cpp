@@ -22,7 +22,8 @@ uniform float uTile;
 out vec3 vWorld;
 out vec2 vUv;
 #ifdef SHADOWED
-out vec4 vShadow;
+// The sun's projection is orthographic: no divide.
+out vec3 vShadow;
 #endif
 #if !defined(FLAT) || defined(FLASH)
 out vec3 vNormal;
@@ -54,7 +55,7 @@ void main() {
     vUv = uv / uTile;
 #ifdef SHADOWED
     // Looked up a little off the surface, so a face does not shadow itself.
-    vShadow = uShadowMatrix * vec4(world.xyz + n * 0.06, 1.0);
+    vShadow = (uShadowMatrix * vec4(world.xyz + n * 0.06, 1.0)).xyz;
 #endif
     gl_Position = uViewProjection * world;
 }
@@ -62,12 +63,11 @@ void main() {
 
 const char* const kSolidFragment = R"(
 precision highp float;
-precision highp sampler2DArray;
 precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec2 vUv;
 #ifdef SHADOWED
-in vec4 vShadow;
+in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
 #endif
 #if !defined(FLAT) || defined(FLASH)
@@ -83,13 +83,12 @@ uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 #endif
 uniform vec4 uColor;
-uniform float uLayer;
-uniform sampler2DArray uTextures;
+uniform sampler2D uTextures;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform float uTwoSided;
-uniform vec2 uViewport;
+uniform vec2 uPixelSize;
 #ifdef FLASH
 uniform vec3 uFlashPosition;
 uniform vec3 uFlashColor;
@@ -98,7 +97,7 @@ uniform float uFlashRange;
 layout(location = 0) out vec4 fragColor;
 #ifdef SHADOWED
 float Sunlit() {
-    vec3 p = vShadow.xyz / vShadow.w;
+    vec3 p = vShadow;
     // One lookup: the map compares and filters it, a blend of the four nearest comparisons, so
     // the edge is soft over a texel. Off the map: lit.
     float inside = step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0) * step(p.z, 1.0);
@@ -110,7 +109,7 @@ float Sunlit() {
 vec3 Finish(vec3 c) {
     vec3 over = max(c, vec3(0.8));
     c = min(c, vec3(0.8)) + 0.2 - 0.2 * exp((vec3(0.8) - over) / 0.2);
-    vec2 centred = gl_FragCoord.xy / uViewport - 0.5;
+    vec2 centred = gl_FragCoord.xy * uPixelSize - 0.5;
     float d = length(centred) * 1.414;
     return c * (1.0 - 0.22 * d * d * d);
 }
@@ -119,7 +118,7 @@ void main() {
     vec3 n = normalize(vNormal);
     if (uTwoSided > 0.5 && !gl_FrontFacing) n = -n;
 #endif
-    vec3 albedo = uColor.rgb * texture(uTextures, vec3(vUv, uLayer)).rgb;
+    vec3 albedo = uColor.rgb * texture(uTextures, vUv).rgb;
 #ifdef FLAT
     vec3 ambient = vAmbient;
     vec3 sun = vSun;

@@ -7,12 +7,12 @@
 namespace render::shaders {
 
 /// Lit, textured solids: uModel, uViewProjection, uNormalMatrix, uShadowMatrix (world to shadow map
-/// texture space), uTile (metres a texture repeat covers); uColor (tint), uLayer (the material's layer
-/// of uTextures), uShadowMap, uLightDirection (unit, towards the sun), uSunColor, uSkyAmbient,
+/// texture space), uTile (metres a texture repeat covers); uColor (tint), uTextures (the
+/// material's pattern), uShadowMap, uLightDirection (unit, towards the sun), uSunColor, uSkyAmbient,
 /// uGroundAmbient, uEye, uFogColor, uFogDensity (per metre), uTwoSided (1 lights back faces as their
-/// own), uFlashPosition, uFlashColor and uFlashRange (a muzzle flash's short light, over 0); uViewport
-/// for the finish (tone curve and darker corners). The light and fog colours come with the exposure
-/// already in them.
+/// own), uFlashPosition, uFlashColor and uFlashRange (a muzzle flash's short light, over 0); uPixelSize
+/// (1 over the viewport's width and height) for the finish (tone curve and darker corners). The light and fog
+/// colours come with the exposure already in them.
 ///
 /// Put any of these in front of both sources to choose what the program does: kSolidFlat (one normal
 /// per triangle: the light's angle per vertex), kSolidFlash (the muzzle flash's light), kSolidShadowed

@@ -71,6 +71,22 @@ TEST_F(LookTest, ABoxThrowsAShadowOnTheFloorUnderIt) {
     EXPECT_NEAR(Brightness(PixelAt(px, {0, 0, 4})), Brightness(PixelAt(px, {2.5f, 0, 4})), 0.04f);
 }
 
+TEST_F(LookTest, WhatLiesOutsideTheViewIsNotDrawnButStillCastsItsShadowIntoIt) {
+    // The sun overhead; a shelf high above the camera, out of its sight, shadows the floor in view.
+    Sun({0.0f, 1.0f, 0.0f});
+    Solid("Floor", {0, -0.5f, 0}, {80, 1, 80}, render::Material::Plain);
+    Solid("Shelf", {0, 6.0f, 4}, {2, 0.3f, 2}, render::Material::Plain);
+    Solid("Behind", {0, 1.0f, -10}, {1, 1, 1}, render::Material::Plain);
+    CameraAt({0, 1.0f, -2}, {0, 0, 4})->AddComponent<render::Camera>();
+    const render::Pixels px = Frame();
+    EXPECT_LT(Brightness(PixelAt(px, {0, 0, 4})), Brightness(PixelAt(px, {2.5f, 0, 4})) - 0.15f)
+        << "the shelf's shadow on the floor";
+    const render::SceneRenderer::Stats& stats = frontend.LastStats();
+    EXPECT_EQ(stats.solids, 1) << "only the floor is in view";
+    EXPECT_EQ(stats.culled, 2);
+    EXPECT_EQ(stats.shadowCasters, 2) << "the shelf and the box behind are both under the sun's map";
+}
+
 TEST_F(LookTest, TheSkyShowsTheSunWhereItStands) {
     Sun({0.3f, 0.5f, 1.0f});
     CameraAt({0, 1, 0}, glm::vec3(0, 1, 0) + glm::normalize(glm::vec3(0.3f, 0.5f, 1.0f)))

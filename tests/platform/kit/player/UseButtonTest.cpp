@@ -88,8 +88,9 @@ TEST_F(UseButtonTest, UseOnASurfaceSendsTheFollowersToTheSpotLookedAt) {
         world.Step();
         EXPECT_EQ(follower->orderedMove, c.ordered);
         EXPECT_EQ(follower->followPlayer, !c.ordered);
-        if (c.ordered)
+        if (c.ordered) {
             EXPECT_NEAR(follower->startPosition.z, c.wallAt.z - 0.1f, 1e-3f) << "the point on the wall";
+        }
         EXPECT_EQ(follower->commands, 0);
     }
 }
