@@ -47,6 +47,15 @@ def main():
     scene = load(path)
     soldier = next(o for o in scene["objects"] if o.get("template") == "templates/SoldierEnemy"
                    and o.get("overrides", {}).get("AI.standWatch"))
+    # Level 1's first guard is its marksman, whose one heavy shot would end the fight in the
+    # pictures: close up he fights as the level's riflemen do.
+    rifleman = next(o for o in scene["objects"] if o.get("template") == "templates/SoldierEnemy"
+                    and o.get("overrides", {}).get("NpcGun.burstShots") is None)
+    for key in ("NpcGun.damage", "NpcGun.burstShots", "NpcGun.spread", "AI.shotDuration"):
+        soldier["overrides"].pop(key, None)
+    for key in ("NpcHealth.hitPoints", "NpcGun.damage"):
+        if key in rifleman["overrides"]:
+            soldier["overrides"][key] = rifleman["overrides"][key]
     soldier["position"] = [0.4, 0, 5.5]
     soldier["rotation"] = [0, 200, 0]
     for o in scene["objects"]:
