@@ -68,8 +68,8 @@ struct LevelSession {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         folder = std::make_unique<testsupport::TempFolder>("bench-" + tag + "-" + std::to_string(level));
         data = folder->path / "data";
-        if (!frontend.Open(1280, 720, "bench")) {
-            state.SkipWithError(("no OpenGL context: " + frontend.LastError()).c_str());
+        if (const engine::Result<void> opened = frontend.Open(1280, 720, "bench"); !opened) {
+            state.SkipWithError(("no OpenGL context: " + opened.Error()).c_str());
             return false;
         }
         world.log.SetEcho(false);

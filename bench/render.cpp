@@ -191,8 +191,8 @@ struct DemoScene {
 std::unique_ptr<render::Frontend> OpenOffscreen(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     auto frontend = std::make_unique<render::Frontend>();
-    if (!frontend->Open(1280, 720, "bench")) {
-        state.SkipWithError(("no OpenGL context: " + frontend->LastError()).c_str());
+    if (const engine::Result<void> opened = frontend->Open(1280, 720, "bench"); !opened) {
+        state.SkipWithError(("no OpenGL context: " + opened.Error()).c_str());
         return nullptr;
     }
     return frontend;

@@ -42,19 +42,14 @@ Frontend::~Frontend() {
     Close();
 }
 
-bool Frontend::Open(int width, int height, const std::string& title, GlApi api) {
+engine::Result<void> Frontend::Open(int width, int height, const std::string& title, GlApi api) {
     Close();
-    lastError.clear();
-    if (const engine::Result<void> opened = window.Open(width, height, title, api); !opened) {
-        lastError = opened.Error();
-        return false;
-    }
+    if (engine::Result<void> opened = window.Open(width, height, title, api); !opened) return opened;
     engine::Result<void> ready = scene.Init(api);
     if (ready) ready = canvas.Init(api, CanvasRenderer::k_DefaultFont);
     if (!ready) {
-        lastError = ready.Error();
         Close();
-        return false;
+        return ready;
     }
     rendererReady = true;
     window.PixelSize(pixelWidth, pixelHeight);
@@ -62,7 +57,7 @@ bool Frontend::Open(int width, int height, const std::string& title, GlApi api) 
     window.WindowSize(ww, wh);
     input.SetWindowSize(ww, wh, pixelWidth, pixelHeight);
     lastPumpTicks = SDL_GetTicks64();
-    return true;
+    return {};
 }
 
 void Frontend::Close() {
@@ -207,26 +202,22 @@ Pixels Frontend::ReadPixels() const {
     return kept;
 }
 
-bool Frontend::SaveScreenshot(const std::string& path) {
+engine::Result<void> Frontend::SaveScreenshot(const std::string& path) {
     Pixels px = ReadPixels();
-    if (px.IsEmpty()) {
-        lastError = "render: no frame drawn (and kept) yet to save as " + path;
-        return false;
-    }
+    if (px.IsEmpty())
+        return engine::Result<void>::Fail("render: no frame drawn (and kept) yet to save as " + path);
     for (std::size_t i = 3; i < px.rgba.size(); i += 4) px.rgba[i] = 255;  // a screenshot is opaque
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(px.rgba.data(), px.width, px.height, 32,
                                                               px.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        lastError = std::string("render: cannot make the screenshot picture: ") + SDL_GetError();
-        return false;
-    }
+    if (!surface)
+        return engine::Result<void>::Fail(std::string("render: cannot make the screenshot picture: ") +
+                                          SDL_GetError());
     const int rc = IMG_SavePNG(surface, path.c_str());
     SDL_FreeSurface(surface);
-    if (rc != 0) {
-        lastError = "render: cannot write the screenshot " + path + ": " + IMG_GetError();
-        return false;
-    }
-    return true;
+    if (rc != 0)
+        return engine::Result<void>::Fail("render: cannot write the screenshot " + path + ": " +
+                                          IMG_GetError());
+    return {};
 }
 
 void Frontend::FeedLook(engine::World& world) {

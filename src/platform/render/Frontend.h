@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/Result.h"
 #include "platform/render/CanvasRenderer.h"
 #include "platform/render/FrameScene.h"
 #include "platform/render/GlApi.h"
@@ -36,11 +37,10 @@ public:
     Frontend(const Frontend&) = delete;
     Frontend& operator=(const Frontend&) = delete;
 
-    /// Opens the window (see Window::Open) and builds the renderer. False with `LastError()` saying
-    /// why, "no display" included; nothing stays open then.
-    bool Open(int width, int height, const std::string& title, GlApi api = GlApi::Core33);
+    /// Opens the window (see Window::Open) and builds the renderer. A failure says why, "no display"
+    /// included; nothing stays open then.
+    engine::Result<void> Open(int width, int height, const std::string& title, GlApi api = GlApi::Core33);
     bool IsOpen() const { return window.IsOpen(); }
-    const std::string& LastError() const { return lastError; }
     void Close();
 
     /// Handles the window's pending events for `world`: keys, pointers, the controller (see
@@ -63,9 +63,9 @@ public:
     /// copying, so turn it on for the frames you mean to look at.
     void SetKeepFrames(bool on) { keepFrames = on; }
 
-    /// Writes the last kept frame as a PNG file; false with `LastError()` when no frame was kept yet
-    /// or the file cannot be written.
-    bool SaveScreenshot(const std::string& path);
+    /// Writes the last kept frame as a PNG file; fails when no frame was kept yet or the file cannot
+    /// be written.
+    engine::Result<void> SaveScreenshot(const std::string& path);
     /// The last kept frame, top row first (empty before the first Draw that kept one).
     Pixels ReadPixels() const;
 
@@ -113,7 +113,6 @@ private:
     FrameScene lastScene;
     bool watchShots = true;
     bool rendererReady = false;
-    std::string lastError;
     int pixelWidth = 0, pixelHeight = 0;
     // The world and size last told the screen size, so a change of either tells again.
     const engine::World* sizedWorld = nullptr;

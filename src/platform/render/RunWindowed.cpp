@@ -16,8 +16,10 @@ int RunWindowed(engine::World& world, const WindowedOptions& options) {
         return kExitWindowFailed;
     }
     Frontend frontend;
-    if (!frontend.Open(options.width, options.height, options.title, options.api)) {
-        std::fprintf(stderr, "mission-fps: %s\n", frontend.LastError().c_str());
+    if (const engine::Result<void> opened =
+            frontend.Open(options.width, options.height, options.title, options.api);
+        !opened) {
+        std::fprintf(stderr, "mission-fps: %s\n", opened.Error().c_str());
         return kExitWindowFailed;
     }
     world.log.Line("render: window " + std::to_string(frontend.Width()) + " x " +
@@ -66,10 +68,10 @@ int RunWindowed(engine::World& world, const WindowedOptions& options) {
             frontend.SetKeepFrames(true);
             frontend.Draw(world);
         }
-        if (frontend.SaveScreenshot(options.screenshotPath)) {
+        if (const engine::Result<void> saved = frontend.SaveScreenshot(options.screenshotPath); saved) {
             world.log.Line("render: screenshot written to " + options.screenshotPath);
         } else {
-            std::fprintf(stderr, "mission-fps: %s\n", frontend.LastError().c_str());
+            std::fprintf(stderr, "mission-fps: %s\n", saved.Error().c_str());
             status = kExitScreenshotFailed;
         }
     }

@@ -393,12 +393,14 @@ TEST_F(FrontendTest, F11AndTheDeviceWishTakeTheWindowToFullscreenAndBack) {
 TEST_F(FrontendTest, ScreenshotsAreWrittenAsPng) {
     const testsupport::TempDir tmp("render");
     const std::string path = tmp.File("shot.png");
-    EXPECT_FALSE(frontend.SaveScreenshot(path)) << "nothing drawn yet";
-    EXPECT_NE(frontend.LastError().find("no frame"), std::string::npos);
+    const engine::Result<void> early = frontend.SaveScreenshot(path);
+    EXPECT_FALSE(early) << "nothing drawn yet";
+    EXPECT_NE(early.Error().find("no frame"), std::string::npos) << early.Error();
 
     SmallScene();
     const render::Pixels px = Frame();
-    ASSERT_TRUE(frontend.SaveScreenshot(path)) << frontend.LastError();
+    const engine::Result<void> saved = frontend.SaveScreenshot(path);
+    ASSERT_TRUE(saved) << saved.Error();
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     ASSERT_NE(rw, nullptr);
     SDL_Surface* loaded = IMG_LoadPNG_RW(rw);
@@ -415,9 +417,9 @@ TEST_F(FrontendTest, ScreenshotsAreWrittenAsPng) {
     SDL_FreeSurface(rgba);
     std::filesystem::remove(path);
 
-    EXPECT_FALSE(frontend.SaveScreenshot("/nonexistent-folder/shot.png"));
-    EXPECT_NE(frontend.LastError().find("/nonexistent-folder/shot.png"), std::string::npos)
-        << frontend.LastError();
+    const engine::Result<void> refused = frontend.SaveScreenshot("/nonexistent-folder/shot.png");
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.Error().find("/nonexistent-folder/shot.png"), std::string::npos) << refused.Error();
 }
 
 TEST_F(FrontendTest, FollowsTheWindowSize) {

@@ -136,8 +136,8 @@ protected:
         WorldFixture::SetUp();
         // Before SDL starts its video: no X server needed.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (!frontend.Open(kWidth, kHeight, "render test", Api()))
-            GTEST_SKIP() << "no OpenGL context here: " << frontend.LastError();
+        if (const engine::Result<void> opened = frontend.Open(kWidth, kHeight, "render test", Api()); !opened)
+            GTEST_SKIP() << "no OpenGL context here: " << opened.Error();
         frontend.SetKeepFrames(true);
     }
     void TearDown() override { frontend.Close(); }

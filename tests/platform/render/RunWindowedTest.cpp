@@ -90,7 +90,8 @@ protected:
         options.height = 180;
         // Can a context be made here at all?
         render::Frontend probe;
-        if (!probe.Open(64, 64, "probe")) GTEST_SKIP() << "no OpenGL context here: " << probe.LastError();
+        if (const engine::Result<void> opened = probe.Open(64, 64, "probe"); !opened)
+            GTEST_SKIP() << "no OpenGL context here: " << opened.Error();
     }
 };
 
