@@ -74,6 +74,8 @@ bool LiveLess(const Collider* a, const Collider* b) {
 
 }  // namespace
 
+// The scene's changes below are made to bodies this manager owns, with values checked first; a refusal
+// would already be in the log through the scene's error sink, so their results are not read again.
 Physics::Physics(engine::World& world)
     : world(world), scene([&world](std::string_view line) { world.log.Error(line); }) {
     hookId = world.AddFrameHook(engine::FramePhase::Navigation, [this] { UpdateTriggers(); });
@@ -116,7 +118,7 @@ void Physics::Detach(Collider& c, bool tell) {
     }
     const BodyId id = c.InstanceId();
     if (link.isInQueries) {
-        scene.SetEnabled(id, false);
+        (void)scene.SetEnabled(id, false);
         link.isInQueries = false;
         NoteTriggerChange(c);
     }
@@ -146,7 +148,7 @@ void Physics::Forget(Collider& c, bool tell) {
     Detach(c, tell);
     const BodyId id = c.InstanceId();
     if (c.link.hasBody) {
-        scene.RemoveBody(id);
+        (void)scene.RemoveBody(id);
         bodies.erase(id);
         c.link.hasBody = false;
     }
@@ -231,7 +233,7 @@ void Physics::Sync(Collider& c) {
 
     if (!link.shapeOk || !link.poseOk) {
         if (link.isInQueries) {
-            scene.SetEnabled(id, false);
+            (void)scene.SetEnabled(id, false);
             link.isInQueries = false;
             NoteTriggerChange(c);
         }
@@ -257,12 +259,12 @@ void Physics::Sync(Collider& c) {
         bodies[id] = &c;
         ApplyIgnorePairs(id);
     } else {
-        if (shape) scene.SetShape(id, std::move(*shape));
-        if (moved || reshape) scene.SetPose(id, pose);
-        if (layerChanged) scene.SetLayer(id, layer);
-        if (triggerChanged) scene.SetTrigger(id, c.isTrigger);
+        if (shape) (void)scene.SetShape(id, std::move(*shape));
+        if (moved || reshape) (void)scene.SetPose(id, pose);
+        if (layerChanged) (void)scene.SetLayer(id, layer);
+        if (triggerChanged) (void)scene.SetTrigger(id, c.isTrigger);
         if (!link.isInQueries) {
-            scene.SetEnabled(id, true);
+            (void)scene.SetEnabled(id, true);
             link.isInQueries = true;
         }
     }
@@ -340,7 +342,7 @@ void Physics::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
         if (auto it = ignored.find(ida); it != ignored.end()) it->second.erase(idb);
         if (auto it = ignored.find(idb); it != ignored.end()) it->second.erase(ida);
     }
-    if (a.link.hasBody && b.link.hasBody) scene.IgnoreCollision(ida, idb, ignore);
+    if (a.link.hasBody && b.link.hasBody) (void)scene.IgnoreCollision(ida, idb, ignore);
     // Each side's overlaps with the other are to be tested anew.
     a.link.insideKnown = false;
     b.link.insideKnown = false;
@@ -357,7 +359,7 @@ void Physics::ApplyIgnorePairs(BodyId id) {
     auto it = ignored.find(id);
     if (it == ignored.end()) return;
     for (BodyId partner : it->second) {
-        if (bodies.contains(partner)) scene.IgnoreCollision(id, partner, true);
+        if (bodies.contains(partner)) (void)scene.IgnoreCollision(id, partner, true);
     }
 }
 

@@ -92,8 +92,18 @@ struct PhysicsScene::Impl {
     // Find, reporting an unknown id on behalf of `operation`.
     Body* Require(BodyId id, const char* operation) const {
         Body* body = Find(id);
-        if (body == nullptr) Report(std::string(operation) + ": unknown " + BodyName(id));
+        if (body == nullptr) Report(UnknownLine(operation, id));
         return body;
+    }
+
+    static std::string UnknownLine(const char* operation, BodyId id) {
+        return std::string(operation) + ": unknown " + BodyName(id);
+    }
+
+    // A refused change: its line goes to the sink, and the caller's result carries the same words.
+    engine::Result<void> Refuse(const std::string& line) const {
+        Report(line);
+        return engine::Result<void>::Fail("physics: " + line);
     }
 
     void Insert(Body& body) {
@@ -192,33 +202,31 @@ PhysicsScene::PhysicsScene(ErrorSink errors) : impl(std::make_unique<Impl>(std::
 
 PhysicsScene::~PhysicsScene() = default;
 
-bool PhysicsScene::AddBody(BodyId id, BodyDesc desc) {
+engine::Result<void> PhysicsScene::AddBody(BodyId id, BodyDesc desc) {
     if (impl->Find(id) != nullptr) {
-        impl->Report("AddBody: " + BodyName(id) + " already exists");
-        return false;
+        return impl->Refuse("AddBody: " + BodyName(id) + " already exists");
     }
     std::string problem = desc.shape.Problem();
     if (problem.empty()) problem = LayerProblem(desc.layer);
     if (problem.empty()) problem = PoseProblem(desc.pose);
     if (!problem.empty()) {
-        impl->Report("AddBody: " + BodyName(id) + ": " + problem);
-        return false;
+        return impl->Refuse("AddBody: " + BodyName(id) + ": " + problem);
     }
     auto body = std::make_unique<Body>(id, std::move(desc));
     if (body->desc.isEnabled) impl->Insert(*body);
     impl->bodies.emplace(id, std::move(body));
-    return true;
+    return {};
 }
 
-bool PhysicsScene::RemoveBody(BodyId id) {
-    Body* body = impl->Require(id, "RemoveBody");
-    if (body == nullptr) return false;
+engine::Result<void> PhysicsScene::RemoveBody(BodyId id) {
+    Body* body = impl->Find(id);
+    if (body == nullptr) return impl->Refuse(Impl::UnknownLine("RemoveBody", id));
     for (BodyId other : body->ignored) {
         if (Body* partner = impl->Find(other)) partner->ignored.erase(id);
     }
     if (body->isInWorld) impl->Extract(*body);
     impl->bodies.erase(id);
-    return true;
+    return {};
 }
 
 bool PhysicsScene::HasBody(BodyId id) const {
@@ -234,41 +242,38 @@ const BodyDesc* PhysicsScene::FindBody(BodyId id) const {
     return body == nullptr ? nullptr : &body->desc;
 }
 
-bool PhysicsScene::SetPose(BodyId id, const Pose& pose) {
-    Body* body = impl->Require(id, "SetPose");
-    if (body == nullptr) return false;
+engine::Result<void> PhysicsScene::SetPose(BodyId id, const Pose& pose) {
+    Body* body = impl->Find(id);
+    if (body == nullptr) return impl->Refuse(Impl::UnknownLine("SetPose", id));
     if (std::string problem = PoseProblem(pose); !problem.empty()) {
-        impl->Report("SetPose: " + BodyName(id) + ": " + problem);
-        return false;
+        return impl->Refuse("SetPose: " + BodyName(id) + ": " + problem);
     }
     body->desc.pose = pose;
     body->ApplyPose();
     // The broadphase keeps its own copy of the bounds and queries walk the broadphase first: without
     // this the body is found neither at its old place nor at its new one.
     if (body->isInWorld) impl->world.updateSingleAabb(&body->Object());
-    return true;
+    return {};
 }
 
-bool PhysicsScene::SetShape(BodyId id, Shape shape) {
-    Body* body = impl->Require(id, "SetShape");
-    if (body == nullptr) return false;
+engine::Result<void> PhysicsScene::SetShape(BodyId id, Shape shape) {
+    Body* body = impl->Find(id);
+    if (body == nullptr) return impl->Refuse(Impl::UnknownLine("SetShape", id));
     if (std::string problem = shape.Problem(); !problem.empty()) {
-        impl->Report("SetShape: " + BodyName(id) + ": " + problem);
-        return false;
+        return impl->Refuse("SetShape: " + BodyName(id) + ": " + problem);
     }
     bool wasInWorld = body->isInWorld;
     if (wasInWorld) impl->Extract(*body);
     body->ReplaceShape(std::move(shape));
     if (wasInWorld) impl->Insert(*body);
-    return true;
+    return {};
 }
 
-bool PhysicsScene::SetLayer(BodyId id, int layer) {
-    Body* body = impl->Require(id, "SetLayer");
-    if (body == nullptr) return false;
+engine::Result<void> PhysicsScene::SetLayer(BodyId id, int layer) {
+    Body* body = impl->Find(id);
+    if (body == nullptr) return impl->Refuse(Impl::UnknownLine("SetLayer", id));
     if (std::string problem = LayerProblem(layer); !problem.empty()) {
-        impl->Report("SetLayer: " + BodyName(id) + ": " + problem);
-        return false;
+        return impl->Refuse("SetLayer: " + BodyName(id) + ": " + problem);
     }
     body->desc.layer = layer;
     // Queries read the layer from the broadphase group; a disabled body has no proxy and gets its
@@ -276,33 +281,41 @@ bool PhysicsScene::SetLayer(BodyId id, int layer) {
     if (btBroadphaseProxy* proxy = body->Object().getBroadphaseHandle()) {
         proxy->m_collisionFilterGroup = body->Group();
     }
-    return true;
+    return {};
 }
 
-bool PhysicsScene::SetTrigger(BodyId id, bool isTrigger) {
-    Body* body = impl->Require(id, "SetTrigger");
-    if (body == nullptr) return false;
+engine::Result<void> PhysicsScene::SetTrigger(BodyId id, bool isTrigger) {
+    Body* body = impl->Find(id);
+    if (body == nullptr) return impl->Refuse(Impl::UnknownLine("SetTrigger", id));
     body->desc.isTrigger = isTrigger;
-    return true;
+    return {};
 }
 
-bool PhysicsScene::SetEnabled(BodyId id, bool isEnabled) {
-    Body* body = impl->Require(id, "SetEnabled");
-    if (body == nullptr) return false;
+engine::Result<void> PhysicsScene::SetEnabled(BodyId id, bool isEnabled) {
+    Body* body = impl->Find(id);
+    if (body == nullptr) return impl->Refuse(Impl::UnknownLine("SetEnabled", id));
     body->desc.isEnabled = isEnabled;
     // Out of the world rather than flagged, so that disabled bodies cost queries nothing.
     if (isEnabled && !body->isInWorld) impl->Insert(*body);
     if (!isEnabled && body->isInWorld) impl->Extract(*body);
-    return true;
+    return {};
 }
 
-bool PhysicsScene::IgnoreCollision(BodyId a, BodyId b, bool ignore) {
-    Body* first = impl->Require(a, "IgnoreCollision");
-    Body* second = impl->Require(b, "IgnoreCollision");
-    if (first == nullptr || second == nullptr) return false;
+engine::Result<void> PhysicsScene::IgnoreCollision(BodyId a, BodyId b, bool ignore) {
+    Body* first = impl->Find(a);
+    Body* second = impl->Find(b);
+    if (first == nullptr || second == nullptr) {
+        // Each unknown id gets its line; the result names the first.
+        engine::Result<void> refused;
+        if (first == nullptr) refused = impl->Refuse(Impl::UnknownLine("IgnoreCollision", a));
+        if (second == nullptr) {
+            engine::Result<void> other = impl->Refuse(Impl::UnknownLine("IgnoreCollision", b));
+            if (refused) refused = std::move(other);
+        }
+        return refused;
+    }
     if (first == second) {
-        impl->Report("IgnoreCollision: " + BodyName(a) + " cannot be paired with itself");
-        return false;
+        return impl->Refuse("IgnoreCollision: " + BodyName(a) + " cannot be paired with itself");
     }
     if (ignore) {
         first->ignored.insert(b);
@@ -311,7 +324,7 @@ bool PhysicsScene::IgnoreCollision(BodyId a, BodyId b, bool ignore) {
         first->ignored.erase(b);
         second->ignored.erase(a);
     }
-    return true;
+    return {};
 }
 
 bool PhysicsScene::IsCollisionIgnored(BodyId a, BodyId b) const {

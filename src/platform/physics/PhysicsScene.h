@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Result.h"
 #include "platform/math/Math.h"
 #include "platform/physics/BodyDesc.h"
 #include "platform/physics/BodyHit.h"
@@ -25,7 +26,8 @@ namespace physics {
 /// scene keeps the collision library's bounds current itself, so callers only set poses.
 ///
 /// Errors (unknown id, duplicate id, a bad shape, layer or pose, non-finite query input) never throw:
-/// the call returns false or an empty result and reports one line through the error sink. Degenerate
+/// a change fails (its result carries the line) and a query gives an empty answer, and either reports
+/// one line through the error sink. Degenerate
 /// but meaningful queries (zero direction, zero distance, empty mask) just find nothing.
 ///
 /// Query rules shared by RaycastAll, Raycast, SphereCastAll and Linecast:
@@ -50,11 +52,11 @@ public:
 
     // ---- bodies ----
 
-    /// Adds a body. Fails (false, one error line) when `id` is already used or `desc` has a bad shape,
+    /// Adds a body. Fails (one error line) when `id` is already used or `desc` has a bad shape,
     /// a layer outside 0..31 or a non-finite pose. A mesh's bounding tree is built here, once.
-    bool AddBody(BodyId id, BodyDesc desc);
-    /// Removes a body and every IgnoreCollision pair it was part of. False for an unknown id.
-    bool RemoveBody(BodyId id);
+    engine::Result<void> AddBody(BodyId id, BodyDesc desc);
+    /// Removes a body and every IgnoreCollision pair it was part of. Fails for an unknown id.
+    engine::Result<void> RemoveBody(BodyId id);
     bool HasBody(BodyId id) const;
     std::size_t BodyCount() const;
     /// The body's current settings, or null for an unknown id. The pointer is valid until the body is
@@ -62,20 +64,20 @@ public:
     const BodyDesc* FindBody(BodyId id) const;
 
     /// Moves a body; the next query finds it at its new place only.
-    bool SetPose(BodyId id, const Pose& pose);
+    engine::Result<void> SetPose(BodyId id, const Pose& pose);
     /// Replaces a body's shape (a crouching capsule, a resized box). A new mesh rebuilds its tree.
-    bool SetShape(BodyId id, Shape shape);
+    engine::Result<void> SetShape(BodyId id, Shape shape);
     /// Moves a body to another layer, 0..31.
-    bool SetLayer(BodyId id, int layer);
-    bool SetTrigger(BodyId id, bool isTrigger);
+    engine::Result<void> SetLayer(BodyId id, int layer);
+    engine::Result<void> SetTrigger(BodyId id, bool isTrigger);
     /// A disabled body keeps its settings and pairs but is found by no query until enabled again.
-    bool SetEnabled(BodyId id, bool isEnabled);
+    engine::Result<void> SetEnabled(BodyId id, bool isEnabled);
 
     /// Pairs (or unpairs, with ignore false) two bodies so that a query made from one of them (its
     /// QueryOptions::ignoreBody) skips the other. The pair is symmetric and lasts until undone or until
-    /// either body is removed; it changes nothing for queries that name neither body. False for an
+    /// either body is removed; it changes nothing for queries that name neither body. Fails for an
     /// unknown id or a == b.
-    bool IgnoreCollision(BodyId a, BodyId b, bool ignore = true);
+    engine::Result<void> IgnoreCollision(BodyId a, BodyId b, bool ignore = true);
     /// True when a and b are paired by IgnoreCollision.
     bool IsCollisionIgnored(BodyId a, BodyId b) const;
 

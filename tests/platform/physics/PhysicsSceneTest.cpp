@@ -273,7 +273,7 @@ TEST_F(PhysicsSceneTest, RayHitsFollowEachShapesSizeAndPose) {
         EXPECT_NEAR(hits[0].distance, c.distance, kTolerance);
         EXPECT_TRUE(Near(hits[0].point, c.origin + glm::normalize(c.direction) * c.distance));
         EXPECT_TRUE(Near(hits[0].normal, c.normal));
-        scene.RemoveBody(id);
+        ASSERT_TRUE(scene.RemoveBody(id));
     }
 }
 
@@ -294,7 +294,7 @@ TEST_F(PhysicsSceneTest, RayStartingInsideAConvexBodyMissesItButHitsWhatLiesBeyo
         EXPECT_EQ(scene.Linecast({0, 0, 0.5f}, {0, 0, 10}, kAll)->body, 2u);
         // The same body is hit normally from outside, so the miss above is about the start only.
         EXPECT_EQ(RayIds({0, 0, -5}, kZ), (std::vector<BodyId>{1, 2}));
-        scene.RemoveBody(1);
+        ASSERT_TRUE(scene.RemoveBody(1));
     }
 }
 
@@ -469,7 +469,11 @@ TEST_F(PhysicsSceneTest, IgnoreCollisionSkipsPartnersOfTheQueryingBody) {
 
     EXPECT_FALSE(scene.IgnoreCollision(a, a));
     EXPECT_FALSE(scene.IgnoreCollision(a, stranger));
-    ExpectErrors(2);
+    const engine::Result<void> unknown = scene.IgnoreCollision(stranger + 1, stranger);
+    EXPECT_FALSE(unknown);
+    ASSERT_EQ(errors.size(), 4u) << "each unknown id has its line";
+    EXPECT_EQ(unknown.Error(), errors[2]) << "the result names the first";
+    errors.clear();
 }
 
 // ---- sphere casts ----
@@ -760,8 +764,10 @@ TEST_F(PhysicsSceneTest, AddBodyRejectsBadDescriptionsWithOneErrorEach) {
         {"zero rotation", desc(box, 0, {{0, 0, 0}, Quaternion{0, 0, 0, 0}}), "rotation"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(scene.AddBody(5, c.desc));
+        const engine::Result<void> added = scene.AddBody(5, c.desc);
+        EXPECT_FALSE(added);
         ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(added.Error(), errors[0]) << "the caller gets the line the sink got";
         EXPECT_NE(errors[0].find("body 5"), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find(c.mentions), std::string::npos) << errors[0];
         errors.clear();
