@@ -35,6 +35,7 @@
 #include "platform/ui/PointerHandler.h"
 #include "platform/ui/Ui.h"
 #include "support/PlayerRig.h"
+#include "support/ResultCheck.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ struct Arena {
         world.resources.SetRoot(MFPS_SOURCE_DIR "/content");
         app::RegisterAllTypes(world);
 
-        EXPECT_TRUE(world.LoadSceneFromData(Scene(o), "Arena")) << world.LastLoadError();
+        EXPECT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(Scene(o), "Arena")));
         Bind();
         pc->HeadshotDelivered.Add(&headshots, &HeadshotCounter::On);
     }
@@ -509,7 +510,7 @@ TEST(AutopilotTest, PlaysTheNextSceneAfterAChange) {
     ASSERT_TRUE(a.RunUntil(600, [&] { return pilot->TargetChanges() == 1 && pilot->Target() == nullptr; }));
 
     // The arena loaded again: everything but the autopilot is new.
-    ASSERT_TRUE(a.world.LoadSceneFromData(a.Scene({}), "Again")) << a.world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(a.world.LoadSceneFromData(a.Scene({}), "Again")));
     a.Bind();
     kit::NpcBrain* next = a.AddNpc("Next", {-4.0f, 0.0f, 8.0f}, 100.0f);
     ASSERT_TRUE(a.RunUntil(600, [&] { return Arena::Dead(next); }));

@@ -19,6 +19,7 @@
 #include "platform/kit/InputLocks.h"
 #include "platform/ui/EventSystem.h"
 #include "state/LevelLoader.h"
+#include "support/ResultCheck.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -254,10 +255,10 @@ TEST(InputTap, AButtonPressedOnScreenIsHeardOnceAsThePointerAndACallFromOutsideA
     app::RegisterAllTypes(world);
     world.SetContentRoot(MFPS_SOURCE_DIR "/content");
     app::InstallPlatform(world, dir.File("data"), 7);
-    ASSERT_TRUE(world.LoadSceneNow(0)) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneNow(0)));
     const state::LevelLoader* loader = state::LevelLoader::Instance();
     ASSERT_TRUE(loader);
-    ASSERT_TRUE(world.LoadSceneNow(loader->firstLevelIndex)) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneNow(loader->firstLevelIndex)));
     // The privacy question is answered by the headless tapper; then the start cover lifts and the
     // briefing comes up: tap it away.
     ui::EventSystem& es = ui::EventSystem::Of(world);

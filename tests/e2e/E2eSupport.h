@@ -17,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "state/LevelLoader.h"
 #include "state/Prefs.h"
+#include "support/ResultCheck.h"
 #include "support/TempDir.h"
 
 namespace e2e {
@@ -48,7 +49,7 @@ protected:
         app::RegisterAllTypes(w);
         w.SetContentRoot(content);
         app::InstallPlatform(w, (dir / "data").string(), kSeed);
-        ASSERT_TRUE(w.LoadSceneNow(0)) << w.LastLoadError();
+        ASSERT_TRUE(testsupport::Succeeded(w.LoadSceneNow(0)));
     }
 
     int Tour(app::TourOptions o) {

@@ -7,6 +7,7 @@
 #include "platform/ads/AdSdk.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
+#include "support/ResultCheck.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
         app::RegisterAllTypes(w);
         w.SetContentRoot(MFPS_SOURCE_DIR "/content");
         app::InstallPlatform(w, (dir / "data").string(), e2e::kSeed, app::PlatformOptions{.offline = true});
-        ASSERT_TRUE(w.LoadSceneNow(0)) << w.LastLoadError();
+        ASSERT_TRUE(testsupport::Succeeded(w.LoadSceneNow(0)));
     }
     ads::AdSdk& Sdk() { return *world->GetService<ads::AdSdk>(); }
     void Click(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include "MenuTestSupport.h"
 #include "services/sdk/NotificationsManager.h"
+#include "support/ResultCheck.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ using ShippedMenus = menus_test::MenuTest;
 
 TEST_P(MenuContentTest, LoadsAndRunsASecondWithoutErrors) {
     WireWeaponArt();  // the records' own wiring is checked below
-    ASSERT_TRUE(world->LoadSceneNow(GetParam())) << world->LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world->LoadSceneNow(GetParam())));
     world->RunSeconds(1.0);
     for (const auto& e : world->log.Entries()) EXPECT_FALSE(e.isError) << e.text;
     EXPECT_TRUE(state::Prefs::Instance());

@@ -32,6 +32,7 @@
 #include "state/LevelsInfo.h"
 #include "state/Prefs.h"
 #include "state/WeaponsInfo.h"
+#include "support/ResultCheck.h"
 #include "support/TempDir.h"
 
 namespace menus_test {
@@ -117,7 +118,7 @@ protected:
     /// Loads a scene as the game's first scene and runs its first frame (every Start).
     void Load(const std::string& scene) {
         WireWeaponArt();
-        ASSERT_TRUE(world->LoadSceneNow(scene)) << world->LastLoadError();
+        ASSERT_TRUE(testsupport::Succeeded(world->LoadSceneNow(scene)));
         world->Step();
     }
     /// Taps the widget at `path` and runs the frame that delivers the tap.

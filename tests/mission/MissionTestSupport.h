@@ -59,6 +59,7 @@
 #include "state/Weapon.h"
 #include "state/WeaponsInfo.h"
 #include "support/PlayerRig.h"
+#include "support/ResultCheck.h"
 #include "support/TempDir.h"
 
 namespace missiontest {
@@ -366,9 +367,8 @@ public:  // the case tables below call the helpers from plain functions
     /// Loads `objects` as the running scene number `sceneNumber` (not stepped: everything is woken,
     /// nothing has started) and takes the handles below.
     void Load(json objects, int sceneNumber = kMiddleLevelScene) {
-        ASSERT_TRUE(world->LoadSceneFromData({{"kind", "scene"}, {"objects", std::move(objects)}}, "Level",
-                                             sceneNumber))
-            << world->LastLoadError();
+        ASSERT_TRUE(testsupport::Succeeded(world->LoadSceneFromData(
+            {{"kind", "scene"}, {"objects", std::move(objects)}}, "Level", sceneNumber)));
         engine::GameObject* m = world->Find("Mission");
         ASSERT_TRUE(m);
         lm = m->GetComponent<mission::LevelManager>();

@@ -33,6 +33,7 @@
 #include "state/Prefs.h"
 #include "state/WeaponsInfo.h"
 #include "support/PlayerRig.h"
+#include "support/ResultCheck.h"
 #include "support/TempDir.h"
 
 namespace screens_test {
@@ -91,8 +92,8 @@ protected:
     /// Loads level 0 (scene number 3) holding the managers and `objects`, and runs its first frame.
     void LoadLevel(json objects = json::array()) {
         objects.insert(objects.begin(), json{{"template", "templates/Managers"}});
-        ASSERT_TRUE(world->LoadSceneFromData({{"kind", "scene"}, {"objects", objects}}, "L0", kLevel0Scene))
-            << world->LastLoadError();
+        ASSERT_TRUE(testsupport::Succeeded(
+            world->LoadSceneFromData({{"kind", "scene"}, {"objects", objects}}, "L0", kLevel0Scene)));
         world->Step();
         ASSERT_NE(state::LevelLoader::Instance(), nullptr);
         ASSERT_NE(menus::AudioManager::Instance(), nullptr);

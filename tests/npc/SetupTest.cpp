@@ -1,5 +1,6 @@
 // Activation, first start, spawning, locomotion primitives, footsteps, model yaw and death.
 #include "NpcArena.h"
+#include "support/ResultCheck.h"
 
 namespace npctest {
 
@@ -436,8 +437,9 @@ TEST_F(Setup, BadSceneDataIsRefusedNamingTheField) {
         nlohmann::json component = {{"type", "AI"}, {c.field, c.value}};
         nlohmann::json scene = {{"kind", "scene"},
                                 {"objects", {{{"name", "Soldier"}, {"components", {component}}}}}};
-        EXPECT_FALSE(world.LoadSceneFromData(scene, "Bad"));
-        const std::string& why = world.LastLoadError();
+        const engine::Result<void> loaded = world.LoadSceneFromData(scene, "Bad");
+        EXPECT_FALSE(loaded);
+        const std::string& why = loaded.Error();
         EXPECT_NE(why.find("/Soldier"), std::string::npos) << why;
         EXPECT_NE(why.find(c.field), std::string::npos) << why;
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
@@ -446,7 +448,7 @@ TEST_F(Setup, BadSceneDataIsRefusedNamingTheField) {
     nlohmann::json good = {{"type", "AI"},     {"factionNum", 3}, {"eyeHeight", 1.5},
                            {"shootRange", 12}, {"tactics", true}, {"coverRadius", 6}};
     nlohmann::json scene = {{"kind", "scene"}, {"objects", {{{"name", "Soldier"}, {"components", {good}}}}}};
-    ASSERT_TRUE(world.LoadSceneFromData(scene, "Good")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(scene, "Good")));
     auto* ai = world.Find("Soldier")->GetComponent<npc::AI>();
     EXPECT_EQ(ai->factionNum, 3);
     EXPECT_EQ(ai->eyeHeight, 1.5f);

@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "player/ChangeScene.h"
 #include "player/PlayerTypes.h"
+#include "support/ResultCheck.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -35,7 +36,7 @@ protected:
         }
         content.Write("build-list.json", nlohmann::json{{"scenes", list}}.dump());
         world.SetContentRoot(content.path.string());
-        ASSERT_TRUE(world.LoadSceneNow(0)) << world.LastLoadError();
+        ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneNow(0)));
         engine::GameObject* keeper = world.CreateGameObject("Switcher");
         keeper->AddComponent<player::ChangeScene>();
         world.DontDestroyOnLoad(keeper);

@@ -10,6 +10,7 @@
 #include "platform/ui/Gui.h"
 #include "player/FPSDisplay.h"
 #include "player/PlayerTypes.h"
+#include "support/ResultCheck.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(FPSDisplayTest, ComesFromSceneDataAndDrawsOnlyWhileActive) {
     const nlohmann::json scene = {
         {"kind", "scene"},
         {"objects", {{{"name", "Debug"}, {"components", {{{"type", "FPSDisplay"}, {"deltaTime", 0.02}}}}}}}};
-    ASSERT_TRUE(world.LoadSceneFromData(scene, "Test")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(scene, "Test")));
     auto* fps = world.Find("Debug")->GetComponent<FPSDisplay>();
     ASSERT_NE(fps, nullptr);
     EXPECT_FLOAT_EQ(fps->deltaTime, 0.02f);

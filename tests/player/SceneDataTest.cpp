@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PlayerTestSupport.h"
+#include "support/ResultCheck.h"
 
 namespace playertest {
 namespace {
@@ -51,7 +52,7 @@ json LevelScene(engine::World& world, json walkFields = json::object()) {
 class PlayerSceneTest : public PlayerTest {};
 
 TEST_F(PlayerSceneTest, LoadsTheFieldsAndFindsWhatIsLaterInTheScene) {
-    ASSERT_TRUE(world.LoadSceneFromData(LevelScene(world), "Level1")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(LevelScene(world), "Level1")));
     world.Step();
     EXPECT_EQ(world.log.ErrorCount(), 0)
         << (world.log.Entries().empty() ? "" : world.log.Entries().front().text);
@@ -98,8 +99,10 @@ TEST_F(PlayerSceneTest, LoadsTheFieldsAndFindsWhatIsLaterInTheScene) {
 }
 
 TEST_F(PlayerSceneTest, ABadFieldValueFailsTheLoadNamingIt) {
-    EXPECT_FALSE(world.LoadSceneFromData(LevelScene(world, {{"lookSpeed", "fast"}}), "Level1"));
-    EXPECT_NE(world.LastLoadError().find("lookSpeed"), std::string::npos) << world.LastLoadError();
+    const engine::Result<void> loaded =
+        world.LoadSceneFromData(LevelScene(world, {{"lookSpeed", "fast"}}), "Level1");
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(loaded.Error().find("lookSpeed"), std::string::npos) << loaded.Error();
 }
 
 TEST_F(PlayerSceneTest, RegisteringTwiceChangesNothing) {

@@ -10,6 +10,7 @@
 #include "services/AdsManager.h"
 #include "services/ServicesTypes.h"
 #include "services/sdk/IAdsListener.h"
+#include "support/ResultCheck.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST_F(AdsManagerTest, SceneDataSetsKeyAndPositionAndABadPositionFallsBackToBott
         {"objects",
          {{{"name", "Ads"},
            {"components", {{{"type", "AdsManager"}, {"appKey", "from-data"}, {"bannerPosition", 7}}}}}}}};
-    ASSERT_TRUE(world.LoadSceneFromData(scene, "Data")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(scene, "Data")));
     EXPECT_EQ(sdk->AppKey(), "from-data");
     EXPECT_EQ(sdk->GetBannerPosition(), ads::BannerPosition::Bottom);
     EXPECT_TRUE(world.log.Contains("bannerPosition 7"));

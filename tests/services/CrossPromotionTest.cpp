@@ -19,6 +19,7 @@
 #include "services/ServicesTypes.h"
 #include "services/sdk/CrossPromotion.h"
 #include "support/PictureFiles.h"
+#include "support/ResultCheck.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ protected:
         const json scene = {
             {"kind", "scene"},
             {"objects", {{{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", boxes}}}}};
-        ASSERT_TRUE(world.LoadSceneFromData(scene, sceneName)) << world.LastLoadError();
+        ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(scene, sceneName)));
     }
     cp::CrossPromotion* Box(const std::string& name = "Promo") {
         engine::GameObject* go = world.Find("/Canvas/" + name);

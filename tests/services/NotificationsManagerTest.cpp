@@ -13,6 +13,7 @@
 #include "platform/settings/SettingsService.h"
 #include "services/ServicesTypes.h"
 #include "services/sdk/NotificationsManager.h"
+#include "support/ResultCheck.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -170,7 +171,7 @@ TEST_F(NotificationsManagerTest, ReadsItsFieldsFromSceneData) {
         nlohmann::json::parse(R"({"kind": "scene", "objects": [{"name": "Notifications", "components": [
         {"type": "NotificationsManager", "sendAfterHours": 6,
          "notifications": [{"title": "Back to base", "message": "Orders are in."}, {"title": "Alone"}]}]}]})");
-    ASSERT_TRUE(run.world.LoadSceneFromData(scene, "Menu")) << run.world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(run.world.LoadSceneFromData(scene, "Menu")));
     auto* m = run.world.FindObjectOfType<NotificationsManager>();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->sendAfterHours, 6.0f);
@@ -184,9 +185,9 @@ TEST_F(NotificationsManagerTest, ReadsItsFieldsFromSceneData) {
     for (const char* bad : {R"([{"title": "x", "body": "y"}])", R"([{"title": 3}])", R"(["just text"])"}) {
         nlohmann::json broken = scene;
         broken["objects"][0]["components"][0]["notifications"] = nlohmann::json::parse(bad);
-        EXPECT_FALSE(run.world.LoadSceneFromData(broken, "Broken")) << bad;
-        EXPECT_NE(run.world.LastLoadError().find("notifications[0]"), std::string::npos)
-            << run.world.LastLoadError();
+        const engine::Result<void> loaded = run.world.LoadSceneFromData(broken, "Broken");
+        EXPECT_FALSE(loaded) << bad;
+        EXPECT_NE(loaded.Error().find("notifications[0]"), std::string::npos) << loaded.Error();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "menus/common/CommonTypes.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/SilentBackend.h"
+#include "support/ResultCheck.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ protected:
     }
     /// Loads a scene holding `objects` and runs its first frame (the managers' Start).
     void Load(const std::string& name, nlohmann::json objects) {
-        ASSERT_TRUE(world->LoadSceneFromData({{"kind", "scene"}, {"objects", std::move(objects)}}, name))
-            << world->LastLoadError();
+        ASSERT_TRUE(testsupport::Succeeded(
+            world->LoadSceneFromData({{"kind", "scene"}, {"objects", std::move(objects)}}, name)));
         world->Step();
     }
     void LoadWithManagers() {

@@ -3,6 +3,7 @@
 
 #include "AnimTestSupport.h"
 #include "platform/engine/Reflect.h"
+#include "support/ResultCheck.h"
 
 namespace animtest {
 namespace {
@@ -39,7 +40,7 @@ TEST_F(AnimSceneData, ClipsGraphsAndComponentsLoad) {
                                         {"controller", "Anims/Box"},
                                         {"speed", 0.5},
                                         {"updateMode", "UnscaledTime"}}}}}}}};
-    ASSERT_TRUE(world.LoadSceneFromData(scene, "Test")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(scene, "Test")));
 
     auto* shoot = world.resources.Load<AnimationClip>("Anims/Shoot");
     ASSERT_NE(shoot, nullptr);
@@ -170,8 +171,9 @@ TEST_F(AnimSceneData, BadClipsAndGraphsAreRefusedWithTheFieldNamed) {
         {"kind", "scene"},
         {"objects",
          {{{"name", "Npc"}, {"components", {{{"type", "Animation"}, {"clips", {"Bad/Asset0"}}}}}}}}};
-    EXPECT_FALSE(world.LoadSceneFromData(scene, "Test"));
-    EXPECT_NE(world.LastLoadError().find("Bad/Asset0"), std::string::npos) << world.LastLoadError();
+    const engine::Result<void> loaded = world.LoadSceneFromData(scene, "Test");
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(loaded.Error().find("Bad/Asset0"), std::string::npos) << loaded.Error();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "AnimTestSupport.h"
 #include "platform/engine/Reflect.h"
+#include "support/ResultCheck.h"
 
 namespace animtest {
 namespace {
@@ -293,7 +294,7 @@ TEST_F(AnimationPlay, PlayAutomaticallyYieldsToAnOwnerThatSetsUpFirst) {
           {{"name", "Npc"},
            {"components", {{{"type", "Owner"}}}},
            {"children", {{{"name", "Model"}, {"components", {model}}}}}}}}};
-    ASSERT_TRUE(world.LoadSceneFromData(scene, "Test")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(scene, "Test")));
     auto* alone = world.Find("/Alone")->GetComponent<Animation>();
     auto* quiet = world.Find("/Quiet")->GetComponent<Animation>();
     auto* npc = world.Find("/Npc/Model")->GetComponent<Animation>();

@@ -4,6 +4,7 @@
 
 #include "AudioTestSupport.h"
 #include "platform/engine/Reflect.h"
+#include "support/ResultCheck.h"
 
 namespace {
 
@@ -289,7 +290,7 @@ TEST_F(AudioSourceTest, SceneDataSetsEveryFieldAndRefusesAnUnknownRolloff) {
                                    {"loop", true}};
     const nlohmann::json scene = {{"kind", "scene"},
                                   {"objects", {{{"name", "Npc"}, {"components", {source}}}}}};
-    ASSERT_TRUE(world.LoadSceneFromData(scene, "Test")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(scene, "Test")));
     auto* s = world.Find("Npc")->GetComponent<AudioSource>();
     ASSERT_TRUE(s && s->clip);
     EXPECT_EQ(s->clip->Name(), "Footstep");
@@ -321,8 +322,9 @@ TEST_F(AudioSourceTest, SceneDataSetsEveryFieldAndRefusesAnUnknownRolloff) {
     for (const nlohmann::json& bad : {nlohmann::json("Cubic"), nlohmann::json(2), nlohmann::json(true)}) {
         nlohmann::json broken = scene;
         broken["objects"][0]["components"][0]["rolloffMode"] = bad;
-        EXPECT_FALSE(world.LoadSceneFromData(broken, "Broken"));
-        EXPECT_NE(world.LastLoadError().find("rolloffMode"), std::string::npos) << world.LastLoadError();
+        const engine::Result<void> loaded = world.LoadSceneFromData(broken, "Broken");
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(loaded.Error().find("rolloffMode"), std::string::npos) << loaded.Error();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflect.h"
+#include "support/ResultCheck.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(Activation, AScenesObjectsAreActiveBeforeAnyOfThemWakes) {
            {"children", {{{"name", "Child"}, {"components", {{{"type", "Marker"}}}}}}}},
           {{"name", "Hidden"}, {"active", false}},
           {{"name", "Later"}, {"components", {{{"type", "Seeker"}}}}}}}};
-    ASSERT_TRUE(world.LoadSceneFromData(scene, "Order")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(scene, "Order")));
     auto* first = world.Find("First")->GetComponent<Seeker>();
     EXPECT_TRUE(first->sawLater);
     EXPECT_FALSE(first->laterWasAwake) << "active, but woken in its own turn";

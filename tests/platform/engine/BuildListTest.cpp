@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneDataSupport.h"
+#include "support/ResultCheck.h"
 
 namespace scenetest {
 namespace {
@@ -18,25 +19,26 @@ TEST_F(BuildList, NumbersScenesAndLoadsThemByNameOrNumber) {
     EXPECT_EQ(world.BuildIndexOf("Arena"), 2);
     EXPECT_EQ(world.BuildIndexOf("Barracks"), -1);
 
-    ASSERT_TRUE(world.LoadSceneNow(2)) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneNow(2)));
     EXPECT_EQ(world.ActiveScene().Name(), "Arena");
     EXPECT_EQ(world.ActiveSceneIndex(), 2);
-    ASSERT_TRUE(world.LoadSceneNow("Menu")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneNow("Menu")));
     EXPECT_EQ(world.ActiveSceneIndex(), 0);
     EXPECT_NE(world.Find("Menu"), nullptr);
 
     for (int bad : {3, -1}) {
         world.log.ClearEntries();
-        EXPECT_FALSE(world.LoadSceneNow(bad));
-        EXPECT_NE(world.LastLoadError().find("no scene number " + std::to_string(bad)), std::string::npos)
-            << world.LastLoadError();
+        const engine::Result<void> loaded = world.LoadSceneNow(bad);
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(loaded.Error().find("no scene number " + std::to_string(bad)), std::string::npos)
+            << loaded.Error();
         EXPECT_EQ(world.log.ErrorCount(), 1);
         EXPECT_EQ(world.ActiveScene().Name(), "Menu");
     }
 }
 
 TEST_F(BuildList, LoadRequestedInAFrameHappensAtItsEndAndSurvivorsStay) {
-    ASSERT_TRUE(world.LoadSceneNow("Menu")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneNow("Menu")));
     world.Step();
     Ref<GameObject> managers = world.Find("Managers");
     Ref<GameObject> audio = world.Find("Audio");
@@ -109,12 +111,12 @@ TEST_F(BuildList, LastRequestOfAFrameWinsAndABadOneKeepsTheScene) {
 }
 
 TEST_F(BuildList, ANewSceneMayReferToSurvivorsByPath) {
-    ASSERT_TRUE(world.LoadSceneNow("Menu")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneNow("Menu")));
     GameObject* audio = world.Find("Audio");
     world.DontDestroyOnLoad(world.Find("Managers"));
     const nlohmann::json hud = nlohmann::json::parse(R"({"kind": "scene", "objects": [
         {"name": "Hud", "components": [{"type": "Linker", "target": "/Managers/Audio"}]}]})");
-    ASSERT_TRUE(world.LoadSceneFromData(hud, "Hud")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(hud, "Hud")));
     ASSERT_TRUE(Get<Linker>("/Hud"));
     EXPECT_EQ(Get<Linker>("/Hud")->target.Get(), audio);
 }

@@ -14,6 +14,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflect.h"
+#include "support/ResultCheck.h"
 
 namespace enginetest {
 
@@ -128,7 +129,7 @@ protected:
     }
     /// Loads a scene document from memory and fails the test when it does not load.
     void LoadScene(const nlohmann::json& data, const std::string& name = "Test") {
-        ASSERT_TRUE(world.LoadSceneFromData(data, name)) << world.LastLoadError();
+        ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(data, name)));
     }
 
     engine::World world;

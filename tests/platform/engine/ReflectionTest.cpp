@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "SceneDataSupport.h"
+#include "support/ResultCheck.h"
 
 namespace scenetest {
 namespace {
@@ -88,20 +89,20 @@ TEST_F(Reflection, FieldsAcceptTheEdgesOfTheirRange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " = " + c.value.dump());
-        ASSERT_TRUE(LoadThing({{{"type", "Tuning"}, {c.field, c.value}}})) << world.LastLoadError();
+        ASSERT_TRUE(testsupport::Succeeded(LoadThing({{{"type", "Tuning"}, {c.field, c.value}}})));
         ASSERT_TRUE(Get<Tuning>("/Thing"));
         EXPECT_TRUE(c.holds(*Get<Tuning>("/Thing")));
     }
 }
 
 TEST_F(Reflection, DerivedTypesInheritFieldsAndMethods) {
-    ASSERT_TRUE(LoadThing({{{"type", "LoudClicker"}},
-                           {{"type", "Button"},
-                            {"onClick",
-                             {{{"target", "/Thing"}, {"method", "Shout"}},
-                              {{"target", "/Thing"}, {"method", "SetInt"}, {"arg", 4}},
-                              {{"target", "/Thing"}, {"method", "Ping"}, {"type", "Clicker"}}}}}}))
-        << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(
+        LoadThing({{{"type", "LoudClicker"}},
+                   {{"type", "Button"},
+                    {"onClick",
+                     {{{"target", "/Thing"}, {"method", "Shout"}},
+                      {{"target", "/Thing"}, {"method", "SetInt"}, {"arg", 4}},
+                      {{"target", "/Thing"}, {"method", "Ping"}, {"type", "Clicker"}}}}}})));
     journal.Take();
     Get<Button>("/Thing")->onClick.Invoke();
     EXPECT_EQ(journal.Take(),
@@ -109,9 +110,9 @@ TEST_F(Reflection, DerivedTypesInheritFieldsAndMethods) {
                                         "Clicker.Ping()@/Thing"}));
 
     // The list of fields in a message includes the inherited ones.
-    EXPECT_FALSE(LoadThing({{{"type", "ArmoredZone"}, {"armour", 2}}}));
-    EXPECT_NE(world.LastLoadError().find("fields: armor, multiplier"), std::string::npos)
-        << world.LastLoadError();
+    const engine::Result<void> loaded = LoadThing({{{"type", "ArmoredZone"}, {"armour", 2}}});
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(loaded.Error().find("fields: armor, multiplier"), std::string::npos) << loaded.Error();
 }
 
 TEST_F(Reflection, AssetArgumentsAreCheckedWhateverTheRegistrationOrder) {
@@ -121,32 +122,35 @@ TEST_F(Reflection, AssetArgumentsAreCheckedWhateverTheRegistrationOrder) {
             {{"type", "Workbench"}},
             {{"type", "Button"}, {"onClick", {{{"target", "/Thing"}, {"method", "Use"}, {"arg", arg}}}}}};
     };
-    ASSERT_TRUE(LoadThing(bind("Data/Wrench"))) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(LoadThing(bind("Data/Wrench"))));
     journal.Take();
     Get<Button>("/Thing")->onClick.Invoke();
     EXPECT_EQ(journal.Take(), (std::vector<std::string>{"Use(Wrench)"}));
 
-    EXPECT_FALSE(LoadThing(bind("Data/Weapons/Pistol")));
-    EXPECT_NE(world.LastLoadError().find("is not a Gadget"), std::string::npos) << world.LastLoadError();
-    EXPECT_NE(world.LastLoadError().find("field onClick[0]"), std::string::npos) << world.LastLoadError();
+    const engine::Result<void> loaded = LoadThing(bind("Data/Weapons/Pistol"));
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(loaded.Error().find("is not a Gadget"), std::string::npos) << loaded.Error();
+    EXPECT_NE(loaded.Error().find("field onClick[0]"), std::string::npos) << loaded.Error();
 }
 
 TEST_F(Reflection, AReferenceObjectAcceptsOnlyPathAndType) {
-    ASSERT_TRUE(world.LoadSceneNow("Showcase")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneNow("Showcase")));
     const json scene = json::parse(R"({"kind": "scene", "objects": [
         {"name": "Gate", "components": [{"type": "HitZone"}, {"type": "ArmoredZone"}]},
         {"name": "Thing", "components": [{"type": "Linker", "zone": {"path": "/Gate", "tpye": "ArmoredZone"}}]}]})");
-    EXPECT_FALSE(world.LoadSceneFromData(scene, "Typo"));
-    EXPECT_NE(world.LastLoadError().find("unknown key \"tpye\""), std::string::npos) << world.LastLoadError();
+    const engine::Result<void> loaded = world.LoadSceneFromData(scene, "Typo");
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(loaded.Error().find("unknown key \"tpye\""), std::string::npos) << loaded.Error();
     EXPECT_EQ(world.ActiveScene().Name(), "Showcase");
 }
 
 TEST_F(Reflection, AMessageQuotingTextThatIsNotUtf8StillComesOut) {
     // Data built in code skips the parser's checks; quoting it in the message must not throw.
-    EXPECT_FALSE(LoadThing({{{"type", "Tuning"}, {"count", "bad\xff"}}}));
-    EXPECT_NE(world.LastLoadError().find("field count: expected a whole number, got the string \"bad"),
+    const engine::Result<void> loaded = LoadThing({{{"type", "Tuning"}, {"count", "bad\xff"}}});
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(loaded.Error().find("field count: expected a whole number, got the string \"bad"),
               std::string::npos)
-        << world.LastLoadError();
+        << loaded.Error();
 }
 
 TEST_F(Reflection, ANameIsRegisteredOnce) {

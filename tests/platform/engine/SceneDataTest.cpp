@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneDataSupport.h"
+#include "support/ResultCheck.h"
 
 namespace scenetest {
 namespace {
@@ -25,7 +26,7 @@ std::vector<std::string> ChildNames(const GameObject& go) {
 
 class SceneData : public ContentTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(world.LoadSceneNow("Showcase")) << world.LastLoadError(); }
+    void SetUp() override { ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneNow("Showcase"))); }
 };
 
 TEST_F(SceneData, BuildsNestedObjectsWithLayersActiveFlagsAndTransforms) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneDataSupport.h"
+#include "support/ResultCheck.h"
 
 namespace scenetest {
 namespace {
@@ -307,20 +308,21 @@ TEST_P(SceneErrors, FailWithOneMessageAndKeepTheRunningScene) {
     if (!c.scene.empty()) dir.Write("scenes/Bad.json", c.scene);
     for (const auto& [file, text] : c.files) dir.Write(file, text);
     world.SetContentRoot(dir.Root());
-    ASSERT_TRUE(world.LoadSceneNow("Good")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneNow("Good")));
     world.Step();
     engine::Ref<engine::GameObject> keeper = world.Find("Keeper");
     ASSERT_TRUE(keeper);
     journal.Take();
     world.log.ClearEntries();
 
-    EXPECT_FALSE(world.LoadSceneNow(c.load));
+    const engine::Result<void> loaded = world.LoadSceneNow(c.load);
+    EXPECT_FALSE(loaded);
 
     ASSERT_EQ(world.log.ErrorCount(), 1)
         << (world.log.Entries().empty() ? std::string("the load logged nothing")
                                         : world.log.Entries().front().text);
     const std::string& message = world.log.Entries().front().text;
-    EXPECT_EQ(message, world.LastLoadError());
+    EXPECT_EQ(message, loaded.Error());
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     EXPECT_NE(message.find("scenes/" + c.load + ".json"), std::string::npos) << message;
     for (const std::string& f : c.fragments) EXPECT_NE(message.find(f), std::string::npos) << message;
@@ -348,7 +350,7 @@ TEST_F(SceneErrorsDeferred, BadSceneRequestedInAFrameKeepsTheRunningScene) {
               R"({"kind": "scene", "objects": [{"name": "Keeper", "components": [{"type": "Probe"}]}]})");
     dir.Write("scenes/Bad.json", Hero(R"({"type": "Health", "hp": "full"})"));
     world.SetContentRoot(dir.Root());
-    ASSERT_TRUE(world.LoadSceneNow("Good")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneNow("Good")));
     world.Step();
     engine::Ref<engine::GameObject> keeper = world.Find("Keeper");
     journal.Take();

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflect.h"
+#include "support/ResultCheck.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(EngineSmoke, SceneLoadsAndRuns) {
                             {"objects",
                              {{{"name", "A"}, {"components", {{{"type", "Probe"}, {"tag", "a"}}}}},
                               {{"name", "B"}, {"components", {{{"type", "Probe"}, {"tag", "b"}}}}}}}};
-    ASSERT_TRUE(world.LoadSceneFromData(scene, "S")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(scene, "S")));
     world.Step();
     std::vector<std::string> want = {"a.Awake", "a.OnEnable", "b.Awake",  "b.OnEnable",
                                      "a.Start", "b.Start",    "a.Update", "b.Update"};

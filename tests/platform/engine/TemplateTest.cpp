@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneDataSupport.h"
+#include "support/ResultCheck.h"
 
 namespace scenetest {
 namespace {
@@ -26,7 +27,7 @@ GameObject* Child(GameObject* go, const std::string& path) {
 using Templates = ContentTest;
 
 TEST_F(Templates, SceneCopiesTakeOverridesExtrasAndNestedTemplates) {
-    ASSERT_TRUE(world.LoadSceneNow("Barracks")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneNow("Barracks")));
     EXPECT_EQ(world.ActiveSceneIndex(), -1);  // not in the build list
 
     // A copy with overrides, an extra component and an extra child.
@@ -105,7 +106,7 @@ TEST_F(Templates, OverridesReplaceReferencesListsAndClickLists) {
         {"template": "templates/Soldier", "name": "Long",
          "overrides": {"Soldier.parts": ["Gun", "Body", "Body/Head", "Gun/Muzzle", "."]}}
     ]})");
-    ASSERT_TRUE(world.LoadSceneFromData(scene, "Overrides")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(scene, "Overrides")));
     Soldier* shorter = Get<Soldier>("/Short");
     Soldier* longer = Get<Soldier>("/Long");
     ASSERT_TRUE(shorter && longer);

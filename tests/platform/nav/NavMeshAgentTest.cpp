@@ -388,11 +388,12 @@ TEST_F(AgentWalk, SceneDataSetsEveryFieldAndBadValuesFailTheLoad) {
                                                                                  {"stoppingDistance", -1.0f},
                                                                                  {"angularSpeed", -10.0f}}) {
         SCOPED_TRACE(field);
-        EXPECT_FALSE(
-            world.LoadSceneFromData(SceneOf({AgentObject("Bad", {0, 0, 0}, {{field, value}})}), "Bad"));
-        EXPECT_NE(world.LastLoadError().find("object /Bad, component NavMeshAgent, field " + field),
+        const engine::Result<void> loaded =
+            world.LoadSceneFromData(SceneOf({AgentObject("Bad", {0, 0, 0}, {{field, value}})}), "Bad");
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(loaded.Error().find("object /Bad, component NavMeshAgent, field " + field),
                   std::string::npos)
-            << world.LastLoadError();
+            << loaded.Error();
     }
     // The running scene survived the failed loads.
     EXPECT_EQ(world.ActiveScene().Name(), "Level");

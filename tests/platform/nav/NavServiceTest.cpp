@@ -189,10 +189,11 @@ TEST_F(NavScene, SceneSettingsShapeTheBakeAndBadOnesFailTheLoad) {
         SCOPED_TRACE(field);
         const nlohmann::json bad =
             ObjectWith("Nav", {0, 0, 0}, {{"type", "NavMeshSettings"}, {field, value}});
-        EXPECT_FALSE(world.LoadSceneFromData(SceneOf({bad}), "Bad"));
-        EXPECT_NE(world.LastLoadError().find("object /Nav, component NavMeshSettings, field " + field),
+        const engine::Result<void> loaded = world.LoadSceneFromData(SceneOf({bad}), "Bad");
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(loaded.Error().find("object /Nav, component NavMeshSettings, field " + field),
                   std::string::npos)
-            << world.LastLoadError();
+            << loaded.Error();
     }
     EXPECT_EQ(world.ActiveScene().Name(), "Wide");
 }

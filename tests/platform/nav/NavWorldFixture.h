@@ -18,6 +18,7 @@
 #include "platform/nav/NavMeshSettings.h"
 #include "platform/nav/NavService.h"
 #include "platform/nav/NavTypes.h"
+#include "support/ResultCheck.h"
 
 namespace nav::testing {
 
@@ -92,7 +93,7 @@ protected:
 
     /// Loads a scene document and fails the test when it does not load.
     void Load(const std::vector<nlohmann::json>& objects, const std::string& name = "Level") {
-        ASSERT_TRUE(world.LoadSceneFromData(SceneOf(objects), name)) << world.LastLoadError();
+        ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(SceneOf(objects), name)));
     }
     /// The walled floor plus `more` objects.
     void LoadWalledFloor(const std::vector<nlohmann::json>& more = {}, const std::string& name = "Level") {

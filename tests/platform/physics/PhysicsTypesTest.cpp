@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PhysicsTestSupport.h"
+#include "support/ResultCheck.h"
 #include "support/TempDir.h"
 
 namespace physicstest {
@@ -71,7 +72,7 @@ TEST_F(PhysicsTypesTest, EveryColliderKindLoadsIntoTheQueries) {
         Thing("Off", {25, 0, 10}, {{"type", "SphereCollider"}, {"enabled", false}}),
     };
     children[5]["layer"] = 5;
-    ASSERT_TRUE(world.LoadSceneFromData(Scene(children), "Test")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(Scene(children), "Test")));
 
     EXPECT_NEAR(Distance({0, 0, 0}), 10.0f, kTolerance);
     EXPECT_NEAR(Distance({5, 0, 0}), 9.0f, kTolerance);
@@ -125,9 +126,10 @@ TEST_F(PhysicsTypesTest, BadValuesFailTheLoadNamingTheField) {
         world.LoadSceneFromData(Scene({Thing("Crate", {0, 0, 10}, {{"type", "BoxCollider"}})}), "Good"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.component.dump());
-        EXPECT_FALSE(
-            world.LoadSceneFromData(Scene({Thing("Bad", {0, 0, 5}, c.component)}), "Bad", -1, "bad.json"));
-        EXPECT_NE(world.LastLoadError().find(c.message), std::string::npos) << world.LastLoadError();
+        const engine::Result<void> loaded =
+            world.LoadSceneFromData(Scene({Thing("Bad", {0, 0, 5}, c.component)}), "Bad", -1, "bad.json");
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(loaded.Error().find(c.message), std::string::npos) << loaded.Error();
         EXPECT_EQ(Ray({}, kZ), std::vector<std::string>{"Crate"})
             << "nothing of the bad scene joined the queries";
         TakeErrors();
@@ -135,11 +137,11 @@ TEST_F(PhysicsTypesTest, BadValuesFailTheLoadNamingTheField) {
 
     json copy = {
         {"template", "Templates/Ball"}, {"name", "Bad"}, {"overrides", {{"SphereCollider.radius", -3}}}};
-    EXPECT_FALSE(world.LoadSceneFromData(Scene({copy}), "Bad"));
-    EXPECT_NE(
-        world.LastLoadError().find("component SphereCollider, field radius: must be finite and > 0, got -3"),
-        std::string::npos)
-        << world.LastLoadError();
+    const engine::Result<void> loaded = world.LoadSceneFromData(Scene({copy}), "Bad");
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(loaded.Error().find("component SphereCollider, field radius: must be finite and > 0, got -3"),
+              std::string::npos)
+        << loaded.Error();
     TakeErrors();
 }
 

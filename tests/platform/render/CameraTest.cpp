@@ -4,6 +4,7 @@
 #include "platform/kit/LookController.h"
 #include "platform/render/Camera.h"
 #include "platform/render/View.h"
+#include "support/ResultCheck.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ TEST_F(MainView, SceneDataWithABadLensFailsNamingTheField) {
         return nlohmann::json{{"kind", "scene"},
                               {"objects", {{{"name", "Main Camera"}, {"components", {camera}}}}}};
     };
-    ASSERT_TRUE(world.LoadSceneFromData(scene({{"fieldOfView", 50}, {"near", 0.3}, {"far", 200}}), "Good"))
-        << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(
+        world.LoadSceneFromData(scene({{"fieldOfView", 50}, {"near", 0.3}, {"far", 200}}), "Good")));
     const render::Camera* cam = render::Camera::Main(world);
     ASSERT_NE(cam, nullptr);
     EXPECT_FLOAT_EQ(cam->fieldOfView, 50.0f);
@@ -104,8 +105,9 @@ TEST_F(MainView, SceneDataWithABadLensFailsNamingTheField) {
         {{{"far", "far away"}}, "far"},
     };
     for (const auto& b : bad) {
-        EXPECT_FALSE(world.LoadSceneFromData(scene(b.camera), "Bad")) << b.camera.dump();
-        EXPECT_NE(world.LastLoadError().find(b.field), std::string::npos) << world.LastLoadError();
+        const engine::Result<void> loaded = world.LoadSceneFromData(scene(b.camera), "Bad");
+        EXPECT_FALSE(loaded) << b.camera.dump();
+        EXPECT_NE(loaded.Error().find(b.field), std::string::npos) << loaded.Error();
     }
 }
 

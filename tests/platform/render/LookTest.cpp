@@ -13,6 +13,7 @@
 #include "platform/render/SceneBuilder.h"
 #include "platform/render/SceneLook.h"
 #include "platform/render/ViewWeapon.h"
+#include "support/ResultCheck.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(LookData, TheSceneLookAndMaterialsComeFromSceneData) {
           {{"name", "Old Crate"},
            {"components", {{{"type", "BoxCollider"}}, {{"type", "ShapeColor"}, {"material", "Metal"}}}}},
           {{"name", "Crate"}, {"components", {{{"type", "BoxCollider"}}}}}}}};
-    ASSERT_TRUE(world.LoadSceneFromData(scene, "Looks")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(scene, "Looks")));
     world.Step();
     render::SceneBuilder builder;
     const render::FrameScene frame = builder.Build(world);
@@ -176,8 +177,9 @@ TEST_F(LookData, BadLookValuesFailTheLoadNamingTheField) {
         {{{"type", "ShapeColor"}, {"material", 3}}, "material"},
     };
     for (const auto& b : bad) {
-        EXPECT_FALSE(world.LoadSceneFromData(scene(b.component), "Bad")) << b.component.dump();
-        EXPECT_NE(world.LastLoadError().find(b.says), std::string::npos) << world.LastLoadError();
+        const engine::Result<void> loaded = world.LoadSceneFromData(scene(b.component), "Bad");
+        EXPECT_FALSE(loaded) << b.component.dump();
+        EXPECT_NE(loaded.Error().find(b.says), std::string::npos) << loaded.Error();
     }
 }
 

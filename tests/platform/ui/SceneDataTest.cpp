@@ -1,6 +1,7 @@
 // Widgets built from scene data: bindings with constant arguments and values, and bad data.
 #include "UiTestSupport.h"
 #include "platform/engine/Template.h"
+#include "support/ResultCheck.h"
 
 namespace uitest {
 namespace {
@@ -61,7 +62,7 @@ TEST_F(SceneDataTest, ButtonsSlidersAndHandlersBoundInSceneData) {
                           {"alignment", "MiddleCenter"},
                           {"raycastTarget", false}}}),
     });
-    ASSERT_TRUE(world.LoadSceneFromData(scene, "Menu")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(scene, "Menu")));
 
     auto* play = world.Find("/Canvas/Play")->GetComponent<ui::Button>();
     play->onClick.AddListener([this] { Recv().calls.push_back("code"); });
@@ -129,8 +130,10 @@ TEST_F(SceneDataTest, BadWidgetDataFailsTheLoadNamingTheField) {
     };
     for (const BadCase& c : cases) {
         world.log.ClearEntries();
-        EXPECT_FALSE(world.LoadSceneFromData(SceneWith({c.widget}), "Bad", -1, "bad.json")) << c.what;
-        const std::string& error = world.LastLoadError();
+        const engine::Result<void> loaded =
+            world.LoadSceneFromData(SceneWith({c.widget}), "Bad", -1, "bad.json");
+        EXPECT_FALSE(loaded) << c.what;
+        const std::string& error = loaded.Error();
         EXPECT_NE(error.find("bad.json: object /Canvas/W"), std::string::npos) << c.what << ": " << error;
         EXPECT_NE(error.find(c.fragment), std::string::npos) << c.what << ": " << error;
         EXPECT_EQ(world.Find("/Canvas"), nullptr) << c.what;  // nothing of the bad scene is kept
@@ -140,9 +143,9 @@ TEST_F(SceneDataTest, BadWidgetDataFailsTheLoadNamingTheField) {
     for (const json& canvas : {json{{"type", "Canvas"}, {"matchWidthOrHeight", 2}},
                                json{{"type", "Canvas"}, {"referenceResolution", {0, 1080}}}}) {
         const json scene = {{"kind", "scene"}, {"objects", {{{"name", "Canvas"}, {"components", {canvas}}}}}};
-        EXPECT_FALSE(world.LoadSceneFromData(scene, "Bad", -1, "bad.json"));
-        EXPECT_NE(world.LastLoadError().find("component Canvas, field"), std::string::npos)
-            << world.LastLoadError();
+        const engine::Result<void> loaded = world.LoadSceneFromData(scene, "Bad", -1, "bad.json");
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(loaded.Error().find("component Canvas, field"), std::string::npos) << loaded.Error();
     }
 }
 
@@ -165,7 +168,7 @@ TEST_F(SceneDataTest, TemplateCopyOverridesAValueList) {
             {{{"template", "templates/Panel"},
               {"overrides", {{"Slider.onValueChanged", {{{"target", "."}, {"method", "Value"}}}}}}},
              {{"template", "templates/Panel"}, {"name", "Plain"}}}}}}}};
-    ASSERT_TRUE(world.LoadSceneFromData(scene, "Copies")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(scene, "Copies")));
     for (const char* path : {"/Canvas/Panel", "/Canvas/Plain"})
         world.Find(path)->GetComponent<ui::Slider>()->SetValue(0.5f);
     EXPECT_EQ(world.Find("/Canvas/Panel")->GetComponent<Recorder>()->calls,

@@ -3,6 +3,7 @@
 #include "platform/kit/SpawnTrigger.h"
 #include "platform/kit/SquadSpawner.h"
 #include "platform/kit/WaypointRoute.h"
+#include "support/ResultCheck.h"
 
 namespace npctest {
 namespace {
@@ -47,7 +48,7 @@ TEST_F(NpcKitTest, SceneDataBuildsAWaveWithItsNpcAndTheRoster) {
               {"waypointRoute", "/Route"},
               {"maxLiving", 4},
               {"huntPlayer", true}}}}}}}};
-    ASSERT_TRUE(world.LoadSceneFromData(scene, "Arena")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(scene, "Arena")));
 
     auto* brain = world.Find("Soldier")->GetComponent<TestBrain>();
     EXPECT_EQ(brain->factionNum, 3);
@@ -72,8 +73,9 @@ TEST_F(NpcKitTest, BadFieldValuesFailTheLoadNamingTheField) {
     const nlohmann::json scene = {
         {"kind", "scene"},
         {"objects", {{{"name", "Npc"}, {"components", {{{"type", "NpcBrain"}, {"factionNum", "two"}}}}}}}};
-    EXPECT_FALSE(world.LoadSceneFromData(scene, "Bad"));
-    EXPECT_NE(world.LastLoadError().find("factionNum"), std::string::npos) << world.LastLoadError();
+    const engine::Result<void> loaded = world.LoadSceneFromData(scene, "Bad");
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(loaded.Error().find("factionNum"), std::string::npos) << loaded.Error();
 }
 
 TEST_F(NpcKitTest, RegisteringTwiceChangesNothing) {

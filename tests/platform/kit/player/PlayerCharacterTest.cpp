@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "PlayerTestSupport.h"
+#include "support/ResultCheck.h"
 
 namespace playertest {
 namespace {
@@ -26,7 +27,7 @@ TEST_F(PlayerCharacterTest, PlayerStartSetsTimeScaleBackToOne) {
 }
 
 TEST_F(PlayerCharacterTest, WeaponSetFoundOnActivationLookControllerAtStart) {
-    ASSERT_TRUE(world.LoadSceneFromData(RigScene(), "Level")) << world.LastLoadError();
+    ASSERT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(RigScene(), "Level")));
     auto* pc = world.Find("FPS Player")->GetComponent<kit::PlayerCharacter>();
     // Activation only: the mission controller subscribes to the guns here.
     EXPECT_EQ(pc->Arsenal(), world.Find("Weapons")->GetComponent<kit::PlayerArsenal>());

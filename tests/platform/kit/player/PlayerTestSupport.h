@@ -33,6 +33,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/SphereCollider.h"
 #include "support/PlayerRig.h"
+#include "support/ResultCheck.h"
 
 namespace playertest {
 
@@ -121,7 +122,7 @@ protected:
     /// Loads a rig scene and runs its first frame (every start done).
     Rig LoadRig(const nlohmann::json& scene) {
         Rig r;
-        EXPECT_TRUE(world.LoadSceneFromData(scene, "Level")) << world.LastLoadError();
+        EXPECT_TRUE(testsupport::Succeeded(world.LoadSceneFromData(scene, "Level")));
         r.player = world.Find("FPS Player");
         if (!r.player) return r;
         r.pc = r.player->GetComponent<kit::PlayerCharacter>();
