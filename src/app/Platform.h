@@ -34,7 +34,7 @@ struct PlatformOptions {
     std::vector<settings::Entry>* saveAtStart = nullptr;
     /// When set, stored as the player's difficulty before `saveAtStart` is taken, so a recording of
     /// the run begins with it (the command line's --difficulty).
-    std::optional<state::Difficulty> difficulty;
+    std::optional<state::Difficulty> difficulty = std::nullopt;
 };
 
 /// The services a played game stands on: saved progress in `dataDir`, navigation baked from the

@@ -248,7 +248,9 @@ TEST_F(GameTest, TheBriefingTellsTheStartingWeaponsWayToFire) {
     const auto* lm = world->FindObjectOfType<mission::LevelManager>();
     ASSERT_TRUE(lm);
     // A semi-automatic gun fires once per tap: holding the button does nothing more.
-    if (semiAuto) EXPECT_EQ(lm->startingInfoMsg.find("hold FIRE"), std::string::npos) << lm->startingInfoMsg;
+    if (semiAuto) {
+        EXPECT_EQ(lm->startingInfoMsg.find("hold FIRE"), std::string::npos) << lm->startingInfoMsg;
+    }
     EXPECT_NE(lm->startingInfoMsg.find("FIRE"), std::string::npos) << "the briefing says how to fire";
 }
 

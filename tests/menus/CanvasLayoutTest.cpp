@@ -78,20 +78,22 @@ protected:
             const engine::GameObject* hit = es.HitTest({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
             if (!hit || !hit->transform().IsChildOf(t->transform())) continue;  // under something else
             reachable.push_back({t->gameObject().Path(), r, &t->transform()});
-            if (!touchCanvas.empty() && t->gameObject().Path().rfind(touchCanvas, 0) == 0)
+            if (!touchCanvas.empty() && t->gameObject().Path().rfind(touchCanvas, 0) == 0) {
                 EXPECT_TRUE(r.x >= W * kSafeSide && r.XMax() <= W * (1.0f - kSafeSide) &&
                             r.y >= H * kSafeTopBottom && r.YMax() <= H * (1.0f - kSafeTopBottom))
                     << t->gameObject().Path() << " at " << Describe(r) << " is outside the safe area";
+            }
         }
         EXPECT_FALSE(reachable.empty()) << "no button to press";
         for (std::size_t i = 0; i < reachable.size(); ++i)
             for (std::size_t j = i + 1; j < reachable.size(); ++j)
                 // A scroll view and the buttons on its content are one widget inside another.
                 if (!reachable[i].transform->IsChildOf(*reachable[j].transform) &&
-                    !reachable[j].transform->IsChildOf(*reachable[i].transform))
+                    !reachable[j].transform->IsChildOf(*reachable[i].transform)) {
                     EXPECT_FALSE(Overlap(reachable[i].rect, reachable[j].rect))
                         << reachable[i].path << " " << Describe(reachable[i].rect) << " overlaps "
                         << reachable[j].path << " " << Describe(reachable[j].rect);
+                }
     }
 
     /// A template put on the screen alone, active.

@@ -376,8 +376,12 @@ TEST_F(Detection, ALargeCrowdCastsInLegsAndStopsWhereTheViewIsDecided) {
             EXPECT_TRUE(wholeCastMetTarget);
             EXPECT_FALSE(hitOn(*watcher, target));
         }
-        if (c.mate) EXPECT_FALSE(hitOn(*watcher, *wall));
-        if (c.player.z < 0.0f) EXPECT_TRUE(watcher->hits.empty());  // no cast at all
+        if (c.mate) {
+            EXPECT_FALSE(hitOn(*watcher, *wall));
+        }
+        if (c.player.z < 0.0f) {
+            EXPECT_TRUE(watcher->hits.empty());  // no cast at all
+        }
     }
 }
 

@@ -228,7 +228,9 @@ TEST_F(PhysicsSceneTest, RaycastUntilAgreesWithRaycastAllOnRaysThroughACluttered
         }
         const std::optional<BodyHit> nearest = scene.Raycast(origin, direction, 100.0f, kAll);
         ASSERT_EQ(nearest.has_value(), !all.empty()) << "ray " << ray;
-        if (nearest) EXPECT_EQ(nearest->body, all.front().body) << "ray " << ray;
+        if (nearest) {
+            EXPECT_EQ(nearest->body, all.front().body) << "ray " << ray;
+        }
     }
     EXPECT_GT(compared, 400);  // the rays do meet the clutter
 }

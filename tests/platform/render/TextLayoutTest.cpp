@@ -69,9 +69,10 @@ TEST(FitText, WrapsAtSpacesAndShrinksOnlyWhatDoesNotFit) {
         const TextLayout got = FitText(c.text, c.size, c.width, c.height, kMono, 4);
         EXPECT_EQ(got.pixelSize, c.fittedSize);
         EXPECT_EQ(got.lines, c.lines);
-        if (c.width > 0 && c.fittedSize > 4)
+        if (c.width > 0 && c.fittedSize > 4) {
             for (const std::string& line : got.lines)
                 EXPECT_LE(float(kMono.width(line, got.pixelSize)), c.width) << line;
+        }
     }
 }
 
