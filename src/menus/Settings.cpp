@@ -1,6 +1,5 @@
 #include "menus/Settings.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -180,9 +179,7 @@ void Settings::UpdateDifficultyText() {
     ui::Text* text = difficultyText.Get();
     const state::Prefs* prefs = state::Prefs::Instance();
     if (!text || !prefs) return;
-    std::string name = state::NameOf(prefs->GetDifficulty());
-    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-    text->text = name;
+    text->text = state::ShownName(state::NameOf(prefs->GetDifficulty()));
 }
 
 void Settings::AimAssistBtn_OnClick() {
@@ -197,9 +194,7 @@ void Settings::UpdateAimAssistText() {
     ui::Text* text = aimAssistText.Get();
     const state::Prefs* prefs = state::Prefs::Instance();
     if (!text || !prefs) return;
-    std::string name = state::NameOf(prefs->GetAimAssist());
-    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-    text->text = name;
+    text->text = state::ShownName(state::NameOf(prefs->GetAimAssist()));
 }
 
 const Settings::Toggle Settings::kToggles[3] = {

@@ -1,7 +1,6 @@
 #include "mission/LevelManager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -323,9 +322,7 @@ void LevelManager::NameDifficulty(engine::GameObject& screen) const {
     const engine::Transform* t = screen.transform().Find("Panel/DifficultyTxt");
     ui::Text* text = t ? t->gameObject().GetComponent<ui::Text>() : nullptr;
     if (!text) return;
-    std::string name = state::NameOf(difficulty);
-    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-    text->text = "DIFFICULTY: " + name;
+    text->text = "DIFFICULTY: " + state::ShownName(state::NameOf(difficulty));
 }
 
 void LevelManager::SetupWeapon() {

@@ -28,6 +28,11 @@ const char* NameOf(Difficulty d) {
     return "Regular";
 }
 
+std::string ShownName(std::string name) {
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
 std::optional<Difficulty> ParseDifficulty(std::string_view name) {
     for (Difficulty d : {Difficulty::Recruit, Difficulty::Regular, Difficulty::Veteran}) {
         const std::string_view n = NameOf(d);

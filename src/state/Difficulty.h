@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace state {
@@ -19,6 +20,8 @@ struct DifficultyScale {
 DifficultyScale ScaleOf(Difficulty d);
 /// "Recruit", "Regular" or "Veteran".
 const char* NameOf(Difficulty d);
+/// `name` in capitals, as the screens show a setting's name ("REGULAR").
+std::string ShownName(std::string name);
 /// The difficulty named `name` (any letter case), or nothing.
 std::optional<Difficulty> ParseDifficulty(std::string_view name);
 
