@@ -27,7 +27,7 @@ Effects::ImpactKind ShotWatcher::ImpactFor(const engine::GameObject& object) {
 
 void ShotWatcher::Observe(engine::World& world, const View& view) {
     std::unordered_set<std::uint64_t> seenGuns, seenNpcGuns;
-    for (kit::GunComponent* gun : world.FindObjectsOfType<kit::GunComponent>(true)) {
+    for (kit::GunComponent* gun : playerGuns.Find(world)) {
         seenGuns.insert(gun->InstanceId());
         auto [it, added] = playerShots.try_emplace(gun->InstanceId(), gun->ShotsFired());
         if (added || it->second == gun->ShotsFired()) continue;
@@ -51,7 +51,7 @@ void ShotWatcher::Observe(engine::World& world, const View& view) {
             }
         }
     }
-    for (kit::NpcGun* gun : world.FindObjectsOfType<kit::NpcGun>(true)) {
+    for (kit::NpcGun* gun : npcGuns.Find(world)) {
         seenNpcGuns.insert(gun->InstanceId());
         auto [it, added] = npcShotCounts.try_emplace(gun->InstanceId(), gun->ShotsFired());
         if (added || gun->ShotsFired() <= it->second) {

@@ -2,12 +2,10 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "platform/engine/SceneSearch.h"
+#include "platform/kit/GunComponent.h"
+#include "platform/kit/NpcGun.h"
 #include "platform/render/Effects.h"
-
-namespace engine {
-class GameObject;
-class World;
-}  // namespace engine
 
 namespace render {
 
@@ -31,6 +29,9 @@ public:
     static Effects::ImpactKind ImpactFor(const engine::GameObject& object);
 
 private:
+    // The guns in the scene, searched again only when its hierarchy changes.
+    engine::SceneSearch<kit::GunComponent> playerGuns{true};
+    engine::SceneSearch<kit::NpcGun> npcGuns{true};
     std::unordered_map<std::uint64_t, std::uint64_t> playerShots;
     std::unordered_map<std::uint64_t, int> npcShotCounts;
 };
