@@ -224,7 +224,7 @@ void Frontend::FeedLook(engine::World& world) {
     for (kit::LookSource source : {kit::LookSource::Mouse, kit::LookSource::Touch, kit::LookSource::Pad}) {
         const LookDelta look = TakeLookDelta(source);
         if (look.IsZero()) continue;
-        for (kit::InputLocks* locks : world.FindObjectsOfType<kit::InputLocks>())
+        for (kit::InputLocks* locks : lookInputs.Find(world))
             if (locks->IsActiveAndEnabled()) locks->FeedLook(look.x, look.y, source);
     }
 }

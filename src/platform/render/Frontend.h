@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/engine/Result.h"
+#include "platform/engine/SceneSearch.h"
+#include "platform/kit/InputLocks.h"
 #include "platform/render/CanvasRenderer.h"
 #include "platform/render/FrameScene.h"
 #include "platform/render/GlApi.h"
@@ -110,6 +112,8 @@ private:
     CanvasRenderer canvas;
     InputMapper input;
     ShotWatcher watcher;
+    // The player inputs the look is fed to, searched again only when the hierarchy changes.
+    engine::SceneSearch<kit::InputLocks> lookInputs;
     FrameScene lastScene;
     bool watchShots = true;
     bool rendererReady = false;
